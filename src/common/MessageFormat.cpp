@@ -1,0 +1,312 @@
+#include "common/MessageFormat.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "common/Errors.hpp"
+
+namespace mv {
+
+namespace {
+
+std::string NonFiniteText(Extended v)
+{
+    if (std::isnan(v)) return "NAN";
+    return v < 0 ? "-INF" : "INF";
+}
+
+std::string ToCharsFixed(Extended v, int decimals)
+{
+    char buf[6000];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return NonFiniteText(v);
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace
+
+std::string FloatToFixed(Extended value, int decimals)
+{
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    if (decimals < 0) decimals = 0;
+    if (decimals > 60) decimals = 60;
+    return ToCharsFixed(value, decimals);
+}
+
+std::string FloatToGeneral(Extended value, int digits)
+{
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    if (digits < 1) digits = 1;
+    if (digits > 30) digits = 30;
+    char buf[128];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    if (res.ec != std::errc()) return NonFiniteText(value);
+    std::string s(buf, res.ptr);
+    // Exponent written as E+NN / E-NN, without superfluous zeros in front of it.
+    auto e = s.find('e');
+    if (e != std::string::npos) {
+        std::string mant = s.substr(0, e);
+        std::string ex = s.substr(e + 1);
+        char sign = '+';
+        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) {
+            sign = ex[0];
+            ex.erase(0, 1);
+        }
+        while (ex.size() > 2 && ex[0] == '0') ex.erase(0, 1);
+        s = mant + "E" + sign + ex;
+    }
+    return s;
+}
+
+std::string FloatToFixedPrec(Extended value, int precision, int decimals)
+{
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    if (precision < 1) precision = 1;
+    if (precision > 19) precision = 19;
+    if (decimals < 0) decimals = 0;
+    if (decimals > 40) decimals = 40;
+    if (value == 0) return ToCharsFixed(0.0L, decimals);
+
+    // Step 1: the decimal digits of the value rounded to `precision` significant digits.
+    char buf[128];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+    std::string sci(buf, res.ptr);
+    bool negative = false;
+    if (!sci.empty() && sci[0] == '-') {
+        negative = true;
+        sci.erase(0, 1);
+    }
+    auto epos = sci.find('e');
+    int exponent = std::atoi(sci.c_str() + epos + 1);
+    std::string digits;
+    for (std::size_t i = 0; i < epos; ++i)
+        if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
+    // value = 0.digits x 10^(exponent + 1)
+    int intDigits = exponent + 1;  // digits before the decimal point (may be <= 0)
+
+    // Step 2: write with exactly `decimals` decimals, rounding the decimal digits half up.
+    int keep = intDigits + decimals;  // digits of `digits` that remain
+    if (keep < 0) {
+        digits = "0";
+        intDigits = 1;
+    } else if (keep < static_cast<int>(digits.size())) {
+        bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++intDigits;
+            }
+        }
+        if (digits.empty()) {
+            digits = "0";
+            intDigits = 1;
+        }
+    }
+    std::string intPart, fracPart;
+    if (intDigits <= 0) {
+        intPart = "0";
+        fracPart = std::string(-intDigits, '0') + digits;
+    } else {
+        if (static_cast<int>(digits.size()) < intDigits) digits.append(intDigits - digits.size(), '0');
+        intPart = digits.substr(0, intDigits);
+        fracPart = digits.substr(intDigits);
+    }
+    if (static_cast<int>(fracPart.size()) < decimals) fracPart.append(decimals - fracPart.size(), '0');
+    fracPart.resize(decimals);
+    bool allZero = intPart.find_first_not_of('0') == std::string::npos &&
+                   fracPart.find_first_not_of('0') == std::string::npos;
+    std::string out = (negative && !allZero) ? "-" : "";
+    out += intPart;
+    if (decimals > 0) out += "." + fracPart;
+    return out;
+}
+
+std::string FormatMsg(std::string_view fmt, std::initializer_list<MsgArg> args)
+{
+    std::string out;
+    auto arg = args.begin();
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c != '%' || i + 1 >= fmt.size()) {
+            out += c;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (fmt[j] == '%') {
+            out += '%';
+            i = j;
+            continue;
+        }
+        int decimals = -1;
+        if (fmt[j] == '.') {
+            std::size_t k = j + 1;
+            int n = 0;
+            bool any = false;
+            while (k < fmt.size() && fmt[k] >= '0' && fmt[k] <= '9') {
+                n = n * 10 + (fmt[k] - '0');
+                any = true;
+                ++k;
+            }
+            if (!any || k >= fmt.size() || fmt[k] != 'f') {
+                out += c;
+                continue;
+            }
+            decimals = n;
+            j = k;
+        }
+        char conv = fmt[j];
+        if (conv != 'd' && conv != 's' && conv != 'f' && conv != 'g') {
+            out += c;
+            continue;
+        }
+        if (arg == args.end()) {
+            out.append(fmt.substr(i, j - i + 1));
+            i = j;
+            continue;
+        }
+        const auto& v = arg->value();
+        ++arg;
+        switch (conv) {
+        case 'd':
+            if (auto p = std::get_if<long long>(&v)) out += std::to_string(*p);
+            else if (auto q = std::get_if<Extended>(&v)) {
+                if (std::isfinite(*q) && std::fabs(*q) < 9.2e18L) out += std::to_string(static_cast<long long>(*q));
+                else out += NonFiniteText(*q);
+            } else out += std::get<std::string>(v);
+            break;
+        case 's':
+            if (auto p = std::get_if<std::string>(&v)) out += *p;
+            else if (auto q = std::get_if<long long>(&v)) out += std::to_string(*q);
+            else out += FloatToGeneral(std::get<Extended>(v));
+            break;
+        case 'f':
+        case 'g': {
+            Extended x = 0;
+            if (auto p = std::get_if<Extended>(&v)) x = *p;
+            else if (auto q = std::get_if<long long>(&v)) x = static_cast<Extended>(*q);
+            else {
+                out += std::get<std::string>(v);
+                break;
+            }
+            if (conv == 'g') out += FloatToGeneral(x, 15);
+            else out += FloatToFixed(x, decimals < 0 ? 2 : decimals);
+            break;
+        }
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::string Trim(std::string_view text)
+{
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string UpperCase(std::string_view text)
+{
+    std::string s(text);
+    for (auto& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return s;
+}
+
+bool TryStrToInt(std::string_view text, std::int32_t& out)
+{
+    std::string s = Trim(text);
+    if (s.empty()) return false;
+    std::size_t i = 0;
+    bool neg = false;
+    if (s[0] == '+' || s[0] == '-') {
+        neg = s[0] == '-';
+        i = 1;
+    }
+    if (i >= s.size()) return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (neg) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool TryStrToFloat(std::string_view text, Extended& out)
+{
+    std::string s = Trim(text);
+    if (s.empty()) return false;
+    // Syntax: [sign] digits [. [digits]] | [sign] . digits, then optional exponent.
+    std::size_t i = 0;
+    bool neg = false;
+    if (s[i] == '+' || s[i] == '-') {
+        neg = s[i] == '-';
+        ++i;
+    }
+    std::size_t start = i;
+    std::size_t mant = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mant;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mant;
+    }
+    if (mant == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t k = i + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        std::size_t expDigits = 0;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k, ++expDigits;
+        if (expDigits == 0) return false;
+        i = k;
+    }
+    if (i != s.size()) return false;
+    std::string body = s.substr(start);
+    if (body[0] == '.') body.insert(body.begin(), '0');
+    Extended v = 0;
+    auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
+        // Underflow to zero is a valid conversion; overflow is not.
+        if (res.ec == std::errc::result_out_of_range) {
+            auto ep = body.find_first_of("eE");
+            if (ep != std::string::npos && body[ep + 1] == '-') {
+                out = neg ? -0.0L : 0.0L;
+                return true;
+            }
+        }
+        return false;
+    }
+    out = neg ? -v : v;
+    return true;
+}
+
+std::int32_t StrToInt(std::string_view text)
+{
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return v;
+}
+
+Extended StrToFloat(std::string_view text)
+{
+    Extended v = 0;
+    if (!TryStrToFloat(text, v))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return v;
+}
+
+}  // namespace mv
