@@ -1,0 +1,136 @@
+// Reference frames: mean obliquity, precession, IAU 1980 nutation, the
+// equator/ecliptic rotations, sidereal time and the time-dependent angles
+// of the global columns.
+//
+// Units: every angle is in radians, every JD in days, all arithmetic in
+// 80-bit Extended. Vectors are rectangular (x, y, z); spherical triples are
+// (longitude or right ascension, latitude or declination, distance).
+//
+// Process-wide state: the mean obliquity and the nutation angles of the last
+// evaluated JD are cached in one place (FrameState.cpp) and read through
+// Obliquity() and Nutation(). Every equator/ecliptic rotation uses the
+// obliquity of the last evaluation, so a caller evaluates MeanObliquity for
+// the epoch it needs right before rotating. Single-threaded by design.
+//
+// Non-finite JDs (NaN, infinities) raise no error: they give NaN results
+// (and a NaN state for that JD); the next call with a finite JD evaluates
+// afresh, so a bad call never leaves a stale value behind for a good one.
+#pragma once
+
+#include <array>
+
+#include "common/Extended.hpp"
+
+namespace mv {
+
+// Three Extended components: (x, y, z), or a spherical triple (lon, lat, r).
+using TVector = std::array<Extended, 3>;
+
+// J2000.0 (JD 2451545.0 TT).
+inline constexpr Extended J2000 = 2451545.0L;
+// Arcseconds to radians (pi / 648000).
+inline constexpr Extended ArcsecToRad =
+    3.14159265358979323846264338327950288L / 648000.0L;
+
+// ---- process-wide state -------------------------------------------------
+
+// Mean obliquity of the last evaluation. At program start it holds the
+// obliquity of JD 2451544.5.
+struct TObliquityState {
+    Extended JD;      // JD of the evaluation
+    Extended Eps;     // mean obliquity, radians
+    Extended CosEps;  // cos Eps
+    Extended SinEps;  // sin Eps
+};
+
+// Nutation of the last evaluation. Before the first evaluation JD is NaN and
+// the angles are 0.
+struct TNutationState {
+    Extended JD;    // JD of the evaluation
+    Extended DPsi;  // nutation in longitude, radians
+    Extended DEps;  // nutation in obliquity, radians
+    // sin / cos of k times each fundamental argument, k = 1..4 at index k-1;
+    // arguments in the order l, l', F, D, Omega.
+    Extended SinArg[5][4];
+    Extended CosArg[5][4];
+};
+
+const TObliquityState& Obliquity();
+const TNutationState& Nutation();
+
+// Restores both caches to their start-up contents (obliquity of JD 2451544.5,
+// no nutation evaluated).
+void ResetFrameState();
+
+// ---- obliquity and equator/ecliptic rotations ----------------------------
+
+// Mean obliquity of the ecliptic for JD t (TT), Laskar (1986) 10th-degree
+// expansion in U = (t - J2000) / 365250; accuracy 0.01" over 1000 years and a
+// few arcseconds over 10000 years of J2000. Stores JD, eps, cos and sin eps;
+// a call with the JD of the last evaluation does nothing. Returns eps (rad).
+Extended MeanObliquity(Extended t);
+
+// Rotate a vector about the x axis from the equator to the ecliptic (by +eps)
+// and back (by -eps), with the stored obliquity.
+void EquToEcl(TVector& v);
+void EclToEqu(TVector& v);
+
+// ---- precession -----------------------------------------------------------
+
+// Precession of an equatorial vector between the mean equator and equinox of
+// J2000 and those of JD t (TT). direction -1: J2000 -> date t; +1: date t ->
+// J2000. Laskar's general precession in longitude with the node and
+// inclination of the moving ecliptic of Bretagnon and Francou; valid for
+// several thousand years around J2000. At t = J2000 exactly the vector is
+// returned unchanged. The stored obliquity is left at the epoch evaluated
+// last (t for direction -1, J2000 for direction +1).
+// The second form also returns the spherical triple of the result.
+void Precess(TVector& v, int direction, Extended t);
+void Precess(TVector& v, int direction, Extended t, TVector& spherical);
+
+// Accumulated precession angles of the global columns (Lieske et al. 1977),
+// radians, for a JD: general precession in longitude and lunisolar
+// precession, both counted from J2000 back to the date (t = -T).
+Extended GeneralPrecession(Extended jd);
+Extended LunisolarPrecession(Extended jd);
+
+// ---- nutation -------------------------------------------------------------
+
+// IAU 1980 theory of nutation (106 terms) for JD t (TT); accuracy of the
+// theory about 0.001" against itself, 0.05" against modern models. Stores
+// dpsi and deps (radians) and the sines/cosines of the fundamental
+// arguments; a call with the JD of the last evaluation does nothing.
+void NutationAngles(Extended t);
+
+// Carries an equatorial vector from the mean to the true equator and
+// equinox of t: N = R1(-(eps + deps)) R3(-dpsi) R1(eps). Evaluates the
+// obliquity and the nutation of t (so the stored obliquity is that of t).
+void Nutate(TVector& v, Extended t);
+
+// The same for an equatorial spherical triple (converted to a vector,
+// nutated, converted back; the right ascension comes back in -pi .. pi).
+void NutateSpherical(TVector& s, Extended t);
+
+// ---- time-dependent angles -----------------------------------------------
+
+// Greenwich mean sidereal time in hours, not reduced to 0..24, for a UT JD
+// (Meeus, Astronomical Algorithms, eq. 12.4, IAU 1982 expression).
+Extended GMSTHours(Extended jd);
+
+// Geometric mean longitude of the Sun referred to the mean equinox of date,
+// radians 0 .. 2 pi (Meeus eq. 25.2); jd in TT.
+Extended MeanSunLongitude(Extended jd);
+
+// Equation of time in days, within -0.1 .. +0.1. Defined with the planetary
+// series (it needs the geocentric Sun), not in the frames implementation.
+Extended EquationOfTime(Extended jd);
+
+// ---- rectangular / spherical ----------------------------------------------
+
+// (x, y, z) -> (lon = atan2(y, x) in -pi .. pi, lat = atan2(z/r, sqrt(1 -
+// (z/r)^2)), r = length). The zero vector gives (0, 0, 0).
+TVector ToSpherical(const TVector& v);
+// (lon, lat, r) -> (r cos lat cos lon, r cos lat sin lon, r sin lat).
+TVector ToRectangular(const TVector& s);
+
+}  // namespace mv
