@@ -1,0 +1,273 @@
+// Moshier's DE404 lunar series (see LunarTheory.hpp). The tables are generated at build time
+// from data/moon404 (tools/moon404) with the published digits.
+#include "sources/LunarTheory.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "Moon404Tables.hpp"
+#include "engine/Frames.hpp"
+
+namespace mv {
+
+namespace {
+
+namespace tab = mv::moon404;
+
+constexpr Extended kArcsecPerCircle = 1296000.0L;
+constexpr Extended kTwoPi = 6.28318530717958647692528676655900577L;
+
+// Rates of F and l (arcseconds per Julian century) as this program states them; they differ
+// from the sum of the published base rate and DE404 fit correction by 4e-5" and 8e-5" per
+// century (below 4e-4" in the Moon over the whole span). The other rates are the published ones.
+constexpr Extended kRateF = 1739527262.8904008497L;
+constexpr Extended kRateAnomalyL = 1717915923.2692829962L;
+
+// Mean distance of the series, km.
+constexpr Extended kMeanDistanceKm = 385000.52899L;
+
+// Highest multiples formed of D, l', l, F.
+constexpr int kMaxMultiple[4] = {6, 4, 5, 4};
+
+bool gMoonCorrection = true;
+
+// x - 1296000 trunc(x / 1296000), arcseconds.
+inline Extended ReduceArcsec(Extended x) { return x - kArcsecPerCircle * std::trunc(x / kArcsecPerCircle); }
+
+struct TMoonWork {
+    Extended T[11];                 // powers of T
+    Extended elem[tab::kElementCount];  // mean elements, arcseconds
+    Extended s[4][6], c[4][6];      // sin/cos of k times D, l', l, F (k = 1 .. max)
+};
+
+void MeanElements(TMoonWork& w) {
+    for (int e = 0; e < tab::kElementCount; ++e) {
+        const tab::TElement& el = tab::kElements[e];
+        Extended c0 = 0, c1 = 0, high = 0;
+        for (int i = 0; i < el.count; ++i) {
+            const tab::TElementTerm& term = el.terms[i];
+            if (term.power == 0)
+                c0 += term.coeff;
+            else if (term.power == 1)
+                c1 += term.coeff;
+            else
+                high += term.coeff * w.T[term.power];
+        }
+        if (e == tab::kF) c1 = kRateF;
+        if (e == tab::kL) c1 = kRateAnomalyL;
+        w.elem[e] = ReduceArcsec(c0 + c1 * w.T[1]) + high;
+    }
+}
+
+// Sine and cosine multiples by angle addition (as in the planetary series).
+void Multiples(TMoonWork& w) {
+    static constexpr int kElementOfArg[4] = {tab::kD, tab::kLp, tab::kL, tab::kF};
+    for (int a = 0; a < 4; ++a) {
+        const Extended x = w.elem[kElementOfArg[a]] * ArcsecToRad;
+        const Extended s1 = std::sin(x), c1 = std::cos(x);
+        w.s[a][0] = s1;
+        w.c[a][0] = c1;
+        w.s[a][1] = 2 * s1 * c1;
+        w.c[a][1] = c1 * c1 - s1 * s1;
+        for (int k = 2; k < kMaxMultiple[a]; ++k) {
+            w.s[a][k] = s1 * w.c[a][k - 1] + c1 * w.s[a][k - 1];
+            w.c[a][k] = c1 * w.c[a][k - 1] - s1 * w.s[a][k - 1];
+        }
+    }
+}
+
+// sin and cos of m[0] D + m[1] l' + m[2] l + m[3] F.
+inline void ArgSinCos(const TMoonWork& w, const int m[4], Extended& sv, Extended& cv) {
+    bool first = true;
+    sv = 0;
+    cv = 1;
+    for (int a = 0; a < 4; ++a) {
+        const int j = m[a];
+        if (j == 0) continue;
+        const int k = (j < 0 ? -j : j) - 1;
+        const Extended su = j < 0 ? -w.s[a][k] : w.s[a][k];
+        const Extended cu = w.c[a][k];
+        if (first) {
+            sv = su;
+            cv = cu;
+            first = false;
+        } else {
+            const Extended t = su * cv + cu * sv;
+            cv = cu * cv - su * sv;
+            sv = t;
+        }
+    }
+}
+
+struct TSums {
+    Extended lon = 0, lat = 0, dist = 0;
+};
+
+// Sums of a longitude/distance table of kind 1 (distance only when k2 is not 0).
+template <int N>
+TSums LonDistSum(const TMoonWork& w, const tab::TLonDistRow (&rows)[N]) {
+    TSums s;
+    for (const tab::TLonDistRow& r : rows) {
+        Extended sv, cv;
+        ArgSinCos(w, r.arg, sv, cv);
+        s.lon += (10000.0L * r.j1 + r.k1) * sv;
+        if (r.k2 != 0) s.dist += (10000.0L * r.j2 + r.k2) * cv;
+    }
+    return s;
+}
+
+// Geocentric longitude, latitude (arcseconds, mean ecliptic and equinox of date; longitude not
+// reduced) and distance (km) of the plain series at JDE t.
+void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended& distKm) {
+    TMoonWork w;
+    const Extended T = (t - J2000) / 36525.0L;
+    w.T[0] = 1;
+    for (int i = 1; i < 11; ++i) w.T[i] = w.T[i - 1] * T;
+    MeanElements(w);
+    Multiples(w);
+
+    // Tables without a time factor: units of 0.0001" and 0.0001 km.
+    const TSums main = LonDistSum(w, tab::kLonDistMain);
+    Extended latMain = 0;
+    for (const tab::TPairRow& r : tab::kLatMain) {
+        Extended sv, cv;
+        ArgSinCos(w, r.arg, sv, cv);
+        latMain += (10000.0L * r.j + r.k) * sv;
+    }
+    // Tables multiplied by T and by T^2: units of 0.00001" and 0.00001 km.
+    const TSums first = LonDistSum(w, tab::kLonDistT);
+    Extended latT = 0;
+    for (const tab::TSingleRow& r : tab::kLatT) {
+        Extended sv, cv;
+        ArgSinCos(w, r.arg, sv, cv);
+        latT += r.j * sv;
+    }
+    TSums second;
+    for (const tab::TPairRow& r : tab::kLonDistT2) {
+        Extended sv, cv;
+        ArgSinCos(w, r.arg, sv, cv);
+        second.lon += r.j * sv;
+        second.dist += r.k * cv;
+    }
+    for (const tab::TSingleRow& r : tab::kLatT2) {
+        Extended sv, cv;
+        ArgSinCos(w, r.arg, sv, cv);
+        second.lat += r.j * sv;
+    }
+
+    // Planetary perturbations and the other explicit terms.
+    Extended argSin[tab::kTermArgumentsRows], argCos[tab::kTermArgumentsRows];
+    for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
+        const tab::TTermArgument& a = tab::kTermArguments[i];
+        Extended x = a.phase;
+        for (int e = 0; e < tab::kElementCount; ++e)
+            if (a.mult[e] != 0) x += a.mult[e] * w.elem[e];
+        x = ReduceArcsec(x) * ArcsecToRad;
+        argSin[i] = std::sin(x);
+        argCos[i] = std::cos(x);
+    }
+    Extended explicitSum[3] = {0, 0, 0};
+    for (const tab::TTerm& term : tab::kTerms) {
+        Extended v = term.c * argCos[term.arg] + term.s * argSin[term.arg];
+        if (term.power != 0) v *= w.T[term.power];
+        if (term.scale == -5)
+            v *= 1e-5L;
+        else if (term.scale != 0)
+            v *= std::pow(10.0L, static_cast<Extended>(term.scale));
+        explicitSum[term.coord] += v;
+    }
+
+    lonArcsec = w.elem[tab::kLambda] + 1e-4L * main.lon + 1e-5L * T * first.lon +
+                1e-5L * w.T[2] * second.lon + explicitSum[0];
+    latArcsec = 1e-4L * latMain + 1e-5L * T * latT + 1e-5L * w.T[2] * second.lat + explicitSum[1];
+    distKm = kMeanDistanceKm + 1e-4L * main.dist + 1e-5L * T * first.dist + 1e-5L * w.T[2] * second.dist +
+             explicitSum[2];
+}
+
+// Step 1 .. 5: longitude (radians, reduced by truncation), latitude (radians), distance (AU).
+// The last exact t is cached: the series source asks for the same instant in several frames.
+void SeriesOfDate(Extended t, Extended& lon, Extended& lat, Extended& dist) {
+    static Extended lastT = std::numeric_limits<Extended>::quiet_NaN();
+    static Extended lastLon = 0, lastLat = 0, lastDist = 0;
+    if (t != lastT) {
+        Extended l, b, r;
+        SeriesArcsec(t, l, b, r);
+        lastLon = ArcsecToRad * ReduceArcsec(l);
+        lastLat = ArcsecToRad * b;
+        lastDist = r / kMoonSeriesAUinKm;
+        lastT = t;
+    }
+    lon = lastLon;
+    lat = lastLat;
+    dist = lastDist;
+}
+
+}  // namespace
+
+void SetMoonCorrectionSwitch(bool on) { gMoonCorrection = on; }
+bool MoonCorrectionSwitch() { return gMoonCorrection; }
+
+Extended LunarCorrectionArcsec(Extended t) {
+    const Extended u = (t - 630497.5L) / 2130.0L;
+    return 176.0233L + u * (-0.2057383L + u * (-0.0004553184L + u * (7.815771e-7L + u * -2.894991e-10L)));
+}
+
+std::array<Extended, 3> MoonSeriesOfDate(Extended t) {
+    std::array<Extended, 3> s;
+    if (!std::isfinite(t)) {
+        s.fill(std::numeric_limits<Extended>::quiet_NaN());
+        return s;
+    }
+    SeriesOfDate(t, s[0], s[1], s[2]);
+    s[0] = std::fmod(s[0], kTwoPi);
+    if (s[0] < 0) s[0] += kTwoPi;
+    return s;
+}
+
+void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutation, Extended t,
+                  std::array<Extended, 3>& spherical, std::array<Extended, 3>& rectangular) {
+    if (!std::isfinite(t)) {
+        spherical.fill(std::numeric_limits<Extended>::quiet_NaN());
+        rectangular.fill(std::numeric_limits<Extended>::quiet_NaN());
+        return;
+    }
+    Extended lon, lat, r;
+    SeriesOfDate(t, lon, lat, r);
+    if (gMoonCorrection) lon -= LunarCorrectionArcsec(t) * ArcsecToRad;
+
+    // Rectangular equatorial, mean equator and equinox of date.
+    MeanObliquity(t);
+    const Extended ce = Obliquity().CosEps, se = Obliquity().SinEps;
+    const Extended cb = std::cos(lat), sb = std::sin(lat);
+    const Extended cl = std::cos(lon), sl = std::sin(lon);
+    TVector v{r * cb * cl, r * (cb * sl * ce - sb * se), r * (cb * sl * se + sb * ce)};
+    if (equinoxJ2000) Precess(v, +1, t);
+
+    const bool applyNutation = nutationAllowed && nutation;
+    if (frame != 0) {
+        if (applyNutation) Nutate(v, t);
+        rectangular = v;
+        spherical = ToSpherical(v);
+        return;
+    }
+    Extended dpsi = 0;
+    if (applyNutation) {
+        NutationAngles(t);
+        dpsi = Nutation().DPsi;
+    }
+    // Back to the ecliptic of the equinox the vector is referred to: J2000.0 (the epoch Precess
+    // carries it to) or the date.
+    MeanObliquity(equinoxJ2000 ? J2000 : t);
+    EquToEcl(v);
+    const Extended len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    spherical = {std::atan2(v[1], v[0]) + dpsi, std::asin(v[2] / len), len};
+    rectangular = ToRectangular(spherical);
+}
+
+std::array<Extended, 3> EarthFromEMB(const std::array<Extended, 3>& emb, const std::array<Extended, 3>& moon,
+                                     Extended emrat) {
+    const Extended f = 1.0L / (emrat + 1.0L);
+    return {emb[0] - moon[0] * f, emb[1] - moon[1] * f, emb[2] - moon[2] * f};
+}
+
+}  // namespace mv

@@ -1,0 +1,242 @@
+// moon404gen: turns the published tables of Moshier's DE404 lunar series (data/moon404/*.txt)
+// into C++ tables. Every number is copied as its decimal text into a long double literal (or an
+// int), so the published digits are kept exactly; nothing is computed here.
+//
+// usage: moon404gen <data dir> <output header> <output cpp>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+struct Section {
+    std::string name;
+    std::size_t declared = 0;
+    std::vector<Row> rows;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// Reads the common text format: '#' comments, blank lines, "[name] N" headers, data lines.
+std::vector<Section> ReadTableFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) Fail("cannot open " + path);
+    std::vector<Section> sections;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t p = line.find_first_not_of(" \t");
+        if (p == std::string::npos || line[p] == '#') continue;
+        std::istringstream fields(line.substr(p));
+        if (line[p] == '[') {
+            std::string head;
+            Section s;
+            fields >> head >> s.declared;
+            if (head.size() < 3 || head.back() != ']' || fields.fail())
+                Fail(path + ": bad section header: " + line);
+            s.name = head.substr(1, head.size() - 2);
+            sections.push_back(std::move(s));
+            continue;
+        }
+        if (sections.empty()) Fail(path + ": data before any section");
+        Row row;
+        std::string f;
+        while (fields >> f) row.push_back(f);
+        sections.back().rows.push_back(std::move(row));
+    }
+    for (const Section& s : sections)
+        if (s.rows.size() != s.declared)
+            Fail(path + ": section [" + s.name + "] declares " + std::to_string(s.declared) +
+                 " lines, has " + std::to_string(s.rows.size()));
+    return sections;
+}
+
+bool IsInteger(const std::string& t) {
+    std::size_t i = (t.size() > 1 && t[0] == '-') ? 1 : 0;
+    if (i >= t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    return true;
+}
+
+std::string IntText(const std::string& t, const std::string& where) {
+    if (!IsInteger(t)) Fail(where + ": not an integer: " + t);
+    return t;
+}
+
+// The decimal text as a long double literal (digits unchanged).
+std::string RealText(const std::string& t, const std::string& where) {
+    char* end = nullptr;
+    std::strtold(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size()) Fail(where + ": not a number: " + t);
+    if (t.find_first_of(".eE") == std::string::npos) return t + ".0L";
+    return t + "L";
+}
+
+// A periodic table whose rows are 4 argument multipliers and `tail` integers; the
+// multipliers must stay within the harmonics the evaluation forms (D 6, l' 4, l 5, F 4).
+std::vector<Row> ReadPeriodicTable(const std::string& dir, const std::string& file, std::size_t tail) {
+    std::vector<Section> s = ReadTableFile(dir + "/" + file);
+    if (s.size() != 1 || s[0].name != "table") Fail(file + ": expected one [table] section");
+    static const int maxHarmonic[4] = {6, 4, 5, 4};
+    for (const Row& r : s[0].rows) {
+        if (r.size() != 4 + tail) Fail(file + ": wrong number of columns");
+        for (std::size_t i = 0; i < r.size(); ++i) IntText(r[i], file);
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(std::atoi(r[static_cast<std::size_t>(i)].c_str())) > maxHarmonic[i])
+                Fail(file + ": multiplier beyond the formed harmonics");
+    }
+    return s[0].rows;
+}
+
+std::string Join(const Row& r, std::size_t from, std::size_t to, const std::string& where) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > from) out += ", ";
+        out += IntText(r[i], where);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: moon404gen <data dir> <output header> <output cpp>\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    try {
+        // ---- mean elements ----
+        static const char* const kElementNames[10] = {"lp", "F", "l", "D", "L",
+                                                      "Ve", "Ea", "Ma", "Ju", "Sa"};
+        std::vector<Section> elems = ReadTableFile(dir + "/mean_elements.txt");
+        std::map<std::string, const Section*> byName;
+        for (const Section& s : elems) byName[s.name] = &s;
+
+        // ---- periodic tables ----
+        std::vector<Row> lonDistMain = ReadPeriodicTable(dir, "lon_dist_main.txt", 4);
+        std::vector<Row> latMain = ReadPeriodicTable(dir, "lat_main.txt", 2);
+        std::vector<Row> lonDistT = ReadPeriodicTable(dir, "lon_dist_T.txt", 4);
+        std::vector<Row> latT = ReadPeriodicTable(dir, "lat_T.txt", 1);
+        std::vector<Row> lonDistT2 = ReadPeriodicTable(dir, "lon_dist_T2.txt", 2);
+        std::vector<Row> latT2 = ReadPeriodicTable(dir, "lat_T2.txt", 1);
+
+        // ---- explicit terms, grouped by argument (multipliers and phase) ----
+        std::vector<Section> pert = ReadTableFile(dir + "/perturbations.txt");
+        if (pert.size() != 1 || pert[0].name != "terms") Fail("perturbations.txt: expected [terms]");
+        std::vector<std::string> argKeys;  // "m0, ..., m9|phase"
+        std::map<std::string, std::size_t> argIndex;
+        struct Term { std::string coord, power, scale, c, s; std::size_t arg; };
+        std::vector<Term> terms;
+        for (const Row& r : pert[0].rows) {
+            if (r.size() != 16) Fail("perturbations.txt: expected 16 columns");
+            const std::string where = "perturbations.txt";
+            std::string key = Join(r, 5, 15, where) + "|" + RealText(r[15], where);
+            auto it = argIndex.find(key);
+            if (it == argIndex.end()) {
+                it = argIndex.emplace(key, argKeys.size()).first;
+                argKeys.push_back(key);
+            }
+            const int coord = std::atoi(IntText(r[0], where).c_str());
+            if (coord < 0 || coord > 2) Fail(where + ": coordinate must be 0, 1 or 2");
+            terms.push_back({r[0], IntText(r[1], where), IntText(r[2], where), RealText(r[3], where),
+                             RealText(r[4], where), it->second});
+        }
+
+        // ---- header ----
+        std::ofstream h(argv[2]);
+        if (!h) Fail(std::string("cannot write ") + argv[2]);
+        h << "// Generated by tools/moon404 from data/moon404 (Moshier's DE404 lunar series). Do not edit.\n"
+             "#pragma once\n\nnamespace mv::moon404 {\n\n"
+             "// Mean elements, arcseconds: element = sum of coeff * T^power, T in Julian centuries.\n"
+             "struct TElementTerm {\n    int power;\n    long double coeff;\n};\n"
+             "struct TElement {\n    const TElementTerm* terms;\n    int count;\n};\n"
+             "// Order: l' (Sun's mean anomaly), F, l, D, L (Moon's mean longitude), Venus, Earth, Mars,\n"
+             "// Jupiter, Saturn (mean longitudes).\n"
+             "enum TElementIndex { kLp, kF, kL, kD, kLambda, kVe, kEa, kMa, kJu, kSa, kElementCount };\n"
+             "extern const TElement kElements[kElementCount];\n\n"
+             "// Periodic rows: multipliers of D, l', l, F, then the amplitudes.\n"
+             "struct TLonDistRow {\n    int arg[4];\n    int j1, k1, j2, k2;\n};\n"
+             "struct TPairRow {\n    int arg[4];\n    int j, k;\n};\n"
+             "struct TSingleRow {\n    int arg[4];\n    int j;\n};\n";
+        auto decl = [&](const char* type, const char* name, std::size_t n) {
+            h << "inline constexpr int " << name << "Rows = " << n << ";\n"
+              << "extern const " << type << " " << name << "[" << name << "Rows];\n";
+        };
+        decl("TLonDistRow", "kLonDistMain", lonDistMain.size());
+        decl("TPairRow", "kLatMain", latMain.size());
+        decl("TLonDistRow", "kLonDistT", lonDistT.size());
+        decl("TSingleRow", "kLatT", latT.size());
+        decl("TPairRow", "kLonDistT2", lonDistT2.size());
+        decl("TSingleRow", "kLatT2", latT2.size());
+        h << "\n// Explicit terms: contribution to coordinate coord (0 longitude, 1 latitude, arcseconds;\n"
+             "// 2 distance, km) = 10^scale * T^power * (c cos(arg) + s sin(arg)), with\n"
+             "// arg = sum of mult[i] * element i + phase (arcseconds).\n"
+             "struct TTermArgument {\n    int mult[kElementCount];\n    long double phase;\n};\n"
+             "struct TTerm {\n    int coord, power, scale;\n    long double c, s;\n    int arg;\n};\n";
+        decl("TTermArgument", "kTermArguments", argKeys.size());
+        decl("TTerm", "kTerms", terms.size());
+        h << "\n}  // namespace mv::moon404\n";
+
+        // ---- tables ----
+        std::ofstream c(argv[3]);
+        if (!c) Fail(std::string("cannot write ") + argv[3]);
+        c << "// Generated by tools/moon404 from data/moon404 (Moshier's DE404 lunar series). Do not edit.\n"
+             "#include \"Moon404Tables.hpp\"\n\nnamespace mv::moon404 {\n\n";
+        for (int e = 0; e < 10; ++e) {
+            auto it = byName.find(kElementNames[e]);
+            if (it == byName.end()) Fail(std::string("mean_elements.txt: missing [") + kElementNames[e] + "]");
+            c << "static const TElementTerm kElem_" << kElementNames[e] << "[] = {\n";
+            for (const Row& r : it->second->rows) {
+                if (r.size() != 2) Fail("mean_elements.txt: expected 'power coefficient'");
+                c << "    {" << IntText(r[0], "mean_elements.txt") << ", "
+                  << RealText(r[1], "mean_elements.txt") << "},\n";
+            }
+            c << "};\n";
+        }
+        c << "const TElement kElements[kElementCount] = {\n";
+        for (int e = 0; e < 10; ++e)
+            c << "    {kElem_" << kElementNames[e] << ", " << byName[kElementNames[e]]->rows.size() << "},\n";
+        c << "};\n\n";
+
+        auto table = [&](const char* type, const char* name, const std::vector<Row>& rows,
+                         std::size_t tail) {
+            c << "const " << type << " " << name << "[" << name << "Rows] = {\n";
+            for (const Row& r : rows)
+                c << "    {{" << Join(r, 0, 4, name) << "}, " << Join(r, 4, 4 + tail, name) << "},\n";
+            c << "};\n\n";
+        };
+        table("TLonDistRow", "kLonDistMain", lonDistMain, 4);
+        table("TPairRow", "kLatMain", latMain, 2);
+        table("TLonDistRow", "kLonDistT", lonDistT, 4);
+        table("TSingleRow", "kLatT", latT, 1);
+        table("TPairRow", "kLonDistT2", lonDistT2, 2);
+        table("TSingleRow", "kLatT2", latT2, 1);
+
+        c << "const TTermArgument kTermArguments[kTermArgumentsRows] = {\n";
+        for (const std::string& key : argKeys) {
+            std::size_t bar = key.find('|');
+            c << "    {{" << key.substr(0, bar) << "}, " << key.substr(bar + 1) << "},\n";
+        }
+        c << "};\n\nconst TTerm kTerms[kTermsRows] = {\n";
+        for (const Term& t : terms)
+            c << "    {" << t.coord << ", " << t.power << ", " << t.scale << ", " << t.c << ", " << t.s
+              << ", " << t.arg << "},\n";
+        c << "};\n\n}  // namespace mv::moon404\n";
+        if (!h || !c) Fail("write error");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "moon404gen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
