@@ -81,9 +81,10 @@ void EclToEqu(TVector& v);
 // J2000 and those of JD t (TT). direction -1: J2000 -> date t; +1: date t ->
 // J2000. Laskar's general precession in longitude with the node and
 // inclination of the moving ecliptic of Bretagnon and Francou; valid for
-// several thousand years around J2000. At t = J2000 exactly the vector is
-// returned unchanged. The stored obliquity is left at the epoch evaluated
-// last (t for direction -1, J2000 for direction +1).
+// several thousand years around J2000 (Moshier, AA 5.6). Any positive
+// direction counts as +1, any other as -1. At t = J2000 exactly the vector is
+// returned unchanged and nothing is evaluated; otherwise the stored obliquity
+// is left at the epoch evaluated last (t for direction -1, J2000 for +1).
 // The second form also returns the spherical triple of the result.
 void Precess(TVector& v, int direction, Extended t);
 void Precess(TVector& v, int direction, Extended t, TVector& spherical);

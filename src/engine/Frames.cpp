@@ -1,0 +1,84 @@
+// Equator/ecliptic rotations, nutation of vectors, sidereal time, the mean
+// Sun and the rectangular/spherical conversions.
+#include "engine/Frames.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mv {
+
+void EquToEcl(TVector& v) {
+    const TObliquityState& o = Obliquity();
+    const Extended y = o.CosEps * v[1] + o.SinEps * v[2];
+    v[2] = -o.SinEps * v[1] + o.CosEps * v[2];
+    v[1] = y;
+}
+
+void EclToEqu(TVector& v) {
+    const TObliquityState& o = Obliquity();
+    const Extended y = o.CosEps * v[1] - o.SinEps * v[2];
+    v[2] = o.SinEps * v[1] + o.CosEps * v[2];
+    v[1] = y;
+}
+
+// N = R1(-(eps + deps)) R3(-dpsi) R1(eps), written out.
+void Nutate(TVector& v, Extended t) {
+    MeanObliquity(t);
+    NutationAngles(t);
+    const TObliquityState& o = Obliquity();
+    const TNutationState& n = Nutation();
+
+    const Extended ce = o.CosEps;
+    const Extended se = o.SinEps;
+    const Extended cp = std::cos(n.DPsi);
+    const Extended sp = std::sin(n.DPsi);
+    const Extended ct = std::cos(o.Eps + n.DEps);
+    const Extended st = std::sin(o.Eps + n.DEps);
+
+    const Extended x = v[0];
+    const Extended y = v[1];
+    const Extended z = v[2];
+    v[0] = cp * x - sp * ce * y - sp * se * z;
+    v[1] = sp * ct * x + (cp * ce * ct + se * st) * y + (cp * se * ct - ce * st) * z;
+    v[2] = sp * st * x + (cp * ce * st - se * ct) * y + (cp * se * st + ce * ct) * z;
+}
+
+void NutateSpherical(TVector& s, Extended t) {
+    TVector v = ToRectangular(s);
+    Nutate(v, t);
+    s = ToSpherical(v);
+}
+
+// Meeus, Astronomical Algorithms, eq. 12.4.
+Extended GMSTHours(Extended jd) {
+    const Extended d = jd - J2000;
+    const Extended T = d / 36525.0L;
+    return (280.46061837L + 360.98564736629L * d + 0.000387933L * T * T -
+            T * T * T / 38710000.0L) /
+           15.0L;
+}
+
+// Meeus eq. 25.2.
+Extended MeanSunLongitude(Extended jd) {
+    constexpr Extended DegToRad = 3.14159265358979323846264338327950288L / 180.0L;
+    const Extended T = (jd - J2000) / 36525.0L;
+    Extended L0 = std::fmod(280.46646L + 36000.76983L * T + 0.0003032L * T * T, 360.0L);
+    if (L0 < 0.0L) L0 += 360.0L;
+    if (L0 >= 360.0L) L0 -= 360.0L;  // a tiny negative value rounded up to 360
+    return L0 * DegToRad;
+}
+
+TVector ToSpherical(const TVector& v) {
+    const Extended r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (r == 0.0L) return {0.0L, 0.0L, 0.0L};
+    const Extended q = v[2] / r;
+    const Extended c = std::sqrt(std::max(0.0L, 1.0L - q * q));
+    return {std::atan2(v[1], v[0]), std::atan2(q, c), r};
+}
+
+TVector ToRectangular(const TVector& s) {
+    const Extended cl = std::cos(s[1]);
+    return {s[2] * cl * std::cos(s[0]), s[2] * cl * std::sin(s[0]), s[2] * std::sin(s[1])};
+}
+
+}  // namespace mv
