@@ -1,0 +1,451 @@
+// S. L. Moshier's analytical DE404 planetary series (AA 5.6, gplan.c scheme),
+// its optional corrections, and the TDE404 planetary source.
+#include "sources/DE404.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+#include "sources/DE404Tables.hpp"
+#include "sources/LunarTheory.hpp"
+
+namespace mv {
+
+namespace {
+
+constexpr Extended kSTR = ArcsecToRad;       // radians per arcsecond
+constexpr Extended kCircle = 1296000.0L;     // arcseconds in a full circle
+constexpr double kJ2000EquatorEpoch = 2451544.5;  // obliquity epoch of the J2000 equator rotation
+constexpr int kMaxHarmonic = 24;
+
+// x - 1296000 trunc(x / 1296000): arcseconds reduced to one circle (keeps the sign).
+inline Extended Reduce(Extended x) { return x - kCircle * std::trunc(x / kCircle); }
+
+// ---------------------------------------------------------------------------
+// Correction switches.
+
+TPlanetCorrectionSwitches g_switches;
+
+// ---------------------------------------------------------------------------
+// The correction file.
+
+constexpr long kRecordSize = 6;
+constexpr long kRecordCount = 123240;
+
+struct TCorrectionFile {
+    std::FILE* File = nullptr;
+    bool Usable = false;
+    std::int32_t Version = 0;
+    unsigned Generation = 1;  // changes on every load or close (invalidates the series cache)
+};
+TCorrectionFile g_corr;
+
+// One tabulated correction: records Base + a, first JD, step in days, the last
+// JD it applies to, and the offsets of the three words (-1: word not used).
+struct TTabulated {
+    long Base;
+    double FirstJD;
+    double Step;
+    double LastJD;
+    int Offset[3];  // dL, dB, dR
+};
+constexpr TTabulated kMarsTab{12, 625361.5, 30.0, 1830632.5, {0, 500, 500}};
+constexpr TTabulated kEMBTab{41012, 625361.5, 30.0, 1228335.5, {500, -1, 500}};
+constexpr TTabulated kMercuryTab{61212, 625361.5, 10.0, 1228335.5, {500, 500, 500}};
+constexpr TTabulated kPlutoTab{122212, 624107.5, 2130.0, 2809487.5, {500, 500, 3000}};
+
+[[noreturn]] void RaiseReadError(std::FILE* f)
+{
+    if (std::feof(f)) throw EMiravelError("Read beyond end of file");
+    throw EMiravelError(FormatMsg("I/O error %d", {errno != 0 ? errno : 5}));
+}
+
+// Reads `count` consecutive records from `first` into words[count][3].
+void ReadRecords(long first, int count, unsigned words[][3])
+{
+    std::FILE* f = g_corr.File;
+    unsigned char buf[2 * kRecordSize];
+    const auto bytes = static_cast<std::size_t>(count * kRecordSize);
+    errno = 0;
+    if (std::fseek(f, first * kRecordSize, SEEK_SET) != 0) RaiseReadError(f);
+    if (std::fread(buf, 1, bytes, f) != bytes) RaiseReadError(f);
+    for (int r = 0; r < count; ++r)
+        for (int w = 0; w < 3; ++w) {
+            const unsigned char* p = buf + r * kRecordSize + 2 * w;
+            words[r][w] = static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+        }
+}
+
+// Subtracts the tabulated correction of `tab` at t from L, B (radians) and R (AU).
+void ApplyTabulated(const TTabulated& tab, double t, Extended& L, Extended& B, Extended& R)
+{
+    if (!g_corr.Usable || !(tab.FirstJD <= t && t <= tab.LastJD)) return;
+    const Extended d = static_cast<Extended>(t) - tab.FirstJD;
+    const Extended a = std::trunc(d / tab.Step);
+    const Extended f = (d - a * tab.Step) / tab.Step;
+    unsigned w[2][3];
+    ReadRecords(tab.Base + static_cast<long>(a), 2, w);
+    Extended q[3];
+    for (int k = 0; k < 3; ++k) {
+        if (tab.Offset[k] < 0) {
+            q[k] = 0.0L;
+            continue;
+        }
+        const Extended q0 = static_cast<Extended>(static_cast<int>(w[0][k]) - tab.Offset[k]);
+        const Extended q1 = static_cast<Extended>(static_cast<int>(w[1][k]) - tab.Offset[k]);
+        q[k] = q0 + (q1 - q0) * f;
+    }
+    L -= q[0] * 0.1L * kSTR;
+    B -= q[1] * 0.1L * kSTR;
+    R -= q[2] * 1e-6L;
+}
+
+// Linear longitude correction (arcseconds), u = (t - 630497.5) / 2130.
+void ApplyLinear(Extended rate, Extended offset, double t, Extended& L)
+{
+    const Extended u = (static_cast<Extended>(t) - 630497.5L) / 2130.0L;
+    L -= (rate * u + offset) * kSTR;
+}
+
+unsigned SwitchKey()
+{
+    const TPlanetCorrectionSwitches& s = g_switches;
+    return (s.Mercury ? 1u : 0u) | (s.EMB ? 2u : 0u) | (s.Mars ? 4u : 0u) | (s.Jupiter ? 8u : 0u) |
+           (s.Uranus ? 16u : 0u) | (s.Neptune ? 32u : 0u) | (s.Pluto ? 64u : 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Series evaluation.
+
+// The plain published series: L, B (radians) and R (AU), ecliptic J2000.
+void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B, Extended& R)
+{
+    // Sines and cosines of multiples 1..n of each argument (index k-1 for multiple k).
+    Extended ss[9][kMaxHarmonic];
+    Extended cc[9][kMaxHarmonic];
+
+    const Extended T = (static_cast<Extended>(t) - 2451545.0L) / 3652500.0L;
+
+    for (int k = 0; k < 9; ++k) {
+        const int n = tab.MaxHarmonic[k];
+        if (n < 1) continue;
+        const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
+        const Extended s1 = std::sin(arg);
+        const Extended c1 = std::cos(arg);
+        ss[k][0] = s1;
+        cc[k][0] = c1;
+        Extended sv = 2.0L * s1 * c1;
+        Extended cv = c1 * c1 - s1 * s1;
+        if (n >= 2) {
+            ss[k][1] = sv;
+            cc[k][1] = cv;
+        }
+        for (int i = 2; i < n; ++i) {
+            const Extended s = s1 * cv + c1 * sv;
+            cv = c1 * cv - s1 * sv;
+            sv = s;
+            ss[k][i] = sv;
+            cc[k][i] = cv;
+        }
+    }
+
+    const std::int32_t* p = tab.Args;
+    const Extended* pl = tab.Lon;
+    const Extended* pb = tab.Lat;
+    const Extended* pr = tab.Rad;
+    Extended sl = 0.0L, sb = 0.0L, sr = 0.0L;
+
+    for (;;) {
+        const std::int32_t np = *p++;
+        if (np < 0) break;
+        if (np == 0) {
+            // Polynomial term, highest power first.
+            const std::int32_t nt = *p++;
+            Extended cu = *pl++;
+            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + *pl++;
+            sl += Reduce(cu);
+            cu = *pb++;
+            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + *pb++;
+            sb += cu;
+            cu = *pr++;
+            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + *pr++;
+            sr += cu;
+            continue;
+        }
+        // Periodic term: the argument is a sum of multiples of the fundamental arguments.
+        bool first = true;
+        Extended sv = 0.0L, cv = 1.0L;
+        for (std::int32_t ip = 0; ip < np; ++ip) {
+            const std::int32_t j = *p++;
+            const std::int32_t m = *p++ - 1;
+            if (j == 0) continue;
+            const std::int32_t k = (j < 0 ? -j : j) - 1;
+            Extended su = ss[m][k];
+            if (j < 0) su = -su;
+            const Extended cu = cc[m][k];
+            if (first) {
+                sv = su;
+                cv = cu;
+                first = false;
+            } else {
+                const Extended s = su * cv + cu * sv;
+                cv = cu * cv - su * sv;
+                sv = s;
+            }
+        }
+        const std::int32_t nt = *p++;
+        Extended cu = *pl++, su = *pl++;
+        for (std::int32_t i = 0; i < nt; ++i) {
+            cu = cu * T + *pl++;
+            su = su * T + *pl++;
+        }
+        sl += cu * cv + su * sv;
+        cu = *pb++;
+        su = *pb++;
+        for (std::int32_t i = 0; i < nt; ++i) {
+            cu = cu * T + *pb++;
+            su = su * T + *pb++;
+        }
+        sb += cu * cv + su * sv;
+        cu = *pr++;
+        su = *pr++;
+        for (std::int32_t i = 0; i < nt; ++i) {
+            cu = cu * T + *pr++;
+            su = su * T + *pr++;
+        }
+        sr += cu * cv + su * sv;
+    }
+
+    L = kSTR * sl;
+    B = kSTR * sb;
+    R = kSTR * tab.Distance * sr + tab.Distance;
+}
+
+void ApplyCorrections(std::int32_t series, double t, Extended& L, Extended& B, Extended& R)
+{
+    const TPlanetCorrectionSwitches& s = g_switches;
+    switch (series) {
+    case sMercury:
+        if (s.Mercury) ApplyTabulated(kMercuryTab, t, L, B, R);
+        break;
+    case sEMB:
+        if (s.EMB) ApplyTabulated(kEMBTab, t, L, B, R);
+        break;
+    case sMars:
+        if (s.Mars) ApplyTabulated(kMarsTab, t, L, B, R);
+        break;
+    case sPluto:
+        if (s.Pluto) ApplyTabulated(kPlutoTab, t, L, B, R);
+        break;
+    case sJupiter:
+        if (s.Jupiter) ApplyLinear(0.0038L, -3.2281L, t, L);
+        break;
+    case sUranus:
+        if (s.Uranus) ApplyLinear(-0.0046L, 3.8893L, t, L);
+        break;
+    case sNeptune:
+        if (s.Neptune) ApplyLinear(-0.008L, 6.7503L, t, L);
+        break;
+    default:
+        break;  // Venus and Saturn are never corrected
+    }
+}
+
+// Last result of each series, reused for the same exact t, switches and correction file.
+struct TSeriesCache {
+    bool Valid = false;
+    double T = 0.0;
+    unsigned Switches = 0;
+    unsigned Generation = 0;
+    Extended L = 0.0L, B = 0.0L, R = 0.0L;
+};
+TSeriesCache g_cache[9];
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TPlanetCorrectionSwitches& PlanetCorrectionSwitches() { return g_switches; }
+
+void SetPlanetCorrectionMode(std::int32_t mode)
+{
+    TPlanetCorrectionSwitches& s = g_switches;
+    switch (mode) {
+    case 0:
+        s.Mercury = s.EMB = s.Mars = true;
+        s.Jupiter = s.Uranus = s.Neptune = s.Pluto = false;
+        break;
+    case 1:
+        s = TPlanetCorrectionSwitches{};
+        break;
+    case 2:
+        s.Mercury = s.EMB = s.Mars = s.Jupiter = s.Uranus = s.Neptune = s.Pluto = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void CloseCorrections()
+{
+    if (g_corr.File) std::fclose(g_corr.File);
+    g_corr.File = nullptr;
+    g_corr.Usable = false;
+    g_corr.Version = 0;
+    ++g_corr.Generation;
+}
+
+bool LoadCorrections(const std::filesystem::path& programDir)
+{
+    CloseCorrections();
+    const std::filesystem::path name = programDir / "correction.dat";
+    std::FILE* f = std::fopen(name.string().c_str(), "rb");
+    if (!f) return false;
+    // Unbuffered: every evaluation reads 12 bytes at its own position.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+
+    long records = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size >= 0) records = size / kRecordSize;
+    }
+    std::int32_t version = 0;
+    unsigned char rec[kRecordSize];
+    if (records > 11 && std::fseek(f, 11 * kRecordSize, SEEK_SET) == 0 &&
+        std::fread(rec, 1, kRecordSize, f) == static_cast<std::size_t>(kRecordSize)) {
+        // The low bytes of w1 and w2 are two decimal digits.
+        const std::string text{static_cast<char>(rec[2]), static_cast<char>(rec[4])};
+        std::int32_t v = 0;
+        version = TryStrToInt(text, v) ? v : 0;
+    }
+    g_corr.File = f;
+    g_corr.Version = version;
+    g_corr.Usable = records == kRecordCount && version > 0;
+    if (!g_corr.Usable) CloseCorrections();
+    ++g_corr.Generation;
+    return g_corr.Usable;
+}
+
+bool CorrectionsUsable() { return g_corr.Usable; }
+
+std::int32_t CorrectionVersion() { return g_corr.Version; }
+
+TSeriesPoint EvaluateSeries(std::int32_t series, double t)
+{
+    if (series < 0 || series > 8)
+        throw EMiravelError(FormatMsg("Invalid DE404 series number %d.", {series}));
+
+    TSeriesCache& c = g_cache[series];
+    const unsigned key = SwitchKey();
+    if (!(c.Valid && c.T == t && c.Switches == key && c.Generation == g_corr.Generation)) {
+        Extended L, B, R;
+        SumSeries(DE404SeriesTables[series], t, L, B, R);
+        ApplyCorrections(series, t, L, B, R);
+        c.L = L;
+        c.B = B;
+        c.R = R;
+        c.T = t;
+        c.Switches = key;
+        c.Generation = g_corr.Generation;
+        c.Valid = true;
+    }
+
+    TSeriesPoint p;
+    p.L = c.L;
+    p.B = c.B;
+    p.R = c.R;
+    const Extended cb = std::cos(c.B);
+    const Extended x = c.R * cb * std::cos(c.L);
+    const Extended y = c.R * cb * std::sin(c.L);
+    const Extended z = c.R * std::sin(c.B);
+    MeanObliquity(kJ2000EquatorEpoch);
+    const TObliquityState& o = Obliquity();
+    p.Position = {x, o.CosEps * y - o.SinEps * z, o.SinEps * y + o.CosEps * z};
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+
+TDE404::TDE404()
+{
+    FirstJD = 625673.5;
+    LastJD = 2816787.5;
+    DENumber = 404;
+    Description = "Steve Moshier's analytical version of the JPL Planetary Ephemeris DE404";
+}
+
+bool TDE404::HasBody(std::int32_t body) const { return (body >= 0 && body <= 9) || body == 13; }
+
+void TDE404::Compute(std::int32_t body, double t)
+{
+    TDEEphemeris::Compute(body, t);
+
+    const double te = TimeET;
+    const double t1 = te + 1.0 / 24.0;
+    TVector P0, P1, V, S;
+
+    if (body == 9) {
+        // Moon: the lunar series in the requested frame.
+        TVector s1;
+        MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, te, S, P0);
+        MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, t1, s1, P1);
+        for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
+    } else {
+        const double e = EquinoxJ2000 ? kJ2000EquatorEpoch : te;
+        static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars,  sJupiter,
+                                                          sSaturn,  sUranus, sNeptune, sPluto};
+        const std::int32_t series = body == 13 ? sEMB : kSeriesOfBody[body];
+        P0 = EvaluateSeries(series, te).Position;
+        P1 = EvaluateSeries(series, t1).Position;
+        if (body == 13) {
+            TVector ms, m0, m1;
+            MoonPosition(true, true, 1, false, te, ms, m0);
+            MoonPosition(true, true, 1, false, t1, ms, m1);
+            P0 = EarthFromEMB(P0, m0, EMRAT);
+            P1 = EarthFromEMB(P1, m1, EMRAT);
+        }
+        for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
+        if (!EquinoxJ2000) {
+            Precess(P0, -1, te);
+            Precess(V, -1, te);
+        }
+        if (Frame == 0) {
+            MeanObliquity(e);
+            EquToEcl(P0);
+            EquToEcl(V);
+            S = ToSpherical(P0);
+            if (ApplyNutation) {
+                NutationAngles(e);
+                const Extended dpsi = Nutation().DPsi;
+                S[0] += dpsi;
+                P0 = ToRectangular(S);
+                TVector sv = ToSpherical(V);
+                sv[0] += dpsi;
+                V = ToRectangular(sv);
+            }
+        } else {
+            if (ApplyNutation) {
+                Nutate(P0, e);
+                Nutate(V, e);
+            }
+            S = ToSpherical(P0);
+        }
+    }
+
+    if (UnitsKm) {
+        for (int i = 0; i < 3; ++i) {
+            P0[i] *= AUinKm;
+            V[i] *= AUinKm / 86400.0L;
+        }
+        S[2] *= AUinKm;
+    }
+    Spherical = S;
+    Position = P0;
+    Velocity = V;
+}
+
+}  // namespace mv

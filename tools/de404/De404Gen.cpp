@@ -1,0 +1,241 @@
+// Build-time generator: turns the DE404 series text files (data/de404/*.txt)
+// into C++ tables (long double literals carrying the published digits).
+//
+// Usage: mv_de404gen <data directory> <output .cpp>
+//
+// The text format: '#' comment lines, blank lines, section headers "[name] N"
+// followed by N data lines of blank-separated fields. Every count is checked:
+// section sizes, the argument-table walk against the coefficient lines, the
+// harmonics used against the max-harmonic row, the powers against the max
+// power. Any inconsistency stops the build with a message.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Line = std::vector<std::string>;
+using Sections = std::map<std::string, std::vector<Line>>;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+Sections ReadSections(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) Fail("cannot open " + path);
+    Sections sections;
+    std::string text;
+    std::string current;
+    long expected = -1;
+    int lineNo = 0;
+    auto close = [&]() {
+        if (!current.empty() && static_cast<long>(sections[current].size()) != expected)
+            Fail(path + ": section [" + current + "] announces " + std::to_string(expected) +
+                 " lines, has " + std::to_string(sections[current].size()));
+    };
+    while (std::getline(in, text)) {
+        ++lineNo;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        std::istringstream fields(text);
+        Line line;
+        for (std::string f; fields >> f;) line.push_back(f);
+        if (line.empty() || line[0][0] == '#') continue;
+        if (line[0][0] == '[') {
+            close();
+            auto end = line[0].find(']');
+            if (end == std::string::npos || line.size() != 2)
+                Fail(path + ":" + std::to_string(lineNo) + ": bad section header");
+            current = line[0].substr(1, end - 1);
+            if (sections.count(current)) Fail(path + ": section [" + current + "] twice");
+            expected = std::strtol(line[1].c_str(), nullptr, 10);
+            sections[current];
+            continue;
+        }
+        if (current.empty()) Fail(path + ":" + std::to_string(lineNo) + ": data before a section");
+        sections[current].push_back(line);
+    }
+    close();
+    return sections;
+}
+
+long ToInt(const std::string& s, const std::string& where) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || end == s.c_str() || *end != '\0') Fail(where + ": '" + s + "' is no integer");
+    return v;
+}
+
+// Checks that s is a decimal real and returns it as a long double literal
+// with the same digits.
+std::string ToLiteral(const std::string& s, const std::string& where) {
+    errno = 0;
+    char* end = nullptr;
+    (void)std::strtold(s.c_str(), &end);
+    if (errno != 0 || end == s.c_str() || *end != '\0' ||
+        s.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        Fail(where + ": '" + s + "' is no decimal number");
+    return s + "L";
+}
+
+const std::vector<Line>& Section(const Sections& s, const std::string& name, const std::string& file) {
+    auto it = s.find(name);
+    if (it == s.end()) Fail(file + ": section [" + name + "] missing");
+    return it->second;
+}
+
+struct Series {
+    std::string name;
+    std::vector<long> maxHarmonic;
+    long maxPower = 0;
+    std::string distance;
+    std::vector<long> args;
+    std::vector<std::string> lon, lat, rad;
+    long terms = 0;
+};
+
+Series ReadSeries(const std::string& dir, const std::string& name) {
+    const std::string file = dir + "/" + name + ".txt";
+    Sections s = ReadSections(file);
+    Series r;
+    r.name = name;
+    const auto& mh = Section(s, "max_harmonics", file);
+    if (mh.size() != 1 || mh[0].size() != 9) Fail(file + ": [max_harmonics] needs 9 integers");
+    for (const auto& f : mh[0]) {
+        long v = ToInt(f, file);
+        if (v < 0 || v > 24) Fail(file + ": max harmonic outside 0..24");
+        r.maxHarmonic.push_back(v);
+    }
+    const auto& mp = Section(s, "max_power_of_T", file);
+    if (mp.size() != 1 || mp[0].size() != 1) Fail(file + ": [max_power_of_T] needs 1 integer");
+    r.maxPower = ToInt(mp[0][0], file);
+    const auto& d = Section(s, "distance_au", file);
+    if (d.size() != 1 || d[0].size() != 1) Fail(file + ": [distance_au] needs 1 number");
+    r.distance = ToLiteral(d[0][0], file);
+
+    const auto& args = Section(s, "args", file);
+    const auto& lon = Section(s, "lon", file);
+    const auto& lat = Section(s, "lat", file);
+    const auto& rad = Section(s, "rad", file);
+    if (args.empty() || args.back() != Line{"-1"}) Fail(file + ": [args] must end with -1");
+    r.terms = static_cast<long>(args.size()) - 1;
+    if (static_cast<long>(lon.size()) != r.terms || static_cast<long>(lat.size()) != r.terms ||
+        static_cast<long>(rad.size()) != r.terms)
+        Fail(file + ": [lon], [lat], [rad] need one line per term");
+    for (long i = 0; i < r.terms; ++i) {
+        const std::string where = file + " term " + std::to_string(i + 1);
+        const Line& a = args[static_cast<size_t>(i)];
+        std::vector<long> v;
+        for (const auto& f : a) v.push_back(ToInt(f, where));
+        if (v.empty() || v[0] < 0) Fail(where + ": bad term");
+        const long np = v[0];
+        size_t expectArgs = np == 0 ? 2 : static_cast<size_t>(2 * np + 2);
+        if (v.size() != expectArgs) Fail(where + ": wrong number of integers");
+        for (long p = 0; p < np; ++p) {
+            long j = v[static_cast<size_t>(1 + 2 * p)];
+            long m = v[static_cast<size_t>(2 + 2 * p)];
+            if (m < 1 || m > 9) Fail(where + ": argument number outside 1..9");
+            if (std::labs(j) > r.maxHarmonic[static_cast<size_t>(m - 1)])
+                Fail(where + ": harmonic above the max-harmonic row");
+        }
+        const long nt = v.back();
+        if (nt < 0 || nt > r.maxPower) Fail(where + ": power outside 0..max power");
+        const size_t perTable = static_cast<size_t>(np == 0 ? nt + 1 : 2 * (nt + 1));
+        const Line* tables[3] = {&lon[static_cast<size_t>(i)], &lat[static_cast<size_t>(i)],
+                                 &rad[static_cast<size_t>(i)]};
+        std::vector<std::string>* outs[3] = {&r.lon, &r.lat, &r.rad};
+        for (int k = 0; k < 3; ++k) {
+            if (tables[k]->size() != perTable) Fail(where + ": wrong number of coefficients");
+            for (const auto& f : *tables[k]) outs[k]->push_back(ToLiteral(f, where));
+        }
+        r.args.insert(r.args.end(), v.begin(), v.end());
+    }
+    r.args.push_back(-1);
+    return r;
+}
+
+void WriteList(std::ostream& out, const std::vector<std::string>& items, int perLine) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i % static_cast<size_t>(perLine) == 0) out << "\n   ";
+        out << ' ' << items[i] << ',';
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: mv_de404gen <data directory> <output .cpp>\n";
+        return 2;
+    }
+    try {
+        const std::string dir = argv[1];
+        // Order of the series index: 0 EMB, 1 Mercury .. 8 Pluto.
+        const char* names[9] = {"emb", "mercury", "venus", "mars", "jupiter",
+                                "saturn", "uranus", "neptune", "pluto"};
+        std::vector<Series> series;
+        for (const char* n : names) series.push_back(ReadSeries(dir, n));
+
+        const std::string fa = dir + "/fundamental_arguments.txt";
+        Sections args = ReadSections(fa);
+        std::vector<std::string> freqs, phases;
+        for (const auto& l : Section(args, "frequencies", fa)) {
+            if (l.size() != 1) Fail(fa + ": one frequency per line");
+            freqs.push_back(ToLiteral(l[0], fa));
+        }
+        for (const auto& l : Section(args, "phases", fa)) {
+            if (l.size() != 1) Fail(fa + ": one phase per line");
+            phases.push_back(ToLiteral(l[0], fa));
+        }
+        if (freqs.size() != 9 || phases.size() != 9) Fail(fa + ": nine frequencies and phases needed");
+
+        std::ostringstream out;
+        out << "// Generated by tools/de404/De404Gen.cpp from data/de404/*.txt. Do not edit.\n"
+               "#include \"sources/DE404Tables.hpp\"\n\nnamespace mv {\nnamespace {\n\n";
+        for (const Series& s : series) {
+            std::vector<std::string> a;
+            for (long v : s.args) a.push_back(std::to_string(v));
+            out << "const std::int32_t k_" << s.name << "Args[] = {";
+            WriteList(out, a, 16);
+            out << "};\n";
+            const char* tn[3] = {"Lon", "Lat", "Rad"};
+            const std::vector<std::string>* tv[3] = {&s.lon, &s.lat, &s.rad};
+            for (int k = 0; k < 3; ++k) {
+                out << "const Extended k_" << s.name << tn[k] << "[] = {";
+                WriteList(out, *tv[k], 5);
+                out << "};\n";
+            }
+            out << "\n";
+        }
+        out << "}  // namespace\n\nconst TDE404SeriesTable DE404SeriesTables[9] = {\n";
+        for (const Series& s : series) {
+            out << "    {\"" << s.name << "\", {";
+            for (size_t k = 0; k < 9; ++k) out << (k ? ", " : "") << s.maxHarmonic[k];
+            out << "}, " << s.maxPower << ", " << s.distance << ", k_" << s.name << "Args, k_" << s.name
+                << "Lon, k_" << s.name << "Lat, k_" << s.name << "Rad, " << s.args.size() << ", "
+                << s.lon.size() << ", " << s.terms << "},\n";
+        }
+        out << "};\n\nconst Extended DE404Frequencies[9] = {";
+        WriteList(out, freqs, 9);
+        out << "};\nconst Extended DE404Phases[9] = {";
+        WriteList(out, phases, 9);
+        out << "};\n\n}  // namespace mv\n";
+
+        const std::string text = out.str();
+        std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+        if (!file) Fail(std::string("cannot write ") + argv[2]);
+        file << text;
+        if (!file) Fail(std::string("error writing ") + argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << "mv_de404gen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
