@@ -68,64 +68,41 @@ std::string FloatToFixedPrec(Extended value, int precision, int decimals)
     if (precision > 19) precision = 19;
     if (decimals < 0) decimals = 0;
     if (decimals > 40) decimals = 40;
-    if (value == 0) return ToCharsFixed(0.0L, decimals);
-
-    // Step 1: the decimal digits of the value rounded to `precision` significant digits.
-    char buf[128];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-    std::string sci(buf, res.ptr);
-    bool negative = false;
-    if (!sci.empty() && sci[0] == '-') {
-        negative = true;
-        sci.erase(0, 1);
-    }
-    auto epos = sci.find('e');
-    int exponent = std::atoi(sci.c_str() + epos + 1);
-    std::string digits;
-    for (std::size_t i = 0; i < epos; ++i)
-        if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
-    // value = 0.digits x 10^(exponent + 1)
-    int intDigits = exponent + 1;  // digits before the decimal point (may be <= 0)
-
-    // Step 2: write with exactly `decimals` decimals, rounding the decimal digits half up.
-    int keep = intDigits + decimals;  // digits of `digits` that remain
-    if (keep < 0) {
-        digits = "0";
-        intDigits = 1;
-    } else if (keep < static_cast<int>(digits.size())) {
-        bool up = digits[keep] >= '5';
-        digits.resize(keep);
-        if (up) {
-            int i = keep - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
+    std::string out;
+    if (value != 0) {
+        // Decimal exponent of the leading digit after rounding to `precision` digits.
+        char buf[128];
+        auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+        std::string sci(buf, res.ptr);
+        auto epos = sci.find('e');
+        int exponent = std::atoi(sci.c_str() + epos + 1);
+        if (exponent + 1 + decimals > precision) {
+            // The significant digits run out before the last decimal: one rounding
+            // to `precision` digits, zeros after them.
+            bool negative = sci[0] == '-';
+            std::string digits;
+            for (std::size_t i = 0; i < epos; ++i)
+                if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
+            int intDigits = exponent + 1;
+            std::string intPart, fracPart;
+            if (intDigits <= 0) {
+                intPart = "0";
+                fracPart = std::string(-intDigits, '0') + digits;
             } else {
-                digits.insert(digits.begin(), '1');
-                ++intDigits;
+                if (static_cast<int>(digits.size()) < intDigits) digits.append(intDigits - digits.size(), '0');
+                intPart = digits.substr(0, intDigits);
+                fracPart = digits.substr(intDigits);
             }
-        }
-        if (digits.empty()) {
-            digits = "0";
-            intDigits = 1;
+            if (static_cast<int>(fracPart.size()) < decimals) fracPart.append(decimals - fracPart.size(), '0');
+            fracPart.resize(decimals);
+            out = (negative ? "-" : "") + intPart;
+            if (decimals > 0) out += "." + fracPart;
+            return out;
         }
     }
-    std::string intPart, fracPart;
-    if (intDigits <= 0) {
-        intPart = "0";
-        fracPart = std::string(-intDigits, '0') + digits;
-    } else {
-        if (static_cast<int>(digits.size()) < intDigits) digits.append(intDigits - digits.size(), '0');
-        intPart = digits.substr(0, intDigits);
-        fracPart = digits.substr(intDigits);
-    }
-    if (static_cast<int>(fracPart.size()) < decimals) fracPart.append(decimals - fracPart.size(), '0');
-    fracPart.resize(decimals);
-    bool allZero = intPart.find_first_not_of('0') == std::string::npos &&
-                   fracPart.find_first_not_of('0') == std::string::npos;
-    std::string out = (negative && !allZero) ? "-" : "";
-    out += intPart;
-    if (decimals > 0) out += "." + fracPart;
+    // Otherwise the decimals decide: one rounding to `decimals` decimals.
+    out = ToCharsFixed(value, decimals);
+    if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
     return out;
 }
 

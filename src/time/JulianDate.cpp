@@ -151,7 +151,7 @@ std::int32_t DaysInMonth(std::int32_t m, std::int32_t y)
 std::int32_t CheckDate(const TDateTimeRec& rec)
 {
     std::int32_t code = 0;
-    if (rec.Month < 1 || rec.Month > 12) code = 2;
+    if (rec.Month < 1 || rec.Month > 12) return 2;  // no month, no day to check
     std::int32_t last = (rec.Month == 10 && rec.Year == 1582) ? 31 : DaysInMonth(rec.Month, rec.Year);
     if (rec.Day < 0 || rec.Day > last) code = 3;
     if (rec.Year == 1582 && rec.Month == 10 && rec.Day >= 5 && rec.Day <= 14) code = 4;
