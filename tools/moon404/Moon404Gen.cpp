@@ -141,7 +141,10 @@ int main(int argc, char** argv) {
         for (const Row& r : pert[0].rows) {
             if (r.size() != 16) Fail("perturbations.txt: expected 16 columns");
             const std::string where = "perturbations.txt";
-            std::string key = Join(r, 5, 15, where) + "|" + RealText(r[15], where);
+            // The file's multiplier columns are D, l', l, F, L, Ve, Ea, Ma, Ju, Sa; the table keeps
+            // them in element order (l', F, l, D, L, ...).
+            const Row mult = {r[6], r[8], r[7], r[5], r[9], r[10], r[11], r[12], r[13], r[14]};
+            std::string key = Join(mult, 0, 10, where) + "|" + RealText(r[15], where);
             auto it = argIndex.find(key);
             if (it == argIndex.end()) {
                 it = argIndex.emplace(key, argKeys.size()).first;
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
         decl("TSingleRow", "kLatT2", latT2.size());
         h << "\n// Explicit terms: contribution to coordinate coord (0 longitude, 1 latitude, arcseconds;\n"
              "// 2 distance, km) = 10^scale * T^power * (c cos(arg) + s sin(arg)), with\n"
-             "// arg = sum of mult[i] * element i + phase (arcseconds).\n"
+             "// arg = sum of mult[i] * element i (element order of TElementIndex) + phase (arcseconds).\n"
              "struct TTermArgument {\n    int mult[kElementCount];\n    long double phase;\n};\n"
              "struct TTerm {\n    int coord, power, scale;\n    long double c, s;\n    int arg;\n};\n";
         decl("TTermArgument", "kTermArguments", argKeys.size());
