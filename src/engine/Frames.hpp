@@ -12,9 +12,10 @@
 // obliquity of the last evaluation, so a caller evaluates MeanObliquity for
 // the epoch it needs right before rotating. Single-threaded by design.
 //
-// Non-finite JDs (NaN, infinities) raise no error: they give NaN results
-// (and a NaN state for that JD); the next call with a finite JD evaluates
-// afresh, so a bad call never leaves a stale value behind for a good one.
+// Non-finite JDs (NaN, infinities) raise no error: they give non-finite
+// results (NaN, or an infinite obliquity or sidereal time) and a non-finite
+// state for that JD; the next call with a finite JD evaluates afresh, so a
+// bad call never leaves a stale value behind for a good one.
 #pragma once
 
 #include <array>
