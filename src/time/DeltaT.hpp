@@ -41,6 +41,10 @@ struct TInternalDeltaTTable {
 inline constexpr const char* DeltaTRecordHeader = "Miravel Ephemeris delta T table";
 // File name of the replacement record in the program directory.
 inline constexpr const char* DeltaTRecordFileName = "deltaT.dat";
+// Subdirectory of the program directory holding the user tables.
+inline constexpr const char* DeltaTDirectoryName = "DeltaT";
+// User table name assumed when a document names none.
+inline constexpr const char* DefaultDeltaTTableName = "JPL HORIZONS";
 
 // The user table (one global instance).
 struct TDeltaTTable {
