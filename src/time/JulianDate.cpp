@@ -1,6 +1,7 @@
 #include "time/JulianDate.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
@@ -40,6 +41,12 @@ TDateTimeRec JDToDateTime(Extended jd, std::int32_t s)
 {
     TDateTimeRec r;
     Extended d = jd + 0.5L + static_cast<Extended>(s) / 86400.0L;
+    if (!std::isfinite(d) || std::fabs(d) > 1e9L) {
+        // No calendar date: an all-zero record (never an undefined conversion).
+        r.Day = r.Month = r.Year = 0;
+        r.TimeShift = s;
+        return r;
+    }
     Extended Z = TruncL(d);
     Extended F = d - Z;
     Extended h24 = 24.0L * F;
@@ -99,6 +106,7 @@ Extended NewYearJD(std::int32_t historicalYear)
 
 Extended DecimalYearFromJD(Extended jd)
 {
+    if (!std::isfinite(jd) || std::fabs(jd) > 1e9L) return std::numeric_limits<Extended>::quiet_NaN();
     TDateTimeRec r = JDToDateTime(jd, 0);
     Extended J0 = NewYearJD(r.Year);
     std::int32_t next = r.Year == -1 ? 1 : r.Year + 1;
@@ -109,6 +117,7 @@ Extended DecimalYearFromJD(Extended jd)
 
 Extended JDFromDecimalYear(Extended x)
 {
+    if (!std::isfinite(x) || std::fabs(x) > 1e6L) return std::numeric_limits<Extended>::quiet_NaN();
     Extended a = TruncL(x);
     long long year, step;
     if (a <= 0) {
@@ -177,7 +186,17 @@ void RangeCheck(TDateTimeRec& rec)
 
 void AddSeconds(TDateTimeRec& rec, Extended n)
 {
-    rec = JDToDateTime(JulianDay(rec) + n / 86400.0L, rec.TimeShift);
+    Extended target = JulianDay(rec) + n / 86400.0L;
+    // Far outside the range (NaN included) there is no record to round: clamp at once.
+    if (!(target >= MinJD - 1)) {
+        rec = JDToDateTime(MinJD, rec.TimeShift);
+        throw EDateUnderflow(FormatMsg("date %g underflows range (%g .. %g)", {target, MinJD, MaxJD}));
+    }
+    if (target > MaxJD + 1) {
+        rec = JDToDateTime(MaxJD, rec.TimeShift);
+        throw EDateOverflow(FormatMsg("date %g overflows range (%g .. %g)", {target, MinJD, MaxJD}));
+    }
+    rec = JDToDateTime(target, rec.TimeShift);
     RangeCheck(rec);
 }
 

@@ -118,6 +118,12 @@ TEST(JulianDate, DecimalYears)
     EXPECT_EQ(JDFromDecimalYear(1.0L), 1721423.5L);
     EXPECT_EQ(JDFromDecimalYear(0.0L), 1721057.5L);   // 1 BC January 1
     EXPECT_EQ(JDFromDecimalYear(-1.0L), JulianDay(Rec(-2, 1, 1)));
+    // No year for NaN, infinities or absurd values (and no undefined conversions).
+    for (long double bad : {std::nanl(""), HUGE_VALL, -HUGE_VALL, 1e300L}) {
+        EXPECT_TRUE(std::isnan(DecimalYearFromJD(bad)));
+        EXPECT_TRUE(std::isnan(JDFromDecimalYear(bad)));
+        EXPECT_EQ(JDToDateTime(bad, 60), Rec(0, 0, 0, 0, 0, 0, 60));
+    }
 }
 
 TEST(JulianDate, LeapYearsMonthsAndDateChecks)
@@ -171,6 +177,10 @@ TEST(JulianDate, AddSecondsClampsAtBothEnds)
     EXPECT_THROW(AddSeconds(lo2, -1), EDateUnderflow);
     TDateTimeRec nanRec = Rec(2000, 1, 1);
     EXPECT_THROW(AddSeconds(nanRec, std::nan("")), EDateUnderflow);
+    EXPECT_EQ(JulianDay(nanRec), MinJD);
+    TDateTimeRec huge = Rec(2000, 1, 1);
+    EXPECT_THROW(AddSeconds(huge, 1e30L), EDateOverflow);
+    EXPECT_EQ(JulianDay(huge), MaxJD);
 }
 
 TEST(JulianDate, ClockReadings)
