@@ -254,15 +254,42 @@ TEST_F(FramesTest, NutationAnglesPublishedValues) {
 
 TEST_F(FramesTest, NutationStateHoldsArgumentMultiples) {
     EXPECT_TRUE(std::isnan(Nutation().JD));
-    NutationAngles(2299160.5L);
-    const TNutationState& n = Nutation();
-    for (int i = 0; i < 5; ++i) {
-        const Extended a = std::atan2(n.SinArg[i][0], n.CosArg[i][0]);
-        for (int k = 1; k <= 4; ++k) {
-            EXPECT_NEAR(n.SinArg[i][k - 1], std::sin(k * a), 1e-17L);
-            EXPECT_NEAR(n.CosArg[i][k - 1], std::cos(k * a), 1e-17L);
-        }
+    // The fundamental arguments in the form of IAU SOFA's iauNut80 (whole
+    // revolutions split off), against the stored sines and cosines of their
+    // multiples; tolerance grows with the size of the revolution counts.
+    std::vector<Extended> jds;
+    for (Extended jd = 625673.5L; jd <= 2816787.5L; jd += 10950.37L) jds.push_back(jd);
+    for (Extended jd = J2000 - 365; jd <= J2000 + 365; jd += 7.3L) jds.push_back(jd);
+    Extended worst = 0;
+    for (Extended jd : jds) {
+        NutationAngles(jd);
+        const Extended t = (jd - J2000) / 36525;
+        const Extended rev = 2 * Pi;
+        const Extended args[5] = {
+            (485866.733L + (715922.633L + (31.310L + 0.064L * t) * t) * t) * Arcsec +
+                std::fmod(1325 * t, 1.0L) * rev,
+            (1287099.804L + (1292581.224L + (-0.577L - 0.012L * t) * t) * t) * Arcsec +
+                std::fmod(99 * t, 1.0L) * rev,
+            (335778.877L + (295263.137L + (-13.257L + 0.011L * t) * t) * t) * Arcsec +
+                std::fmod(1342 * t, 1.0L) * rev,
+            (1072261.307L + (1105601.328L + (-6.891L + 0.019L * t) * t) * t) * Arcsec +
+                std::fmod(1236 * t, 1.0L) * rev,
+            (450160.280L + (-482890.539L + (7.455L + 0.008L * t) * t) * t) * Arcsec +
+                std::fmod(-5 * t, 1.0L) * rev,
+        };
+        const TNutationState& n = Nutation();
+        for (int i = 0; i < 5; ++i)
+            for (int k = 1; k <= 4; ++k) {
+                const Extended tol = (1e-18L + 2e-15L * std::fabs(t)) * k;
+                const Extended es = n.SinArg[i][k - 1] - std::sin(k * args[i]);
+                const Extended ec = n.CosArg[i][k - 1] - std::cos(k * args[i]);
+                ASSERT_LT(std::fabs(es), tol) << jd << " " << i << " " << k;
+                ASSERT_LT(std::fabs(ec), tol) << jd << " " << i << " " << k;
+                if (std::fabs(t) <= 0.01L) worst = std::max({worst, std::fabs(es), std::fabs(ec)});
+            }
     }
+    std::printf("Nutation argument sines/cosines within a year of J2000: largest error %.3Le\n",
+                worst);
 }
 
 TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
