@@ -124,32 +124,42 @@ unsigned SwitchKey()
 // The plain published series: L, B (radians) and R (AU), ecliptic J2000.
 void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B, Extended& R)
 {
-    // Sines and cosines of multiples 1..n of each argument (index k-1 for multiple k).
-    Extended ss[9][kMaxHarmonic];
-    Extended cc[9][kMaxHarmonic];
+    // Sines and cosines of the multiples -n..n of each argument, multiple j at index
+    // kMaxHarmonic + j (sin(-ja) = -sin(ja), and multiple 0 gives sin 0, cos 1), so the
+    // table walk needs no branch on the sign of j.
+    Extended ss[9][2 * kMaxHarmonic + 1];
+    Extended cc[9][2 * kMaxHarmonic + 1];
 
     const Extended T = (static_cast<Extended>(t) - 2451545.0L) / 3652500.0L;
 
     for (int k = 0; k < 9; ++k) {
         const int n = tab.MaxHarmonic[k];
         if (n < 1) continue;
+        Extended* sk = ss[k] + kMaxHarmonic;
+        Extended* ck = cc[k] + kMaxHarmonic;
         const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
         const Extended s1 = std::sin(arg);
         const Extended c1 = std::cos(arg);
-        ss[k][0] = s1;
-        cc[k][0] = c1;
+        sk[0] = 0.0L;
+        ck[0] = 1.0L;
+        sk[1] = s1;
+        ck[1] = c1;
         Extended sv = 2.0L * s1 * c1;
         Extended cv = c1 * c1 - s1 * s1;
         if (n >= 2) {
-            ss[k][1] = sv;
-            cc[k][1] = cv;
+            sk[2] = sv;
+            ck[2] = cv;
         }
-        for (int i = 2; i < n; ++i) {
+        for (int i = 3; i <= n; ++i) {
             const Extended s = s1 * cv + c1 * sv;
             cv = c1 * cv - s1 * sv;
             sv = s;
-            ss[k][i] = sv;
-            cc[k][i] = cv;
+            sk[i] = sv;
+            ck[i] = cv;
+        }
+        for (int i = 1; i <= n; ++i) {
+            sk[-i] = -sk[i];
+            ck[-i] = ck[i];
         }
     }
 
@@ -176,48 +186,37 @@ void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B,
             sr += cu;
             continue;
         }
-        // Periodic term: the argument is a sum of multiples of the fundamental arguments.
-        bool first = true;
-        Extended sv = 0.0L, cv = 1.0L;
-        for (std::int32_t ip = 0; ip < np; ++ip) {
-            const std::int32_t j = *p++;
-            const std::int32_t m = *p++ - 1;
-            if (j == 0) continue;
-            const std::int32_t k = (j < 0 ? -j : j) - 1;
-            Extended su = ss[m][k];
-            if (j < 0) su = -su;
-            const Extended cu = cc[m][k];
-            if (first) {
-                sv = su;
-                cv = cu;
-                first = false;
-            } else {
-                const Extended s = su * cv + cu * sv;
-                cv = cu * cv - su * sv;
-                sv = s;
-            }
+        // Periodic term: the argument is a sum of multiples of the fundamental arguments,
+        // combined by angle addition. The first pair sets (sv, cv); a pair with j = 0
+        // contributes (0, 1), which leaves (sv, cv) unchanged exactly.
+        Extended sv = ss[p[1] - 1][kMaxHarmonic + p[0]];
+        Extended cv = cc[p[1] - 1][kMaxHarmonic + p[0]];
+        p += 2;
+        for (std::int32_t ip = 1; ip < np; ++ip, p += 2) {
+            const Extended su = ss[p[1] - 1][kMaxHarmonic + p[0]];
+            const Extended cu = cc[p[1] - 1][kMaxHarmonic + p[0]];
+            const Extended s = su * cv + cu * sv;
+            cv = cu * cv - su * sv;
+            sv = s;
         }
+        // Amplitudes: cosine and sine polynomials of longitude, latitude and radius,
+        // evaluated side by side (six independent Horner chains).
         const std::int32_t nt = *p++;
-        Extended cu = *pl++, su = *pl++;
-        for (std::int32_t i = 0; i < nt; ++i) {
-            cu = cu * T + *pl++;
-            su = su * T + *pl++;
+        Extended lc = pl[0], ls = pl[1], bc = pb[0], bs = pb[1], rc = pr[0], rs = pr[1];
+        for (std::int32_t i = 1; i <= nt; ++i) {
+            lc = lc * T + pl[2 * i];
+            ls = ls * T + pl[2 * i + 1];
+            bc = bc * T + pb[2 * i];
+            bs = bs * T + pb[2 * i + 1];
+            rc = rc * T + pr[2 * i];
+            rs = rs * T + pr[2 * i + 1];
         }
-        sl += cu * cv + su * sv;
-        cu = *pb++;
-        su = *pb++;
-        for (std::int32_t i = 0; i < nt; ++i) {
-            cu = cu * T + *pb++;
-            su = su * T + *pb++;
-        }
-        sb += cu * cv + su * sv;
-        cu = *pr++;
-        su = *pr++;
-        for (std::int32_t i = 0; i < nt; ++i) {
-            cu = cu * T + *pr++;
-            su = su * T + *pr++;
-        }
-        sr += cu * cv + su * sv;
+        pl += 2 * (nt + 1);
+        pb += 2 * (nt + 1);
+        pr += 2 * (nt + 1);
+        sl += lc * cv + ls * sv;
+        sb += bc * cv + bs * sv;
+        sr += rc * cv + rs * sv;
     }
 
     L = kSTR * sl;
