@@ -3,8 +3,6 @@
 // other frame routine only reads this state.
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -86,17 +84,21 @@ struct TFactorials {
 };
 constexpr TFactorials Fact;
 
+constexpr Extended MakeRoundingMagic() {
+    Extended m = 1.5L;
+    for (int i = 1; i < std::numeric_limits<Extended>::digits; ++i) m *= 2;
+    return m;
+}
+constexpr Extended RoundingMagic = MakeRoundingMagic();
+
 void SinCos(Extended x, Extended& s, Extended& c) {
     constexpr Extended PiOver2Hi = 0x6487ed5110b461p-54L;
     constexpr Extended PiOver2Lo = 5.7211887261098318401217132092090372854874722961539e-18L;
     constexpr Extended TwoOverPi = 0.63661977236758134307553505349005744813783858296182579L;
-    // Round to the nearest integer by adding and removing 1.5 x 2^63 (the
-    // 64-bit mantissa then holds no fraction); the mantissa's low bits are k.
-    constexpr Extended Magic = 0x1.8p63L;
-    const Extended ks = x * TwoOverPi + Magic;
-    std::uint64_t mantissa;
-    std::memcpy(&mantissa, &ks, sizeof mantissa);
-    const Extended kf = ks - Magic;
+    // Round to the nearest integer by adding and removing 1.5 x 2^(p-1),
+    // p the mantissa's digits (no fraction bit is left in between); much
+    // cheaper than nearbyint, which saves and restores the FPU state.
+    const Extended kf = (x * TwoOverPi + RoundingMagic) - RoundingMagic;
     const Extended r = (x - kf * PiOver2Hi) - kf * PiOver2Lo;
     const Extended r2 = r * r;
     Extended ps = Fact.Inv[19];
@@ -104,7 +106,7 @@ void SinCos(Extended x, Extended& s, Extended& c) {
     Extended pc = Fact.Inv[20];
     for (int n = 18; n >= 0; n -= 2) pc = pc * -r2 + Fact.Inv[n];
     const Extended sr = ps * r;
-    switch (mantissa & 3U) {
+    switch (static_cast<int>(kf) & 3) {
         case 0: s = sr; c = pc; break;
         case 1: s = pc; c = -sr; break;
         case 2: s = -sr; c = -pc; break;

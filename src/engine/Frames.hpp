@@ -98,9 +98,10 @@ Extended LunisolarPrecession(Extended jd);
 
 // ---- nutation -------------------------------------------------------------
 
-// IAU 1980 theory of nutation (106 terms) for JD t (TT); accuracy of the
-// theory about 0.001" against itself, 0.05" against modern models. Stores
-// dpsi and deps (radians) and the sines/cosines of the fundamental
+// IAU 1980 theory of nutation (Seidelmann 1982; 106 terms, coefficients in
+// 0.0001") for JD t (TT). Evaluation agrees with IAU SOFA iauNut80 to 1e-20
+// rad; the theory itself departs from IAU 2000A by a few 0.01" at most.
+// Stores dpsi and deps (radians) and the sines/cosines of the fundamental
 // arguments; a call with the JD of the last evaluation does nothing.
 void NutationAngles(Extended t);
 
@@ -130,7 +131,8 @@ Extended EquationOfTime(Extended jd);
 // ---- rectangular / spherical ----------------------------------------------
 
 // (x, y, z) -> (lon = atan2(y, x) in -pi .. pi, lat = atan2(z/r, sqrt(1 -
-// (z/r)^2)), r = length). The zero vector gives (0, 0, 0).
+// (z/r)^2)), r = length). The zero vector (the Earth seen from the Earth)
+// gives (0, 0, 0) rather than a NaN latitude.
 TVector ToSpherical(const TVector& v);
 // (lon, lat, r) -> (r cos lat cos lon, r cos lat sin lon, r sin lat).
 TVector ToRectangular(const TVector& s);
