@@ -17,6 +17,7 @@ const std::map<std::string, Subcommand>& Subcommands()
 {
     static const std::map<std::string, Subcommand> table = {
         {"date", {DateCommand, "date TEXT | date --jd JD [--shift S]   convert a date/time text and a Julian date"}},
+        {"calendars", {CalendarsCommand, "calendars --jd JD | calendars --from NAME --date Y-M-D   convert between the eight calendars"}},
     };
     return table;
 }

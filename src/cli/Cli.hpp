@@ -13,5 +13,6 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 // Subcommands.
 int DateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CalendarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mv::cli
