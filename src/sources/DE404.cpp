@@ -127,46 +127,47 @@ void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B,
     // Sines and cosines of the multiples -n..n of each argument, multiple j at index
     // kMaxHarmonic + j (sin(-ja) = -sin(ja), and multiple 0 gives sin 0, cos 1), so the
     // table walk needs no branch on the sign of j.
-    Extended ss[9][2 * kMaxHarmonic + 1];
-    Extended cc[9][2 * kMaxHarmonic + 1];
+    // Held as exact double pairs like the coefficients (see TDE404Coef).
+    TDE404Coef ss[9][2 * kMaxHarmonic + 1];
+    TDE404Coef cc[9][2 * kMaxHarmonic + 1];
 
     const Extended T = (static_cast<Extended>(t) - 2451545.0L) / 3652500.0L;
 
     for (int k = 0; k < 9; ++k) {
         const int n = tab.MaxHarmonic[k];
         if (n < 1) continue;
-        Extended* sk = ss[k] + kMaxHarmonic;
-        Extended* ck = cc[k] + kMaxHarmonic;
+        TDE404Coef* sk = ss[k] + kMaxHarmonic;
+        TDE404Coef* ck = cc[k] + kMaxHarmonic;
         const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
         const Extended s1 = std::sin(arg);
         const Extended c1 = std::cos(arg);
-        sk[0] = 0.0L;
-        ck[0] = 1.0L;
-        sk[1] = s1;
-        ck[1] = c1;
+        sk[0] = {0.0, 0.0};
+        ck[0] = {1.0, 0.0};
+        sk[1] = SplitCoef(s1);
+        ck[1] = SplitCoef(c1);
         Extended sv = 2.0L * s1 * c1;
         Extended cv = c1 * c1 - s1 * s1;
         if (n >= 2) {
-            sk[2] = sv;
-            ck[2] = cv;
+            sk[2] = SplitCoef(sv);
+            ck[2] = SplitCoef(cv);
         }
         for (int i = 3; i <= n; ++i) {
             const Extended s = s1 * cv + c1 * sv;
             cv = c1 * cv - s1 * sv;
             sv = s;
-            sk[i] = sv;
-            ck[i] = cv;
+            sk[i] = SplitCoef(sv);
+            ck[i] = SplitCoef(cv);
         }
         for (int i = 1; i <= n; ++i) {
-            sk[-i] = -sk[i];
+            sk[-i] = {-sk[i].Hi, -sk[i].Lo};
             ck[-i] = ck[i];
         }
     }
 
     const std::int32_t* p = tab.Args;
-    const Extended* pl = tab.Lon;
-    const Extended* pb = tab.Lat;
-    const Extended* pr = tab.Rad;
+    const TDE404Coef* pl = tab.Lon;
+    const TDE404Coef* pb = tab.Lat;
+    const TDE404Coef* pr = tab.Rad;
     Extended sl = 0.0L, sb = 0.0L, sr = 0.0L;
 
     for (;;) {
@@ -175,48 +176,52 @@ void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B,
         if (np == 0) {
             // Polynomial term, highest power first.
             const std::int32_t nt = *p++;
-            Extended cu = *pl++;
-            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + *pl++;
+            Extended cu = CoefValue(*pl++);
+            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + CoefValue(*pl++);
             sl += Reduce(cu);
-            cu = *pb++;
-            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + *pb++;
+            cu = CoefValue(*pb++);
+            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + CoefValue(*pb++);
             sb += cu;
-            cu = *pr++;
-            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + *pr++;
+            cu = CoefValue(*pr++);
+            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + CoefValue(*pr++);
             sr += cu;
             continue;
         }
         // Periodic term: the argument is a sum of multiples of the fundamental arguments,
         // combined by angle addition. The first pair sets (sv, cv); a pair with j = 0
         // contributes (0, 1), which leaves (sv, cv) unchanged exactly.
-        Extended sv = ss[p[1] - 1][kMaxHarmonic + p[0]];
-        Extended cv = cc[p[1] - 1][kMaxHarmonic + p[0]];
+        Extended sv = CoefValue(ss[p[1] - 1][kMaxHarmonic + p[0]]);
+        Extended cv = CoefValue(cc[p[1] - 1][kMaxHarmonic + p[0]]);
         p += 2;
         for (std::int32_t ip = 1; ip < np; ++ip, p += 2) {
-            const Extended su = ss[p[1] - 1][kMaxHarmonic + p[0]];
-            const Extended cu = cc[p[1] - 1][kMaxHarmonic + p[0]];
+            const Extended su = CoefValue(ss[p[1] - 1][kMaxHarmonic + p[0]]);
+            const Extended cu = CoefValue(cc[p[1] - 1][kMaxHarmonic + p[0]]);
             const Extended s = su * cv + cu * sv;
             cv = cu * cv - su * sv;
             sv = s;
         }
-        // Amplitudes: cosine and sine polynomials of longitude, latitude and radius,
-        // evaluated side by side (six independent Horner chains).
+        // Amplitudes: cosine and sine polynomials in T, highest power first.
         const std::int32_t nt = *p++;
-        Extended lc = pl[0], ls = pl[1], bc = pb[0], bs = pb[1], rc = pr[0], rs = pr[1];
-        for (std::int32_t i = 1; i <= nt; ++i) {
-            lc = lc * T + pl[2 * i];
-            ls = ls * T + pl[2 * i + 1];
-            bc = bc * T + pb[2 * i];
-            bs = bs * T + pb[2 * i + 1];
-            rc = rc * T + pr[2 * i];
-            rs = rs * T + pr[2 * i + 1];
+        Extended cu = CoefValue(*pl++), su = CoefValue(*pl++);
+        for (std::int32_t i = 0; i < nt; ++i) {
+            cu = cu * T + CoefValue(*pl++);
+            su = su * T + CoefValue(*pl++);
         }
-        pl += 2 * (nt + 1);
-        pb += 2 * (nt + 1);
-        pr += 2 * (nt + 1);
-        sl += lc * cv + ls * sv;
-        sb += bc * cv + bs * sv;
-        sr += rc * cv + rs * sv;
+        sl += cu * cv + su * sv;
+        cu = CoefValue(*pb++);
+        su = CoefValue(*pb++);
+        for (std::int32_t i = 0; i < nt; ++i) {
+            cu = cu * T + CoefValue(*pb++);
+            su = su * T + CoefValue(*pb++);
+        }
+        sb += cu * cv + su * sv;
+        cu = CoefValue(*pr++);
+        su = CoefValue(*pr++);
+        for (std::int32_t i = 0; i < nt; ++i) {
+            cu = cu * T + CoefValue(*pr++);
+            su = su * T + CoefValue(*pr++);
+        }
+        sr += cu * cv + su * sv;
     }
 
     L = kSTR * sl;

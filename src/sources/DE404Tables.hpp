@@ -9,15 +9,35 @@
 
 namespace mv {
 
+// A coefficient held as two doubles whose sum is exactly the 80-bit value of the
+// published decimal (Hi = the value rounded to double, Lo = the exact remainder).
+// Loading two doubles and adding them in 80-bit arithmetic gives the same value as
+// loading the 80-bit number, at a fraction of the cost of 80-bit memory loads.
+struct TDE404Coef {
+    double Hi;
+    double Lo;
+};
+
+constexpr TDE404Coef SplitCoef(Extended v)
+{
+    const double hi = static_cast<double>(v);
+    return {hi, static_cast<double>(v - static_cast<Extended>(hi))};
+}
+
+inline Extended CoefValue(const TDE404Coef& c)
+{
+    return static_cast<Extended>(c.Hi) + static_cast<Extended>(c.Lo);
+}
+
 struct TDE404SeriesTable {
     const char* Name;
     std::int32_t MaxHarmonic[9];  // highest multiple used of each fundamental argument
     std::int32_t MaxPower;        // highest power of T
     Extended Distance;            // mean distance, AU
     const std::int32_t* Args;     // argument table, ends with -1
-    const Extended* Lon;          // longitude coefficients, arcseconds
-    const Extended* Lat;          // latitude coefficients, arcseconds
-    const Extended* Rad;          // radius coefficients, distance x arcsecond in radians
+    const TDE404Coef* Lon;        // longitude coefficients, arcseconds
+    const TDE404Coef* Lat;        // latitude coefficients, arcseconds
+    const TDE404Coef* Rad;        // radius coefficients, distance x arcsecond in radians
     std::int32_t ArgCount;        // integers in Args, the final -1 included
     std::int32_t CoefCount;       // coefficients in each of Lon, Lat, Rad
     std::int32_t TermCount;       // terms of the argument table

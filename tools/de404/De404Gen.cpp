@@ -202,14 +202,16 @@ int main(int argc, char** argv) {
         for (const Series& s : series) {
             std::vector<std::string> a;
             for (long v : s.args) a.push_back(std::to_string(v));
-            out << "const std::int32_t k_" << s.name << "Args[] = {";
+            out << "constexpr std::int32_t k_" << s.name << "Args[] = {";
             WriteList(out, a, 16);
             out << "};\n";
             const char* tn[3] = {"Lon", "Lat", "Rad"};
             const std::vector<std::string>* tv[3] = {&s.lon, &s.lat, &s.rad};
             for (int k = 0; k < 3; ++k) {
-                out << "const Extended k_" << s.name << tn[k] << "[] = {";
-                WriteList(out, *tv[k], 5);
+                std::vector<std::string> split;
+                for (const auto& v : *tv[k]) split.push_back("SplitCoef(" + v + ")");
+                out << "constexpr TDE404Coef k_" << s.name << tn[k] << "[] = {";
+                WriteList(out, split, 4);
                 out << "};\n";
             }
             out << "\n";
