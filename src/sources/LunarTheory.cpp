@@ -26,8 +26,42 @@ constexpr Extended kRateAnomalyL = 1717915923.2692829962L;
 // Mean distance of the series, km.
 constexpr Extended kMeanDistanceKm = 385000.52899L;
 
-// Highest multiples formed of D, l', l, F.
-constexpr int kMaxMultiple[4] = {6, 4, 5, 4};
+// Elements of the four arguments of the periodic tables: D, l', l, F.
+constexpr int kElementOfArg[4] = {tab::kD, tab::kLp, tab::kL, tab::kF};
+
+// Highest multiple formed of each element: D 6, l' 4, l 5, F 4 for the periodic tables, and what
+// the explicit terms need (up to 29 times the Earth's mean longitude).
+constexpr int MaxMultiple(int e) {
+    const int table = e == tab::kD ? 6 : e == tab::kLp ? 4 : e == tab::kL ? 5 : e == tab::kF ? 4 : 0;
+    return table > tab::kTermMaxMultiple[e] ? table : tab::kTermMaxMultiple[e];
+}
+constexpr int kMultiples = [] {
+    int m = 0;
+    for (int e = 0; e < tab::kElementCount; ++e) m = MaxMultiple(e) > m ? MaxMultiple(e) : m;
+    return m;
+}();
+
+// Index offset of the signed multiples of the table arguments.
+constexpr int kSignedOffset = 6;
+
+// sin and cos of an angle in radians. On x86 the x87 FSINCOS instruction, applied after folding
+// the angle into -pi .. pi, agrees with the library's sinl/cosl to 1 ulp (5e-20) at a sixth of
+// the cost; anything else (and non-finite or huge angles) goes to the library.
+inline void SinCos(Extended x, Extended& s, Extended& c) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    constexpr Extended kPi = kTwoPi / 2;
+    if (x > kPi)
+        x -= kTwoPi;
+    else if (x < -kPi)
+        x += kTwoPi;
+    if (std::fabs(x) <= kPi) {
+        __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(x));
+        return;
+    }
+#endif
+    s = std::sin(x);
+    c = std::cos(x);
+}
 
 bool gMoonCorrection = true;
 
@@ -37,8 +71,31 @@ inline Extended ReduceArcsec(Extended x) { return x - kArcsecPerCircle * std::tr
 struct TMoonWork {
     Extended T[11];                 // powers of T
     Extended elem[tab::kElementCount];  // mean elements, arcseconds
-    Extended s[4][6], c[4][6];      // sin/cos of k times D, l', l, F (k = 1 .. max)
+    // sin/cos of k times each element, k = 1 .. MaxMultiple(e) at index k - 1
+    Extended s[tab::kElementCount][kMultiples], c[tab::kElementCount][kMultiples];
+    // sin/cos of j times D, l', l, F for j = -6 .. 6 at index j + kSignedOffset
+    Extended ts[4][2 * kSignedOffset + 1], tc[4][2 * kSignedOffset + 1];
+    // sin/cos of the multiplier pairs (D, l') and (l, F) used by the tables
+    Extended pas[tab::kArgPairsARows], pac[tab::kArgPairsARows];
+    Extended pbs[tab::kArgPairsBRows], pbc[tab::kArgPairsBRows];
 };
+
+// sin and cos of the phases of the explicit terms, formed once.
+struct TPhaseTable {
+    Extended s[tab::kTermArgumentsRows], c[tab::kTermArgumentsRows];
+    TPhaseTable() {
+        for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
+            const Extended p = tab::kTermArguments[i].phase;
+            s[i] = 0;
+            c[i] = 1;
+            if (p != 0) SinCos(ReduceArcsec(p) * ArcsecToRad, s[i], c[i]);
+        }
+    }
+};
+const TPhaseTable& Phases() {
+    static const TPhaseTable table;
+    return table;
+}
 
 void MeanElements(TMoonWork& w) {
     for (int e = 0; e < tab::kElementCount; ++e) {
@@ -61,42 +118,47 @@ void MeanElements(TMoonWork& w) {
 
 // Sine and cosine multiples by angle addition (as in the planetary series).
 void Multiples(TMoonWork& w) {
-    static constexpr int kElementOfArg[4] = {tab::kD, tab::kLp, tab::kL, tab::kF};
-    for (int a = 0; a < 4; ++a) {
-        const Extended x = w.elem[kElementOfArg[a]] * ArcsecToRad;
-        const Extended s1 = std::sin(x), c1 = std::cos(x);
-        w.s[a][0] = s1;
-        w.c[a][0] = c1;
-        w.s[a][1] = 2 * s1 * c1;
-        w.c[a][1] = c1 * c1 - s1 * s1;
-        for (int k = 2; k < kMaxMultiple[a]; ++k) {
-            w.s[a][k] = s1 * w.c[a][k - 1] + c1 * w.s[a][k - 1];
-            w.c[a][k] = c1 * w.c[a][k - 1] - s1 * w.s[a][k - 1];
+    for (int e = 0; e < tab::kElementCount; ++e) {
+        Extended s1, c1;
+        SinCos(ReduceArcsec(w.elem[e]) * ArcsecToRad, s1, c1);
+        w.s[e][0] = s1;
+        w.c[e][0] = c1;
+        if (MaxMultiple(e) < 2) continue;
+        w.s[e][1] = 2 * s1 * c1;
+        w.c[e][1] = c1 * c1 - s1 * s1;
+        for (int k = 2; k < MaxMultiple(e); ++k) {
+            w.s[e][k] = s1 * w.c[e][k - 1] + c1 * w.s[e][k - 1];
+            w.c[e][k] = c1 * w.c[e][k - 1] - s1 * w.s[e][k - 1];
         }
     }
+    for (int a = 0; a < 4; ++a) {
+        const int e = kElementOfArg[a];
+        for (int j = 0; j <= kSignedOffset; ++j) {
+            const bool formed = j >= 1 && j <= MaxMultiple(e);
+            const Extended sj = formed ? w.s[e][j - 1] : 0, cj = formed ? w.c[e][j - 1] : (j == 0 ? 1 : 0);
+            w.ts[a][kSignedOffset + j] = sj;
+            w.tc[a][kSignedOffset + j] = cj;
+            w.ts[a][kSignedOffset - j] = -sj;
+            w.tc[a][kSignedOffset - j] = cj;
+        }
+    }
+    auto pair = [&](int a, const int m[2], Extended& sv, Extended& cv) {
+        const Extended s1 = w.ts[a][m[0] + kSignedOffset], c1 = w.tc[a][m[0] + kSignedOffset];
+        const Extended s2 = w.ts[a + 1][m[1] + kSignedOffset], c2 = w.tc[a + 1][m[1] + kSignedOffset];
+        sv = s1 * c2 + c1 * s2;
+        cv = c1 * c2 - s1 * s2;
+    };
+    for (int i = 0; i < tab::kArgPairsARows; ++i) pair(0, tab::kArgPairsA[i], w.pas[i], w.pac[i]);
+    for (int i = 0; i < tab::kArgPairsBRows; ++i) pair(2, tab::kArgPairsB[i], w.pbs[i], w.pbc[i]);
 }
 
-// sin and cos of m[0] D + m[1] l' + m[2] l + m[3] F.
-inline void ArgSinCos(const TMoonWork& w, const int m[4], Extended& sv, Extended& cv) {
-    bool first = true;
-    sv = 0;
-    cv = 1;
-    for (int a = 0; a < 4; ++a) {
-        const int j = m[a];
-        if (j == 0) continue;
-        const int k = (j < 0 ? -j : j) - 1;
-        const Extended su = j < 0 ? -w.s[a][k] : w.s[a][k];
-        const Extended cu = w.c[a][k];
-        if (first) {
-            sv = su;
-            cv = cu;
-            first = false;
-        } else {
-            const Extended t = su * cv + cu * sv;
-            cv = cu * cv - su * sv;
-            sv = t;
-        }
-    }
+// sin and cos of the argument a D + b l' + c l + d F of a table row: the pair (a D + b l') combined
+// with the pair (c l + d F).
+inline void ArgSinCos(const TMoonWork& w, const int pair[2], Extended& sv, Extended& cv) {
+    const Extended sa = w.pas[pair[0]], ca = w.pac[pair[0]];
+    const Extended sb = w.pbs[pair[1]], cb = w.pbc[pair[1]];
+    sv = sa * cb + ca * sb;
+    cv = ca * cb - sa * sb;
 }
 
 struct TSums {
@@ -109,7 +171,7 @@ TSums LonDistSum(const TMoonWork& w, const tab::TLonDistRow (&rows)[N]) {
     TSums s;
     for (const tab::TLonDistRow& r : rows) {
         Extended sv, cv;
-        ArgSinCos(w, r.arg, sv, cv);
+        ArgSinCos(w, r.pair, sv, cv);
         s.lon += (10000.0L * r.j1 + r.k1) * sv;
         if (r.k2 != 0) s.dist += (10000.0L * r.j2 + r.k2) * cv;
     }
@@ -131,7 +193,7 @@ void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended
     Extended latMain = 0;
     for (const tab::TPairRow& r : tab::kLatMain) {
         Extended sv, cv;
-        ArgSinCos(w, r.arg, sv, cv);
+        ArgSinCos(w, r.pair, sv, cv);
         latMain += (10000.0L * r.j + r.k) * sv;
     }
     // Tables multiplied by T and by T^2: units of 0.00001" and 0.00001 km.
@@ -139,32 +201,41 @@ void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended
     Extended latT = 0;
     for (const tab::TSingleRow& r : tab::kLatT) {
         Extended sv, cv;
-        ArgSinCos(w, r.arg, sv, cv);
+        ArgSinCos(w, r.pair, sv, cv);
         latT += r.j * sv;
     }
     TSums second;
     for (const tab::TPairRow& r : tab::kLonDistT2) {
         Extended sv, cv;
-        ArgSinCos(w, r.arg, sv, cv);
+        ArgSinCos(w, r.pair, sv, cv);
         second.lon += r.j * sv;
         second.dist += r.k * cv;
     }
     for (const tab::TSingleRow& r : tab::kLatT2) {
         Extended sv, cv;
-        ArgSinCos(w, r.arg, sv, cv);
+        ArgSinCos(w, r.pair, sv, cv);
         second.lat += r.j * sv;
     }
 
     // Planetary perturbations and the other explicit terms.
+    // sin and cos of each argument by angle addition from the phase and the element multiples.
+    const TPhaseTable& phases = Phases();
     Extended argSin[tab::kTermArgumentsRows], argCos[tab::kTermArgumentsRows];
     for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
         const tab::TTermArgument& a = tab::kTermArguments[i];
-        Extended x = a.phase;
-        for (int e = 0; e < tab::kElementCount; ++e)
-            if (a.mult[e] != 0) x += a.mult[e] * w.elem[e];
-        x = ReduceArcsec(x) * ArcsecToRad;
-        argSin[i] = std::sin(x);
-        argCos[i] = std::cos(x);
+        Extended sv = phases.s[i], cv = phases.c[i];
+        for (int e = 0; e < tab::kElementCount; ++e) {
+            const int j = a.mult[e];
+            if (j == 0) continue;
+            const int k = (j < 0 ? -j : j) - 1;
+            const Extended su = j < 0 ? -w.s[e][k] : w.s[e][k];
+            const Extended cu = w.c[e][k];
+            const Extended ns = su * cv + cu * sv;
+            cv = cu * cv - su * sv;
+            sv = ns;
+        }
+        argSin[i] = sv;
+        argCos[i] = cv;
     }
     Extended explicitSum[3] = {0, 0, 0};
     for (const tab::TTerm& term : tab::kTerms) {
@@ -238,8 +309,9 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
     // Rectangular equatorial, mean equator and equinox of date.
     MeanObliquity(t);
     const Extended ce = Obliquity().CosEps, se = Obliquity().SinEps;
-    const Extended cb = std::cos(lat), sb = std::sin(lat);
-    const Extended cl = std::cos(lon), sl = std::sin(lon);
+    Extended cb, sb, cl, sl;
+    SinCos(lat, sb, cb);
+    SinCos(lon, sl, cl);
     TVector v{r * cb * cl, r * (cb * sl * ce - sb * se), r * (cb * sl * se + sb * ce)};
     if (equinoxJ2000) Precess(v, +1, t);
 

@@ -3,6 +3,7 @@
 // int), so the published digits are kept exactly; nothing is computed here.
 //
 // usage: moon404gen <data dir> <output header> <output cpp>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,26 @@ int main(int argc, char** argv) {
         std::vector<Row> lonDistT2 = ReadPeriodicTable(dir, "lon_dist_T2.txt", 2);
         std::vector<Row> latT2 = ReadPeriodicTable(dir, "lat_T2.txt", 1);
 
+        // Distinct multiplier pairs (D, l') and (l, F) of all rows, in order of appearance: the
+        // evaluation forms the sine and cosine of each pair once and combines two per row.
+        std::vector<std::string> pairsA, pairsB;
+        std::map<std::string, std::size_t> pairIndexA, pairIndexB;
+        auto pairIndex = [](std::vector<std::string>& list, std::map<std::string, std::size_t>& index,
+                            const std::string& key) {
+            auto it = index.find(key);
+            if (it == index.end()) {
+                it = index.emplace(key, list.size()).first;
+                list.push_back(key);
+            }
+            return it->second;
+        };
+        auto rowPairs = [&](const Row& r) {
+            return std::to_string(pairIndex(pairsA, pairIndexA, r[0] + ", " + r[1])) + ", " +
+                   std::to_string(pairIndex(pairsB, pairIndexB, r[2] + ", " + r[3]));
+        };
+        for (const std::vector<Row>* t : {&lonDistMain, &latMain, &lonDistT, &latT, &lonDistT2, &latT2})
+            for (const Row& r : *t) rowPairs(r);
+
         // ---- explicit terms, grouped by argument (multipliers and phase) ----
         std::vector<Section> pert = ReadTableFile(dir + "/perturbations.txt");
         if (pert.size() != 1 || pert[0].name != "terms") Fail("perturbations.txt: expected [terms]");
@@ -169,9 +190,15 @@ int main(int argc, char** argv) {
              "enum TElementIndex { kLp, kF, kL, kD, kLambda, kVe, kEa, kMa, kJu, kSa, kElementCount };\n"
              "extern const TElement kElements[kElementCount];\n\n"
              "// Periodic rows: multipliers of D, l', l, F, then the amplitudes.\n"
-             "struct TLonDistRow {\n    int arg[4];\n    int j1, k1, j2, k2;\n};\n"
-             "struct TPairRow {\n    int arg[4];\n    int j, k;\n};\n"
-             "struct TSingleRow {\n    int arg[4];\n    int j;\n};\n";
+             "// pair: index of (D, l') in kArgPairsA and of (l, F) in kArgPairsB.\n"
+             "struct TLonDistRow {\n    int arg[4];\n    int j1, k1, j2, k2;\n    int pair[2];\n};\n"
+             "struct TPairRow {\n    int arg[4];\n    int j, k;\n    int pair[2];\n};\n"
+             "struct TSingleRow {\n    int arg[4];\n    int j;\n    int pair[2];\n};\n"
+             "// Distinct multiplier pairs: (D, l') and (l, F).\n";
+        h << "inline constexpr int kArgPairsARows = " << pairsA.size() << ";\n"
+          << "extern const int kArgPairsA[kArgPairsARows][2];\n"
+          << "inline constexpr int kArgPairsBRows = " << pairsB.size() << ";\n"
+          << "extern const int kArgPairsB[kArgPairsBRows][2];\n";
         auto decl = [&](const char* type, const char* name, std::size_t n) {
             h << "inline constexpr int " << name << "Rows = " << n << ";\n"
               << "extern const " << type << " " << name << "[" << name << "Rows];\n";
@@ -188,6 +215,19 @@ int main(int argc, char** argv) {
              "struct TTermArgument {\n    int mult[kElementCount];\n    long double phase;\n};\n"
              "struct TTerm {\n    int coord, power, scale;\n    long double c, s;\n    int arg;\n};\n";
         decl("TTermArgument", "kTermArguments", argKeys.size());
+        {
+            // Highest multiple of each element in the explicit arguments.
+            int maxMult[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            for (const std::string& key : argKeys) {
+                std::istringstream in(key.substr(0, key.find('|')));
+                std::string f;
+                for (int e = 0; e < 10 && std::getline(in, f, ','); ++e)
+                    maxMult[e] = std::max(maxMult[e], std::abs(std::atoi(f.c_str())));
+            }
+            h << "inline constexpr int kTermMaxMultiple[kElementCount] = {";
+            for (int e = 0; e < 10; ++e) h << (e ? ", " : "") << maxMult[e];
+            h << "};\n";
+        }
         decl("TTerm", "kTerms", terms.size());
         h << "\n}  // namespace mv::moon404\n";
 
@@ -216,9 +256,15 @@ int main(int argc, char** argv) {
                          std::size_t tail) {
             c << "const " << type << " " << name << "[" << name << "Rows] = {\n";
             for (const Row& r : rows)
-                c << "    {{" << Join(r, 0, 4, name) << "}, " << Join(r, 4, 4 + tail, name) << "},\n";
+                c << "    {{" << Join(r, 0, 4, name) << "}, " << Join(r, 4, 4 + tail, name) << ", {"
+                  << rowPairs(r) << "}},\n";
             c << "};\n\n";
         };
+        c << "const int kArgPairsA[kArgPairsARows][2] = {\n";
+        for (const std::string& k : pairsA) c << "    {" << k << "},\n";
+        c << "};\n\nconst int kArgPairsB[kArgPairsBRows][2] = {\n";
+        for (const std::string& k : pairsB) c << "    {" << k << "},\n";
+        c << "};\n\n";
         table("TLonDistRow", "kLonDistMain", lonDistMain, 4);
         table("TPairRow", "kLatMain", latMain, 2);
         table("TLonDistRow", "kLonDistT", lonDistT, 4);
