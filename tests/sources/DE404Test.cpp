@@ -26,6 +26,7 @@
 #include "common/Errors.hpp"
 #include "engine/Frames.hpp"
 #include "sources/DE404.hpp"
+#include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
 #include "time/DeltaT.hpp"
 
@@ -363,6 +364,47 @@ TEST_F(DE404Test, SeriesAgreeWithDE405File)
     }
     std::cout << "Largest differences from DE405 (1999-2001), arcseconds:\n";
     for (int b = 0; b < 9; ++b) std::printf("  %-8s %.4Lf\n", kBodyNames[b], worst[b]);
+}
+
+// ---------------------------------------------------------------------------
+// The generated tables carry the published numbers.
+
+TEST(DE404Tables, HoldThePublishedNumbers)
+{
+    EXPECT_EQ(DE404Frequencies[0], 53810162868.8982L);
+    EXPECT_EQ(DE404Phases[0], 908103.259872L);
+    EXPECT_EQ(DE404Frequencies[8], 52272245.1795L);
+    EXPECT_EQ(DE404Phases[8], 860492.1546L);
+    const TDE404SeriesTable& me = DE404SeriesTables[sMercury];
+    const std::int32_t firstArgs[] = {0, 3, 3, 1, 1, -10, 3, 11, 4};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(me.Args[i], firstArgs[i]) << i;
+    EXPECT_EQ(CoefValue(me.Lon[0]), 35.85255L);
+    EXPECT_EQ(CoefValue(me.Lon[2]), 53810162857.56026L);
+    EXPECT_EQ(CoefValue(me.Lon[3]), 908082.18475L);
+    EXPECT_EQ(me.Distance, 3.8709830979999998e-01L);
+    // Counts of the published tables: integers in the argument table, terms, coefficients.
+    struct TCount {
+        std::int32_t Series, Args, Terms, Coefs, Power;
+        Extended Distance;
+    };
+    const TCount counts[] = {
+        {sMercury, 747, 130, 400, 6, 0.3870983098L}, {sVenus, 639, 108, 284, 5, 0.72332982L},
+        {sEMB, 819, 135, 460, 4, 1.0L},              {sMars, 1291, 201, 677, 5, 1.53033488271L},
+        {sJupiter, 905, 142, 595, 6, 5.2026032092L}, {sSaturn, 1453, 215, 788, 7, 9.55758135486L},
+        {sUranus, 1167, 177, 532, 6, 19.2184460618L}, {sNeptune, 369, 59, 162, 3, 30.1103868694L},
+        {sPluto, 1087, 173, 604, 7, 39.54L},
+    };
+    for (const TCount& c : counts) {
+        const TDE404SeriesTable& t = DE404SeriesTables[c.Series];
+        EXPECT_EQ(t.ArgCount, c.Args) << t.Name;
+        EXPECT_EQ(t.TermCount, c.Terms) << t.Name;
+        EXPECT_EQ(t.CoefCount, c.Coefs) << t.Name;
+        EXPECT_EQ(t.MaxPower, c.Power) << t.Name;
+        EXPECT_EQ(t.Args[t.ArgCount - 1], -1) << t.Name;
+        EXPECT_NEAR(static_cast<double>(t.Distance / c.Distance - 1.0L), 0.0, 2e-16) << t.Name;  // the double nearest
+    }
+    const std::int32_t saturnHarmonics[9] = {0, 0, 1, 0, 8, 18, 9, 5, 0};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(DE404SeriesTables[sSaturn].MaxHarmonic[k], saturnHarmonics[k]);
 }
 
 // ---------------------------------------------------------------------------
