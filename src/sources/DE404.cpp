@@ -329,7 +329,10 @@ bool LoadCorrections(const std::filesystem::path& programDir)
     g_corr.File = f;
     g_corr.Version = version;
     g_corr.Usable = records == kRecordCount && version > 0;
-    if (!g_corr.Usable) CloseCorrections();
+    if (!g_corr.Usable) {
+        CloseCorrections();
+        g_corr.Version = version;  // still shown by the settings dialog
+    }
     ++g_corr.Generation;
     return g_corr.Usable;
 }

@@ -77,7 +77,8 @@ bool LoadCorrections(const std::filesystem::path& programDir);
 // Closes the correction file (corrections off).
 void CloseCorrections();
 bool CorrectionsUsable();
-// Version number of the correction file (0 when unusable or unreadable).
+// Version number read from the correction file by the last LoadCorrections (0 when
+// the file is missing or record 11 holds no number), also when the file is unusable.
 std::int32_t CorrectionVersion();
 // The start-up message shown when the file is not usable.
 inline constexpr const char* kCorrectionFileMessage =

@@ -746,12 +746,28 @@ TEST_F(DE404Test, UnusableCorrectionFilesSwitchTheTablesOff)
     for (const TCase& c : cases) {
         EXPECT_FALSE(LoadCorrections(c.Dir)) << c.Tag;
         EXPECT_FALSE(CorrectionsUsable()) << c.Tag;
-        (void)c.Version;
+        EXPECT_EQ(CorrectionVersion(), c.Version) << c.Tag;
         const TSeriesPoint p = EvaluateSeries(sMercury, 1000000.0);
         EXPECT_EQ(p.L, plain.L) << c.Tag;
         EXPECT_EQ(p.R, plain.R) << c.Tag;
     }
     // And a good file after them works.
-    ASSERT_TRUE(LoadCorrections(full.Write("full")));
+    const auto dir = full.Write("full");
+    ASSERT_TRUE(LoadCorrections(dir));
     EXPECT_NE(EvaluateSeries(sMercury, 1000000.0).L, plain.L);
+
+    // The open file shrinks under the program: the read fails with an input/output error
+    // and nothing is stored; instants that need no record still work.
+    std::filesystem::resize_file(dir / "correction.dat", 1000);
+    TDE404 de;
+    de.TimeIsET = 1;
+    try {
+        de.Compute(0, 1000000.5);
+        ADD_FAILURE() << "no read error";
+    } catch (const EMiravelError& e) {
+        EXPECT_EQ(e.Message(), "Read beyond end of file");
+    }
+    EXPECT_EQ(de.Position, (TVector{}));
+    EXPECT_NO_THROW(de.Compute(0, 2451545.0));
+    EXPECT_NO_THROW(de.Compute(5, 1000000.5));
 }
