@@ -30,7 +30,8 @@ inline constexpr Extended kMoonSeriesAUinKm = 149597870.66L;
 //                 (Laskar's precession); false: mean equinox of date t.
 // frame           0 ecliptic (longitude, latitude, distance), otherwise equatorial
 //                 (right ascension, declination, distance).
-// spherical       angles in radians (longitude/right ascension in 0 .. 2 pi), distance in AU.
+// spherical       angles in radians, distance in AU; the longitude or right ascension is the
+//                 atan2 of the vector (-pi .. pi), plus the nutation in longitude in frame 0.
 // rectangular     AU, in the chosen frame.
 // When the lunar correction switch is on, the longitude of date is reduced by
 // LunarCorrectionArcsec(t). A t that is NaN or infinite gives NaN in every component.
@@ -40,6 +41,7 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
 
 // The plain series: longitude and latitude (radians, mean ecliptic and equinox of date,
 // longitude in 0 .. 2 pi) and distance (AU) at JDE t, without the lunar correction.
+// NaN or infinite t gives NaN.
 std::array<Extended, 3> MoonSeriesOfDate(Extended t);
 
 // Lunar correction polynomial (arcseconds, subtracted from the series longitude):
