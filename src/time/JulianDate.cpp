@@ -12,8 +12,9 @@ namespace {
 
 inline Extended TruncL(Extended x) { return std::trunc(x); }
 
-// Round to nearest, halves to even.
-inline Extended RoundEven(Extended x)
+}  // namespace
+
+Extended RoundHalfEven(Extended x)
 {
     Extended r = std::floor(x);
     Extended diff = x - r;
@@ -22,7 +23,34 @@ inline Extended RoundEven(Extended x)
     return std::fmod(r, 2.0L) == 0 ? r : r + 1;
 }
 
-}  // namespace
+TDaySplit SplitDays(Extended d)
+{
+    TDaySplit out;
+    Extended Z = TruncL(d);
+    Extended F = d - Z;
+    Extended h24 = 24.0L * F;
+    long long hour = static_cast<long long>(TruncL(h24));
+    Extended rm = 60.0L * (h24 - static_cast<Extended>(hour));
+    long long minute = static_cast<long long>(TruncL(rm));
+    long long second = static_cast<long long>(RoundHalfEven(60.0L * (rm - static_cast<Extended>(minute))));
+    if (second >= 60) {
+        second = 0;
+        ++minute;
+    }
+    if (minute >= 60) {
+        minute = 0;
+        ++hour;
+    }
+    if (hour >= 24) {
+        hour = 0;
+        Z = Z + 1;
+    }
+    out.Days = Z;
+    out.Hour = static_cast<std::int32_t>(hour);
+    out.Minute = static_cast<std::int32_t>(minute);
+    out.Second = static_cast<std::int32_t>(second);
+    return out;
+}
 
 Extended JulianDay(const TDateTimeRec& rec)
 {
@@ -47,25 +75,8 @@ TDateTimeRec JDToDateTime(Extended jd, std::int32_t s)
         r.TimeShift = s;
         return r;
     }
-    Extended Z = TruncL(d);
-    Extended F = d - Z;
-    Extended h24 = 24.0L * F;
-    long long hour = static_cast<long long>(TruncL(h24));
-    Extended rm = 60.0L * (h24 - static_cast<Extended>(hour));
-    long long minute = static_cast<long long>(TruncL(rm));
-    long long second = static_cast<long long>(RoundEven(60.0L * (rm - static_cast<Extended>(minute))));
-    if (second >= 60) {
-        second = 0;
-        ++minute;
-    }
-    if (minute >= 60) {
-        minute = 0;
-        ++hour;
-    }
-    if (hour >= 24) {
-        hour = 0;
-        Z = Z + 1;
-    }
+    TDaySplit split = SplitDays(d);
+    Extended Z = split.Days;
     Extended A;
     if (Z >= 2299161.0L) {
         Extended alpha = TruncL((Z - 1867216.25L) / 36524.25L);
@@ -84,9 +95,9 @@ TDateTimeRec JDToDateTime(Extended jd, std::int32_t s)
     r.Day = static_cast<std::int32_t>(day);
     r.Month = static_cast<std::int32_t>(month);
     r.Year = static_cast<std::int32_t>(year);
-    r.Hour = static_cast<std::int32_t>(hour);
-    r.Minute = static_cast<std::int32_t>(minute);
-    r.Second = static_cast<std::int32_t>(second);
+    r.Hour = split.Hour;
+    r.Minute = split.Minute;
+    r.Second = split.Second;
     r.TimeShift = s;
     return r;
 }

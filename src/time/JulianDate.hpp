@@ -31,6 +31,20 @@ struct TDateTimeRec {
     bool operator==(const TDateTimeRec&) const = default;
 };
 
+// Round to the nearest integer, halves to even.
+Extended RoundHalfEven(Extended x);
+
+// A non-negative day count split into whole days and the time of day, the
+// seconds rounded to the whole second (halves to even) with carries into
+// minutes, hours and days.
+struct TDaySplit {
+    Extended Days = 0;
+    std::int32_t Hour = 0;
+    std::int32_t Minute = 0;
+    std::int32_t Second = 0;
+};
+TDaySplit SplitDays(Extended days);
+
 // JD of a record; no validity check.
 Extended JulianDay(const TDateTimeRec& rec);
 // Record of a JD in local time jd + timeShift, rounded to the whole second.

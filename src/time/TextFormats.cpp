@@ -16,14 +16,7 @@ constexpr Extended Pi = std::numbers::pi_v<Extended>;
 constexpr Extended IntLimit = 2147483647.0L;
 
 // Round to nearest, halves to even (the system's Round).
-Extended RoundEven(Extended x)
-{
-    Extended r = std::floor(x);
-    Extended diff = x - r;
-    if (diff > 0.5L) return r + 1;
-    if (diff < 0.5L) return r;
-    return std::fmod(r, 2.0L) == 0 ? r : r + 1;
-}
+inline Extended RoundEven(Extended x) { return RoundHalfEven(x); }
 
 // Trunc of a non-negative value into a 32-bit field; values beyond the
 // field saturate and a NaN gives 0 (no undefined conversion).
@@ -540,25 +533,9 @@ std::string DHMSStr(Extended days)
     Extended d = std::fabs(days);
     // The split of JDToDateTime: whole days, then hours, minutes and seconds
     // rounded to the whole second, with carries.
-    Extended Z = std::trunc(d);
-    Extended F = d - Z;
-    Extended h24 = 24.0L * F;
-    long long hour = static_cast<long long>(std::trunc(h24));
-    Extended rm = 60.0L * (h24 - static_cast<Extended>(hour));
-    long long minute = static_cast<long long>(std::trunc(rm));
-    long long second = static_cast<long long>(RoundEven(60.0L * (rm - static_cast<Extended>(minute))));
-    if (second >= 60) {
-        second = 0;
-        ++minute;
-    }
-    if (minute >= 60) {
-        minute = 0;
-        ++hour;
-    }
-    if (hour >= 24) {
-        hour = 0;
-        Z += 1;
-    }
+    TDaySplit split = SplitDays(d);
+    Extended Z = split.Days;
+    long long hour = split.Hour, minute = split.Minute, second = split.Second;
     if (Z > 0) s += FloatToFixed(Z, 0) + "d ";
     s += std::to_string(hour) + ':' + TwoDigits(minute) + ':' + TwoDigits(second);
     return s;
