@@ -117,8 +117,8 @@ TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos);
 Extended SaturnRingTilt(const TVector& planetPos, Extended equinox);
 
 // Visual magnitude of a planet at heliocentric equatorial planetPos seen from
-// the Earth at earthPos (AU, referred to the mean equinox of `equinox`: JD
-// 2451544.5 for J2000 states, else t) with the formula set of magMode
+// the Earth at earthPos (AU, referred to the mean equinox J2000 (JD 2451544.5)
+// when equinoxJ2000, else to the mean equinox of t) with the formula set of magMode
 // (TMagMode; any other value counts as mmAA1992). r, delta and the phase
 // angle i (degrees) as in PhaseGeometry, L = 5 log10(r delta):
 //   k  Müller (0)                       AA 1984 (1)                   AA 1992 (2)
@@ -133,11 +133,12 @@ Extended SaturnRingTilt(const TVector& planetPos, Extended equinox);
 //   7  L-7.05                           L-6.87                        L-6.87
 //   8  14.9                             L-1.0                         L-1.01+0.041i
 // S(c) = L - c + 0.044 i - 2.6 sin|B| + 1.25 sin^2 B, B = SaturnRingTilt(
-// planetPos, equinox). Any other physicalIndex gives 99.9. Sources: Meeus,
+// planetPos, 2451544.5 or t): the ring tilt is taken in the ecliptic frame of
+// the vector's own equinox. Any other physicalIndex gives 99.9. Sources: Meeus,
 // Astronomical Algorithms ch. 41; Explanatory Supplement (1992) table 7.1.
 // The formulas are good to about 0.1 mag near the phase angles observed.
 Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex,
-                         Extended t, std::int32_t magMode, Extended equinox);
+                         Extended t, std::int32_t magMode, bool equinoxJ2000 = false);
 
 // ---- light time -------------------------------------------------------------
 

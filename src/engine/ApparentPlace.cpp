@@ -1,0 +1,257 @@
+// Geocentric apparent places, phase geometry, planetary magnitudes.
+#include "engine/ApparentPlace.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sources/DEEphemeris.hpp"
+
+namespace mv {
+
+namespace {
+
+constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+constexpr Extended kDegToRad = kPi / 180.0L;
+constexpr Extended kRadToDeg = 180.0L / kPi;
+// JD of the J2000 equinox the states of the engine are referred to.
+constexpr Extended kJ2000Equinox = 2451544.5L;
+
+Extended Length(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+TVector Difference(const TVector& a, const TVector& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// arccos with its argument clamped to -1 .. 1 (a NaN stays NaN).
+Extended SafeAcos(Extended c) {
+    if (c > 1.0L) c = 1.0L;
+    if (c < -1.0L) c = -1.0L;
+    return std::acos(c);
+}
+
+bool IsPlanet(std::int32_t body) { return body == 0 || body == 1 || (body >= 3 && body <= 8); }
+bool IsSmallBody(std::int32_t body) { return body >= 14 && body <= 16; }
+
+}  // namespace
+
+// ---- physical data ------------------------------------------------------------
+
+std::int32_t PhysicalIndex(std::int32_t body) {
+    switch (body) {
+        case 0: return piMercury;
+        case 1: return piVenus;
+        case 2: return piEarth;
+        case 3: return piMars;
+        case 4: return piJupiter;
+        case 5: return piSaturn;
+        case 6: return piUranus;
+        case 7: return piNeptune;
+        case 8: return piPluto;
+        case 9: return piMoon;
+        case 10: return piSun;
+        case 13: return piEarth;
+        case 17:
+        case 18:
+        case 19: return piFixedStar;
+        default: return -1;
+    }
+}
+
+Extended BodyRadiusAU(std::int32_t physicalIndex) {
+    if (physicalIndex >= 0 && physicalIndex <= 8)
+        return kBodyDiameterKm[physicalIndex] / kDiameterKmPerAU / 2.0L;
+    if (physicalIndex == piSun) return kSunRadiusAU;
+    if (physicalIndex == piMoon) return kMoonRadiusAU;
+    return 0.0L;
+}
+
+Extended ApparentDiameter(Extended radiusAU, Extended distanceAU) {
+    if (!std::isfinite(radiusAU) || !std::isfinite(distanceAU)) return NAN;
+    if (distanceAU <= radiusAU) return 648000.0L;
+    return std::asin(radiusAU / distanceAU) * kArcsinToDiameterArcsec;
+}
+
+// ---- phase and magnitude ----------------------------------------------------------
+
+TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos) {
+    const Extended r = Length(planetPos);
+    const Extended R = Length(earthPos);
+    const Extended delta = Length(Difference(planetPos, earthPos));
+    TPhaseGeometry g;
+    g.Elongation = SafeAcos((delta * delta + R * R - r * r) / (2.0L * delta * R));
+    Extended cosI = (delta * delta + r * r - R * R) / (2.0L * delta * r);
+    cosI = std::clamp(cosI, -1.0L, 1.0L);  // NaN passes unchanged
+    g.PhaseAngle = std::acos(cosI);
+    g.Phase = (cosI + 1.0L) / 2.0L;
+    return g;
+}
+
+Extended SaturnRingTilt(const TVector& planetPos, Extended equinox) {
+    MeanObliquity(equinox);
+    TVector v = planetPos;
+    EquToEcl(v);
+    const Extended lam = std::atan2(v[1], v[0]);
+    const Extended bet = std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]));
+    const Extended T = (equinox - J2000) / 36525.0L;
+    const Extended incl = (28.075216L - 0.012998L * T + 0.000004L * T * T) * kDegToRad;
+    const Extended node = (169.50847L + 1.394681L * T + 0.000412L * T * T) * kDegToRad;
+    Extended s = std::sin(incl) * std::cos(bet) * std::sin(lam - node) - std::cos(incl) * std::sin(bet);
+    s = std::clamp(s, -1.0L, 1.0L);
+    return std::asin(s);
+}
+
+Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex,
+                         Extended t, std::int32_t magMode, bool equinoxJ2000) {
+    if (physicalIndex < piMercury || physicalIndex > piPluto) return 99.9L;
+    const Extended r = Length(planetPos);
+    const Extended delta = Length(Difference(planetPos, earthPos));
+    const Extended i = PhaseGeometry(planetPos, earthPos).PhaseAngle * kRadToDeg;
+    const Extended L = 5.0L * std::log10(r * delta);
+    const int mode = (magMode == mmMueller || magMode == mmAA1984) ? magMode : mmAA1992;
+
+    const auto saturn = [&](Extended c) {
+        const Extended B = SaturnRingTilt(planetPos, equinoxJ2000 ? kJ2000Equinox : t);
+        const Extended sB = std::sin(B);
+        return L - c + 0.044L * i - 2.6L * std::fabs(sB) + 1.25L * sB * sB;
+    };
+
+    switch (physicalIndex) {
+        case piMercury:
+            if (mode == mmMueller) return L + 1.16L + 0.02838L * (i - 50.0L) + 0.0001023L * (i - 50.0L) * (i - 50.0L);
+            return L + (mode == mmAA1984 ? -0.42L : -0.36L) + 0.038L * i - 0.000273L * i * i + 0.000002L * i * i * i;
+        case piVenus:
+            if (mode == mmMueller) return L - 4.0L + 0.01322L * i + 4.247e-7L * i * i * i;
+            return L + (mode == mmAA1984 ? -4.4L : -4.29L) + 0.0009L * i + 0.000239L * i * i - 6.5e-7L * i * i * i;
+        case piMars:
+            if (mode == mmMueller) return L - 1.3L + 0.01486L * i;
+            return L - 1.52L + 0.016L * i;
+        case piJupiter:
+            if (mode == mmMueller) return L - 8.93L;
+            return L + (mode == mmAA1984 ? -9.4L : -9.25L) + 0.005L * i;
+        case piSaturn:
+            return saturn(mode == mmMueller ? 8.68L : 8.88L);
+        case piUranus:
+            if (mode == mmMueller) return L - 6.85L;
+            if (mode == mmAA1984) return L - 7.19L;
+            return L - 7.19L + 0.028L * i;
+        case piNeptune:
+            return L + (mode == mmMueller ? -7.05L : -6.87L);
+        default:  // Pluto
+            if (mode == mmMueller) return 14.9L;
+            if (mode == mmAA1984) return L - 1.0L;
+            return L - 1.01L + 0.041L * i;
+    }
+}
+
+// ---- light time and states ------------------------------------------------------
+
+Extended PlanetLightTime(Extended r, Extended R, Extended delta) {
+    return (delta + kRelativisticDelay * std::log10((R + delta + r) / (R - delta + r))) / kLightSpeedPlanets;
+}
+
+void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel,
+                     Extended jde) {
+    source.EquinoxJ2000 = equinoxJ2000 ? 1 : 0;
+    source.Frame = 1;
+    source.UnitsKm = 0;
+    source.ApplyNutation = 0;
+    source.TimeIsET = 1;
+    source.Compute(id, static_cast<double>(jde));
+    pos = source.Position;
+    vel = source.Velocity;
+}
+
+// ---- the apparent place -------------------------------------------------------
+
+TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
+                             bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,
+                             const TVector& earthVel, Extended t) {
+    TApparentPlace out;
+    const bool planet = IsPlanet(body);
+    if (!planet && !IsSmallBody(body) && body != 9 && body != 10) return out;
+
+    const Extended ep = equinoxJ2000 ? kJ2000Equinox : t;
+    TVector D{};         // geocentric vector, mean equator and equinox of ep
+    TVector velocity{};  // geocentric velocity
+    Extended distance = 0.0L;
+
+    if (body == 10) {
+        // The Sun: -Earth(t - tau) is the Sun's geometric place corrected for
+        // light time and aberration at once.
+        const Extended R = Length(earthPos);
+        const Extended tau = R / kLightSpeedSunMoon;
+        out.LightTime = tau;
+        TVector pos, vel;
+        getBodyState(13, equinoxJ2000, pos, vel, t - tau);
+        D = {-pos[0], -pos[1], -pos[2]};
+        velocity = {-vel[0], -vel[1], -vel[2]};
+        distance = R;
+        out.Phase = 1.0L;
+        out.Magnitude = kSunMagnitude;
+        out.Diameter = ApparentDiameter(kSunRadiusAU, R);
+    } else if (body == 9) {
+        // The Moon: its geocentric place at t - tau (the Earth's motion over
+        // tau supplies the aberration).
+        TVector M, vel;
+        getBodyState(9, equinoxJ2000, M, vel, t);
+        const Extended tau = Length(M) / kLightSpeedSunMoon;
+        out.LightTime = tau;
+        getBodyState(9, equinoxJ2000, M, vel, t - tau);
+        velocity = vel;
+        const TVector sm = ToSpherical(M);
+        const TVector ss = ToSpherical({-earthPos[0], -earthPos[1], -earthPos[2]});
+        const Extended d = sm[2] - 2.7e-7L * std::sin(ss[0] - sm[0]);
+        D = ToRectangular({sm[0], sm[1], d});
+        distance = Length(D);
+        const Extended psi = SafeAcos(std::cos(sm[1]) * std::cos(ss[1]) * std::cos(ss[0] - sm[0]) +
+                                      std::sin(sm[1]) * std::sin(ss[1]));
+        // Phase angle from the elongation and the Moon's and the Sun's
+        // distances (Meeus eq. 48.3).
+        const Extended i = std::atan2(ss[2] * std::sin(psi), d - ss[2] * std::cos(psi));
+        out.Phase = (1.0L + std::cos(i)) / 2.0L;
+        const Extended ideg = std::fabs(i * kRadToDeg);
+        out.Magnitude = -12.73L + 0.026L * ideg + 4e-9L * ideg * ideg * ideg * ideg;
+        out.Diameter = ApparentDiameter(kMoonRadiusAU, distance);
+    } else {
+        // Planets and small bodies.
+        TVector P, vel;
+        getBodyState(body, equinoxJ2000, P, vel, t);
+        const std::int32_t k = PhysicalIndex(body);
+        if (planet) {
+            out.Magnitude = PlanetMagnitude(P, earthPos, k, t, magMode, equinoxJ2000);
+            out.Phase = PhaseGeometry(P, earthPos).Phase;
+        }
+        const Extended R = Length(earthPos);
+        Extended tau = 0.0L;
+        for (int iteration = 0; iteration < 2; ++iteration) {
+            tau = PlanetLightTime(Length(P), R, Length(Difference(P, earthPos)));
+            getBodyState(body, equinoxJ2000, P, vel, t - tau);
+        }
+        out.LightTime = tau;
+        D = Difference(P, earthPos);
+        velocity = Difference(vel, earthVel);
+        distance = Length(D);
+        for (int c = 0; c < 3; ++c) D[c] += earthVel[c] * tau;  // annual aberration
+        if (planet) out.Diameter = ApparentDiameter(BodyRadiusAU(k), distance);
+    }
+
+    MeanObliquity(ep);
+    if (equatorial) {
+        out.Rectangular = D;
+        if (nutation) Nutate(D, ep);
+        out.Spherical = ToSpherical(D);
+    } else {
+        EquToEcl(D);
+        EquToEcl(velocity);
+        TVector s = ToSpherical(D);
+        if (nutation) {
+            NutationAngles(ep);
+            s[0] += Nutation().DPsi;
+        }
+        out.Spherical = s;
+        out.Rectangular = ToRectangular(s);
+    }
+    out.Spherical[2] = distance;
+    out.Velocity = velocity;
+    return out;
+}
+
+}  // namespace mv
