@@ -1,5 +1,6 @@
 #include "timecontrol/DateTimeList.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -26,23 +27,28 @@ void TDateTimeList::Add(Extended jd)
                                       {jd, lowerLimit_, upperLimit_}));
     items_[static_cast<std::size_t>(count_)] = jd;
     ++count_;
-    SortItems();
+    if (sort_) InsertLast();
 }
 
 void TDateTimeList::SortItems()
 {
     if (!sort_ || count_ < 2) return;
-    // Bubble sort with early exit: an append to a sorted list costs one pass.
-    for (std::int32_t n = count_ - 1; n >= 1; --n) {
-        bool swapped = false;
-        for (std::int32_t i = 1; i <= n; ++i) {
-            if (items_[i - 1] > items_[i]) {
-                std::swap(items_[i - 1], items_[i]);
-                swapped = true;
-            }
-        }
-        if (!swapped) break;
+    // Ascending and stable: equal items keep their order, as a bubble sort
+    // with early exit would leave them, in O(n log n) instead of O(n^2).
+    std::stable_sort(items_.begin(), items_.begin() + count_);
+}
+
+void TDateTimeList::InsertLast()
+{
+    // The list before the new last item is sorted: move that item down past
+    // every strictly greater item (what a bubble sort does, in one pass).
+    std::size_t i = static_cast<std::size_t>(count_ - 1);
+    Extended v = items_[i];
+    while (i > 0 && items_[i - 1] > v) {
+        items_[i] = items_[i - 1];
+        --i;
     }
+    items_[i] = v;
 }
 
 void TDateTimeList::CreateList(std::int32_t a, std::int32_t b, Extended s, Extended jd0)

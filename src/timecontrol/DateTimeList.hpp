@@ -63,6 +63,7 @@ public:
 private:
     void CheckIndex(std::int32_t k) const;
     void SortItems();
+    void InsertLast();
 
     std::array<Extended, MaxItems> items_{};
     std::int32_t count_ = 0;

@@ -123,6 +123,10 @@ TEST(DateTimeList, SortingAndDuplicates)
     l.Clear();
     EXPECT_EQ(l.Count(), 0);
     EXPECT_TRUE(l.Sort());
+
+    // A full list added in descending order comes out ascending.
+    for (int i = 0; i < TDateTimeList::MaxItems; ++i) l.Add(2460000.0L - i);
+    for (int k = 1; k < l.Count(); ++k) ASSERT_EQ(l.Items(k) - l.Items(k - 1), 1.0L);
 }
 
 TEST(DateTimeList, NearestAndEquidistance)
