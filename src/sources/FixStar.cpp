@@ -57,9 +57,16 @@ int ConstellationOfText(std::string_view text)
     return found;
 }
 
-// Meeus, Astronomical Algorithms (2nd ed.), eqs. 23.3, 25.2 to 25.4.
-void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha,
-                      Extended& dDelta)
+namespace {
+
+// The parts of the annual aberration that depend on the time only (Meeus,
+// Astronomical Algorithms, 2nd ed., eqs. 23.3, 25.2 to 25.4): kappa cos S,
+// kappa sin S, e kappa cos p, e kappa sin p, cos eps and tan eps.
+struct TAberrationTerms {
+    Extended KCosS, KSinS, EKCosP, EKSinP, CosEps, TanEps;
+};
+
+TAberrationTerms AberrationTerms(Extended t)
 {
     const Extended T = (t - J2000) / 36525.0L;
     const Extended kappa = 20.49552L * ArcsecToRad;
@@ -71,16 +78,26 @@ void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlp
     const Extended e = 0.016708634L - 0.000042037L * T - 0.0000001267L * T * T;
     const Extended p = (102.93735L + 1.71946L * T + 0.00046L * T * T) * DegToRad;
     const Extended eps = MeanObliquity(t);
+    return {kappa * std::cos(S), kappa * std::sin(S),  e * kappa * std::cos(p),
+            e * kappa * std::sin(p), std::cos(eps), std::tan(eps)};
+}
 
+void ApplyAberration(const TAberrationTerms& k, Extended alpha, Extended delta, Extended& dAlpha,
+                     Extended& dDelta)
+{
     const Extended ca = std::cos(alpha), sa = std::sin(alpha);
     const Extended cd = std::cos(delta), sd = std::sin(delta);
-    const Extended cs = std::cos(S), ss = std::sin(S);
-    const Extended cp = std::cos(p), sp = std::sin(p);
-    const Extended ce = std::cos(eps), te = std::tan(eps);
-    const Extended q = te * cd - sa * sd;
+    const Extended q = k.TanEps * cd - sa * sd;
+    dAlpha = (-(ca * k.KCosS * k.CosEps + sa * k.KSinS) + (ca * k.EKCosP * k.CosEps + sa * k.EKSinP)) / cd;
+    dDelta = -(k.KCosS * k.CosEps * q + ca * sd * k.KSinS) + (k.EKCosP * k.CosEps * q + ca * sd * k.EKSinP);
+}
 
-    dAlpha = (-kappa * (ca * cs * ce + sa * ss) + e * kappa * (ca * cp * ce + sa * sp)) / cd;
-    dDelta = -kappa * (cs * ce * q + ca * sd * ss) + e * kappa * (cp * ce * q + ca * sd * sp);
+}  // namespace
+
+void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha,
+                      Extended& dDelta)
+{
+    ApplyAberration(AberrationTerms(t), alpha, delta, dAlpha, dDelta);
 }
 
 TFixStar::TFixStar()
@@ -230,8 +247,9 @@ void TFixStar::Compute(Extended t)
         }
 
         if (aberration_) {
+            const TAberrationTerms k = AberrationTerms(t);
             Extended da, dd;
-            AnnualAberration(alpha, delta, t, da, dd);
+            ApplyAberration(k, alpha, delta, da, dd);
             alpha += da;
             delta += dd;
 
@@ -240,7 +258,7 @@ void TFixStar::Compute(Extended t)
             MeanObliquity(t);
             EclToEqu(w);
             s = ToSpherical(w);
-            AnnualAberration(s[0], s[1], t, da, dd);
+            ApplyAberration(k, s[0], s[1], da, dd);
             w = ToRectangular({s[0] + da, s[1] + dd, 1.0L});
             MeanObliquity(t);
             EquToEcl(w);
