@@ -38,8 +38,10 @@ int ConstellationOfText(std::string_view text);
 // kappa = 20.49552"), Sun's true longitude from the mean longitude (Meeus
 // eq. 25.2) and the equation of the centre, mean obliquity of t (Laskar).
 // Returns the corrections in radians to add to alpha and delta. Evaluates the
-// stored mean obliquity for t. Accuracy about 0.001" against the rigorous
-// relativistic (vector) aberration; the right-ascension term grows as
+// stored mean obliquity for t. The Earth's velocity is the heliocentric one of
+// a Keplerian orbit (the eccentricity terms included, as J2000 catalogues carry
+// no E-terms); the Sun's motion about the barycentre (up to 0.01") and the
+// second-order terms (0.001") are left out. The right-ascension term grows as
 // 1 / cos(delta) and is meaningless within a few arcseconds of the poles.
 void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha,
                       Extended& dDelta);
@@ -108,9 +110,11 @@ public:
     // 3. Precession flag off: the proper-motion-corrected J2000 place and its
     //    ecliptic coordinates for the obliquity of JD 2451544.5; nutation and
     //    aberration are not applied.
-    // No E-terms, no light deflection, no parallax, no radial velocity.
-    // Against the rigorous IAU 1976/1980 reduction the apparent place agrees
-    // to a few milliarcseconds over decades (Meeus example 23.a).
+    // No light deflection, no annual parallax, no radial velocity, no frame
+    // bias. The apparent place of theta Persei for 2028 agrees with Meeus'
+    // example 23.a to 0.005"; proper motion that is linear in right ascension
+    // and declination departs from the rigorous space motion of Polaris by
+    // 0.004" over one century, 0.017" over two.
     void Compute(Extended t);
 
     // Copies name, magnitude, constellation (abbreviation and full name), the
