@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ApparentPlace.hpp"
 #include "time/DeltaT.hpp"
 
 namespace mv {
@@ -21,13 +22,6 @@ constexpr Extended EarthRadiusMetres = 6378140.0L;
 constexpr Extended AUMetres = 1.4959787e11L;
 // Equatorial horizontal parallax of a body at 1 AU, 8.794 arcseconds.
 const Extended SinSolarParallax = std::sin(8.794L * ArcsecToRad);
-
-// 2 arcsin(x) in arcseconds = arcsin(x) * 2 * 206264.806...
-constexpr Extended TwoRadToArcsec = 412529.6124941927103L;
-// Radii in AU: the Sun, the Moon, and half the diameters (km) of the planets.
-constexpr Extended SunRadius = 0.0046524686L;
-constexpr Extended MoonRadius = 1.16178e-5L;
-constexpr Extended KmPerAU = 149597870.0L;
 
 // Reduces an angle to 0 .. 2 pi (2 pi itself and rounding up to it give 0).
 Extended Reduce(Extended a)
@@ -49,22 +43,6 @@ void GeocentricPosition(const TObserverPlace& place, Extended& rs, Extended& rc)
     const Extended h = place.Elevation / EarthRadiusMetres;
     rs = AxisRatio * std::sin(u) + h * place.SinLat;
     rc = std::cos(u) + h * place.CosLat;
-}
-
-// Half the diameter in AU of a planet (ids 0, 1, 3 to 8), else 0.
-Extended PlanetRadius(int body)
-{
-    switch (body) {
-    case 0: return 4878.0L / 2 / KmPerAU;
-    case 1: return 12104.0L / 2 / KmPerAU;
-    case 3: return 6794.4L / 2 / KmPerAU;
-    case 4: return 142984.0L / 2 / KmPerAU;
-    case 5: return 120536.0L / 2 / KmPerAU;
-    case 6: return 51120.0L / 2 / KmPerAU;
-    case 7: return 49528.0L / 2 / KmPerAU;
-    case 8: return 2300.0L / 2 / KmPerAU;
-    default: return 0;
-    }
 }
 
 bool IsFixedStar(int body) { return body >= 17 && body <= 19; }
@@ -252,15 +230,9 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
         r.Distance = TopocentricDistance(place, ToRectangular(geocentric));
     }
 
-    Extended radius = 0;
-    if (body == 10) {
-        radius = SunRadius;
-    } else if (body == 9) {
-        radius = MoonRadius;
-    } else {
-        radius = PlanetRadius(body);
-    }
-    if (radius > 0) r.Diameter = std::asin(radius / r.Distance) * TwoRadToArcsec;
+    // Apparent diameter: planets (0, 1, 3 to 8), the Moon (9) and the Sun (10).
+    if (body == 0 || body == 1 || (body >= 3 && body <= 10))
+        r.Diameter = ApparentDiameter(BodyRadiusAU(PhysicalIndex(body)), r.Distance);
     return r;
 }
 

@@ -89,7 +89,7 @@ void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, 
 // absolute altitude is used, so -2 degrees gets the refraction of +2 degrees
 // (the formula is meant for altitudes above the horizon). Agrees with
 // Bennett's formula for the apparent altitude to about 4" at 1010 mbar, 10 C
-// (Meeus ch. 16); near 90 degrees it turns slightly negative (-0.3").
+// (Meeus ch. 16); near 90 degrees it turns slightly negative (-0.12").
 Extended Refraction(Extended pressure, Extended temperature, Extended altitude);
 
 // Distance (AU) from the observer to a body at the geocentric equatorial
