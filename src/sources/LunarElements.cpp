@@ -102,7 +102,7 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
 TMoonElements MoonOsculatingElements(Extended t) {
     if (!std::isfinite(t)) return NaNElements();
     // Geometric geocentric positions in the mean equator and equinox of J2000 (inertial).
-    constexpr Extended kStep = 1.0L / 16.0L;
+    constexpr Extended kStep = 1.0L / 64.0L;
     TVector p[5];
     TVector spherical;
     for (int k = 0; k < 5; ++k) MoonPosition(true, true, 1, false, t + (k - 2) * kStep, spherical, p[k]);

@@ -40,7 +40,7 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
 // series' geometric geocentric position and velocity at t (MoonPosition: Moshier's DE404 lunar
 // series with the lunar correction switch as set), referred to the mean ecliptic and equinox of
 // date. The velocity is the five-point central difference of the positions in the inertial J2000
-// frame at t +- 1/16 and +- 1/8 day (truncation about 1e-9 relative); the state is then rotated to
+// frame at t +- 1/64 and +- 1/32 day (truncation about 1e-11 relative); the state is then rotated to
 // the mean ecliptic of date. Semi-major axis in AU (383 400 km on average, varying by about
 // +- 3 400 km with twice the elongation), eccentricity 0.026 .. 0.077, inclination 4.98 .. 5.30
 // deg; node and perigee swing about their mean motion by about 1.5 and 30 deg. A t that is NaN
