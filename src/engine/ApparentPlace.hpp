@@ -191,8 +191,11 @@ struct TApparentPlace {
 // planets. Sun: light time R / c, geocentric vector -Earth(t - tau) (which
 // carries the aberration), phase 1, magnitude -26.78. Moon: light time from
 // the geocentric distance, Moon(t - tau) (aberration included in the same
-// way), elongation and phase angle from the Sun's direction and distance,
-// magnitude -12.73 + 0.026 |i| + 4e-9 i^4 (i in degrees).
+// way), its distance reduced by 2.7e-7 sin(alpha-sun - alpha-moon) AU (the
+// Earth's motion during the light time), elongation psi from the geometric
+// Sun, phase angle i = atan2(Rs sin psi, d - Rs cos psi) with the Sun's
+// distance Rs and the Moon's d (Meeus eq. 48.3), magnitude -12.73 + 0.026 |i|
+// + 4e-9 i^4 (i in degrees).
 // Output: equatorial (RA, dec; Rectangular keeps the mean-equinox vector,
 // Spherical is nutated for ep when nutation is set) or ecliptic (longitude,
 // latitude of ep plus the nutation in longitude when set; Rectangular rebuilt
@@ -200,11 +203,14 @@ struct TApparentPlace {
 // distance is the geometric distance of the retarded body (planets, small
 // bodies), the Sun's R, the Moon's corrected distance.
 //
-// Accuracy: the light time and aberration steps are good to a few
-// milliarcseconds; the result carries the source's own error (DE404 series:
-// 0.5" to 7" in 1800 .. 2200, see DE404.hpp) and neglects the gravitational
-// light deflection (up to 1.75" at the solar limb, 0.004" at 90 degrees) and
-// the frame bias. Uses and overwrites the process-wide obliquity and nutation
+// Accuracy: the light time and aberration steps agree with libswe's
+// rigorous ones to 0.05" (0.13" in 3000 BC with libswe's own Earth); with
+// the equinox of date the states at the retarded times come referred to
+// their own equinox (up to 0.03" for Pluto). The result carries the source's
+// own error (DE404 series against DE431 in 1800 .. 2200: Sun, Mercury 0.1",
+// Venus, Mars, Saturn 0.4", Jupiter 0.6", Uranus 1", Neptune 2.4", Pluto
+// 6", Moon 2") and neglects the gravitational light deflection (up to 1.75"
+// at the solar limb, 0.004" at 90 degrees) and the frame bias. Uses and overwrites the process-wide obliquity and nutation
 // state. Errors of getBodyState propagate unchanged.
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
                              bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,
