@@ -18,12 +18,52 @@ namespace mv {
 namespace {
 
 constexpr Extended kSTR = ArcsecToRad;       // radians per arcsecond
-constexpr Extended kCircle = 1296000.0L;     // arcseconds in a full circle
 constexpr double kJ2000EquatorEpoch = 2451544.5;  // obliquity epoch of the J2000 equator rotation
-constexpr int kMaxHarmonic = 24;
 
-// x - 1296000 trunc(x / 1296000): arcseconds reduced to one circle (keeps the sign).
-inline Extended Reduce(Extended x) { return x - kCircle * std::trunc(x / kCircle); }
+inline Extended Reduce(Extended x) { return DE404ReduceArcsec(x); }
+
+// sin and cos of x (radians) to 1 ulp of 80-bit. On x86, |x| below 2000 is folded into
+// -pi/4 .. pi/4 by the nearest multiple k of pi/2, taken in three parts (Cody & Waite: the
+// first two are 53-bit, so k times each is exact and the first subtraction is exact too);
+// the x87 FSINCOS instruction gives the sine and cosine of the remainder (within 1 ulp of
+// the library there) and the quadrant k mod 4 places them. This costs a fraction of the
+// library's sinl/cosl, whose reduction of arguments beyond pi/4 is slow; anything else goes
+// to the library.
+inline void SinCos(Extended x, Extended& s, Extended& c)
+{
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    constexpr Extended kTwoOverPi = 0.63661977236758134307553505349005744814L;
+    constexpr Extended kP1 = 0x1.921fb54442d18p+0L;
+    constexpr Extended kP2 = 0x1.1a62633145c07p-54L;
+    constexpr Extended kP3 = -0x1.f1976b7ed8fbcp-110L;
+    if (std::fabs(x) < 2000.0L) {
+        const Extended k = __builtin_rintl(x * kTwoOverPi);
+        const Extended r = ((x - k * kP1) - k * kP2) - k * kP3;
+        Extended sr, cr;
+        __asm__("fsincos" : "=t"(cr), "=u"(sr) : "0"(r));
+        switch (static_cast<long>(k) & 3) {
+        case 0:
+            s = sr;
+            c = cr;
+            return;
+        case 1:
+            s = cr;
+            c = -sr;
+            return;
+        case 2:
+            s = -sr;
+            c = -cr;
+            return;
+        default:
+            s = -cr;
+            c = sr;
+            return;
+        }
+    }
+#endif
+    s = std::sin(x);
+    c = std::cos(x);
+}
 
 // ---------------------------------------------------------------------------
 // Correction switches.
@@ -122,27 +162,21 @@ unsigned SwitchKey()
 // Series evaluation.
 
 // The plain published series: L, B (radians) and R (AU), ecliptic J2000.
-void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B, Extended& R)
+void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended& R)
 {
-    // Sines and cosines of the multiples -n..n of each argument, multiple j at index
-    // kMaxHarmonic + j (sin(-ja) = -sin(ja), and multiple 0 gives sin 0, cos 1), so the
-    // table walk needs no branch on the sign of j.
-    // Held as exact double pairs like the coefficients (see TDE404Coef).
-    TDE404Coef ss[9][2 * kMaxHarmonic + 1];
-    TDE404Coef cc[9][2 * kMaxHarmonic + 1];
-
+    const TDE404SeriesTable& tab = DE404SeriesTables[series];
+    // Sines and cosines of the multiples 1..n of each argument by angle addition.
+    TDE404Harmonics h;
     const Extended T = (static_cast<Extended>(t) - 2451545.0L) / 3652500.0L;
 
     for (int k = 0; k < 9; ++k) {
         const int n = tab.MaxHarmonic[k];
         if (n < 1) continue;
-        TDE404Coef* sk = ss[k] + kMaxHarmonic;
-        TDE404Coef* ck = cc[k] + kMaxHarmonic;
+        TDE404Coef* sk = h.S[k];
+        TDE404Coef* ck = h.C[k];
         const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
-        const Extended s1 = std::sin(arg);
-        const Extended c1 = std::cos(arg);
-        sk[0] = {0.0, 0.0};
-        ck[0] = {1.0, 0.0};
+        Extended s1, c1;
+        SinCos(arg, s1, c1);
         sk[1] = SplitCoef(s1);
         ck[1] = SplitCoef(c1);
         Extended sv = 2.0L * s1 * c1;
@@ -158,75 +192,15 @@ void SumSeries(const TDE404SeriesTable& tab, double t, Extended& L, Extended& B,
             sk[i] = SplitCoef(sv);
             ck[i] = SplitCoef(cv);
         }
-        for (int i = 1; i <= n; ++i) {
-            sk[-i] = {-sk[i].Hi, -sk[i].Lo};
-            ck[-i] = ck[i];
-        }
     }
 
-    const std::int32_t* p = tab.Args;
-    const TDE404Coef* pl = tab.Lon;
-    const TDE404Coef* pb = tab.Lat;
-    const TDE404Coef* pr = tab.Rad;
-    Extended sl = 0.0L, sb = 0.0L, sr = 0.0L;
+    // The table walk, compiled from the argument table (see tools/de404).
+    Extended sums[3];
+    DE404SeriesSums[series](h, SplitCoef(T), sums);
 
-    for (;;) {
-        const std::int32_t np = *p++;
-        if (np < 0) break;
-        if (np == 0) {
-            // Polynomial term, highest power first.
-            const std::int32_t nt = *p++;
-            Extended cu = CoefValue(*pl++);
-            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + CoefValue(*pl++);
-            sl += Reduce(cu);
-            cu = CoefValue(*pb++);
-            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + CoefValue(*pb++);
-            sb += cu;
-            cu = CoefValue(*pr++);
-            for (std::int32_t i = 0; i < nt; ++i) cu = cu * T + CoefValue(*pr++);
-            sr += cu;
-            continue;
-        }
-        // Periodic term: the argument is a sum of multiples of the fundamental arguments,
-        // combined by angle addition. The first pair sets (sv, cv); a pair with j = 0
-        // contributes (0, 1), which leaves (sv, cv) unchanged exactly.
-        Extended sv = CoefValue(ss[p[1] - 1][kMaxHarmonic + p[0]]);
-        Extended cv = CoefValue(cc[p[1] - 1][kMaxHarmonic + p[0]]);
-        p += 2;
-        for (std::int32_t ip = 1; ip < np; ++ip, p += 2) {
-            const Extended su = CoefValue(ss[p[1] - 1][kMaxHarmonic + p[0]]);
-            const Extended cu = CoefValue(cc[p[1] - 1][kMaxHarmonic + p[0]]);
-            const Extended s = su * cv + cu * sv;
-            cv = cu * cv - su * sv;
-            sv = s;
-        }
-        // Amplitudes: cosine and sine polynomials in T, highest power first.
-        const std::int32_t nt = *p++;
-        Extended cu = CoefValue(*pl++), su = CoefValue(*pl++);
-        for (std::int32_t i = 0; i < nt; ++i) {
-            cu = cu * T + CoefValue(*pl++);
-            su = su * T + CoefValue(*pl++);
-        }
-        sl += cu * cv + su * sv;
-        cu = CoefValue(*pb++);
-        su = CoefValue(*pb++);
-        for (std::int32_t i = 0; i < nt; ++i) {
-            cu = cu * T + CoefValue(*pb++);
-            su = su * T + CoefValue(*pb++);
-        }
-        sb += cu * cv + su * sv;
-        cu = CoefValue(*pr++);
-        su = CoefValue(*pr++);
-        for (std::int32_t i = 0; i < nt; ++i) {
-            cu = cu * T + CoefValue(*pr++);
-            su = su * T + CoefValue(*pr++);
-        }
-        sr += cu * cv + su * sv;
-    }
-
-    L = kSTR * sl;
-    B = kSTR * sb;
-    R = kSTR * tab.Distance * sr + tab.Distance;
+    L = kSTR * sums[0];
+    B = kSTR * sums[1];
+    R = kSTR * tab.Distance * sums[2] + tab.Distance;
 }
 
 void ApplyCorrections(std::int32_t series, double t, Extended& L, Extended& B, Extended& R)
@@ -350,7 +324,7 @@ TSeriesPoint EvaluateSeries(std::int32_t series, double t)
     const unsigned key = SwitchKey();
     if (!(c.Valid && c.T == t && c.Switches == key && c.Generation == g_corr.Generation)) {
         Extended L, B, R;
-        SumSeries(DE404SeriesTables[series], t, L, B, R);
+        SumSeries(series, t, L, B, R);
         ApplyCorrections(series, t, L, B, R);
         c.L = L;
         c.B = B;
@@ -365,10 +339,12 @@ TSeriesPoint EvaluateSeries(std::int32_t series, double t)
     p.L = c.L;
     p.B = c.B;
     p.R = c.R;
-    const Extended cb = std::cos(c.B);
-    const Extended x = c.R * cb * std::cos(c.L);
-    const Extended y = c.R * cb * std::sin(c.L);
-    const Extended z = c.R * std::sin(c.B);
+    Extended sl, cl, sb, cb;
+    SinCos(c.L, sl, cl);
+    SinCos(c.B, sb, cb);
+    const Extended x = c.R * cb * cl;
+    const Extended y = c.R * cb * sl;
+    const Extended z = c.R * sb;
     MeanObliquity(kJ2000EquatorEpoch);
     const TObliquityState& o = Obliquity();
     p.Position = {x, o.CosEps * y - o.SinEps * z, o.SinEps * y + o.CosEps * z};

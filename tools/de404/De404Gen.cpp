@@ -8,6 +8,7 @@
 // section sizes, the argument-table walk against the coefficient lines, the
 // harmonics used against the max-harmonic row, the powers against the max
 // power. Any inconsistency stops the build with a message.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,102 @@ void WriteList(std::ostream& out, const std::vector<std::string>& items, int per
     out << "\n";
 }
 
+
+// Every coefficient has exactly five decimals: the published number is N / 100000 with an
+// integer N below 2^53, exact as a double (or a float). Returns N as a literal.
+std::string ScaledLiteral(const std::string& literal, const std::string& where) {
+    std::string t = literal.substr(0, literal.size() - 1);  // drop the 'L'
+    const size_t dot = t.find('.');
+    if (dot == std::string::npos || t.size() - dot - 1 != 5 || t.find_first_of("eE") != std::string::npos)
+        Fail(where + ": coefficient '" + t + "' has not five decimals");
+    std::string digits = t.substr(0, dot) + t.substr(dot + 1);
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        negative = digits[0] == '-';
+        digits.erase(0, 1);
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (digits.size() > 16 || std::stoull(digits) >= (1ull << 53))
+        Fail(where + ": coefficient '" + t + "' beyond 2^53 units");
+    return std::string(negative ? "-" : "") + digits + ".0L";
+}
+
+// The series as straight-line code: one function per series, the argument table walked at
+// build time. The periodic coefficients enter as exact integers in units of 0.00001 (loaded
+// by the compiler as exact doubles or floats, where 80-bit constants would cost a slow
+// 80-bit load each); the periodic sums are scaled back once at the end. The polynomial term
+// (the mean motion) keeps its 80-bit literals and the reduction to one circle.
+void WriteSeriesCode(std::ostream& out, const Series& s) {
+    out << "void Sum_" << s.name
+        << "(const TDE404Harmonics& h, const TDE404Coef& Tp, Extended sums[3])\n{\n"
+           "    Extended poly[3] = {0.0L, 0.0L, 0.0L};\n"
+           "    Extended sl = 0.0L, sb = 0.0L, sr = 0.0L;\n";
+    size_t ia = 0, ic = 0;
+    const std::vector<std::string>* tabs[3] = {&s.lon, &s.lat, &s.rad};
+    const char* acc[3] = {"sl", "sb", "sr"};
+    const std::string where = s.name;
+    auto coef = [&](int k, size_t i) { return "(" + ScaledLiteral((*tabs[k])[i], where) + ")"; };
+    auto harm = [](const char* which, long j, long m) {
+        const long a = j < 0 ? -j : j;
+        std::string v = std::string("h.") + which + "[" + std::to_string(m - 1) + "][" + std::to_string(a) + "]";
+        v = "PairValue(" + v + ")";
+        if (which[0] == 'S' && j < 0) v = "-" + v;
+        return v;
+    };
+    for (long term = 0; term < s.terms; ++term) {
+        const long np = s.args[ia++];
+        if (np == 0) {
+            const long nt = s.args[ia++];
+            out << "    {  // term " << term + 1 << ": polynomial\n"
+                   "        const Extended T = PairValue(Tp);\n";
+            for (int k = 0; k < 3; ++k) {
+                out << "        Extended cu" << k << " = " << (*tabs[k])[ic] << ";\n";
+                for (long i = 1; i <= nt; ++i)
+                    out << "        cu" << k << " = cu" << k << " * T + " << (*tabs[k])[ic + static_cast<size_t>(i)]
+                        << ";\n";
+                out << "        poly[" << k << "] += " << (k == 0 ? "DE404ReduceArcsec(cu0)" : "cu" + std::to_string(k))
+                    << ";\n";
+            }
+            ic += static_cast<size_t>(nt + 1);
+            out << "    }\n";
+            continue;
+        }
+        out << "    {  // term " << term + 1 << "\n";
+        const long j0 = s.args[ia], m0 = s.args[ia + 1];
+        ia += 2;
+        // A pair with j = 0 contributes (sin, cos) = (0, 1) and leaves (sv, cv) unchanged.
+        out << "        Extended sv = " << (j0 == 0 ? std::string("0.0L") : harm("S", j0, m0))
+            << ", cv = " << (j0 == 0 ? std::string("1.0L") : harm("C", j0, m0)) << ";\n";
+        for (long p = 1; p < np; ++p, ia += 2) {
+            const long j = s.args[ia], m = s.args[ia + 1];
+            if (j == 0) continue;
+            out << "        {\n            const Extended su = " << harm("S", j, m) << ", cu = " << harm("C", j, m)
+                << ";\n            const Extended sn = su * cv + cu * sv;\n"
+                   "            cv = cu * cv - su * sv;\n            sv = sn;\n        }\n";
+        }
+        const long nt = s.args[ia++];
+        if (nt > 0) out << "        const Extended T = PairValue(Tp);\n";
+        for (int k = 0; k < 3; ++k) {
+            if (nt == 0) {
+                out << "        " << acc[k] << " += " << coef(k, ic) << " * cv + " << coef(k, ic + 1) << " * sv;\n";
+                continue;
+            }
+            out << "        {\n            Extended cu = " << coef(k, ic) << ", su = " << coef(k, ic + 1) << ";\n";
+            for (long i = 1; i <= nt; ++i) {
+                const size_t o = ic + static_cast<size_t>(2 * i);
+                out << "            cu = cu * T + " << coef(k, o) << ";\n            su = su * T + " << coef(k, o + 1)
+                    << ";\n";
+            }
+            out << "            " << acc[k] << " += cu * cv + su * sv;\n        }\n";
+        }
+        ic += static_cast<size_t>(2 * (nt + 1));
+        out << "    }\n";
+    }
+    if (ic != s.lon.size()) Fail(s.name + ": coefficient walk out of step");
+    out << "    sums[0] = poly[0] + sl / 100000.0L;\n    sums[1] = poly[1] + sb / 100000.0L;\n"
+           "    sums[2] = poly[2] + sr / 100000.0L;\n}\n\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +313,10 @@ int main(int argc, char** argv) {
             }
             out << "\n";
         }
-        out << "}  // namespace\n\nconst TDE404SeriesTable DE404SeriesTables[9] = {\n";
+        for (const Series& s : series) WriteSeriesCode(out, s);
+        out << "}  // namespace\n\nconst TDE404SeriesSum DE404SeriesSums[9] = {";
+        for (const Series& s : series) out << "Sum_" << s.name << ", ";
+        out << "};\n\nconst TDE404SeriesTable DE404SeriesTables[9] = {\n";
         for (const Series& s : series) {
             out << "    {\"" << s.name << "\", {";
             for (size_t k = 0; k < 9; ++k) out << (k ? ", " : "") << s.maxHarmonic[k];
