@@ -65,10 +65,12 @@ struct TMoonPhysical {
 // lunar series at t - 499 s (light time of 1 AU, which also gives the annual aberration), Earth
 // = EMB - Moon / 82.300585, precessed to the date, nutation in longitude added; right ascension
 // and declination of both with the true obliquity. The selenographic Sun uses the actual ratio of
-// the Moon's to the Sun's distance. Reproduces Meeus example 53.a (1992 April 12, 0h TD) to
-// 0.001 deg in l, b and P; against Meeus's method on his own lunar and solar theories the
-// differences stay within about 0.005 deg (l, b, P, b0) and 0.01 deg (l0, chi). A t that is NaN
-// or infinite gives NaN in every field. Overwrites the obliquity and nutation caches.
+// the Moon's to the Sun's distance (a fixed ratio would err by up to 0.02 deg in l0). Reproduces
+// Meeus examples 53.a and 48.a (1992 April 12, 0h TD) to their printed digits; against Meeus's
+// method on his own (truncated) lunar theory and VSOP87 the differences stay within 0.002 deg,
+// the positions' own differences of a few arcseconds. A t that is NaN or infinite gives NaN in
+// every field; absurd finite dates give meaningless but finite numbers. Overwrites the obliquity
+// and nutation caches.
 TMoonPhysical MoonPhysicalEphemeris(Extended t);
 
 }  // namespace mv
