@@ -167,6 +167,7 @@ void TSBEC::Close()
 {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    recordIndex_ = 0;
     Assigned = false;
 }
 
@@ -225,6 +226,7 @@ void TSBEC::Load(const std::string& fileName)
     file_ = f;
     header_ = std::move(header);
     record_ = std::move(record);
+    recordIndex_ = 1;
     Name = Windows1252ToUtf8(header_.ObjectName);
     ObjectIDInt = header_.ObjectID;
     ObjectIDStr = Windows1252ToUtf8(header_.ObjectIDText);
@@ -289,7 +291,13 @@ void TSBEC::Interpolate(Extended x, TVector& pos, TVector& vel)
     std::int32_t k = 0;
     while (k < count && !(header_.RecordRange[k][0] <= x && x <= header_.RecordRange[k][1])) ++k;
     if (k >= count) throw EMiravelError(kReadBeyondEOF);
-    ReadRecord(k + 1, record_);
+    // The open file's records do not change while it is open (a new or
+    // replaced file is read by Load), so the record read last is reused.
+    if (recordIndex_ != k + 1) {
+        recordIndex_ = 0;
+        ReadRecord(k + 1, record_);
+        recordIndex_ = k + 1;
+    }
 
     const std::uint8_t* rec = record_.data();
     const Extended jd0 = LoadDouble(rec + TSBECRecordOffsets::JD0);

@@ -188,7 +188,8 @@ public:
     // (Frames.hpp). Leaves the process-wide obliquity at the last epoch used.
     //
     // Interpolation: the first data record whose time span (header table, in
-    // file order) contains t is read again from the file; with step = node
+    // file order) contains t is read from the file (the record read last is
+    // kept while the file stays open); with step = node
     // step / 86400, e = trunc((t - JD0) / step) and q = (t - JD0) / step - e,
     // e moves to the nearer node (q > 0.5) and is kept within 1 .. n - 2 so
     // that nodes e - 1, e, e + 1 exist, and each component is the three-point
@@ -282,6 +283,7 @@ private:
     std::FILE* file_ = nullptr;
     TSBECHeader header_;
     std::vector<std::uint8_t> record_;
+    std::int32_t recordIndex_ = 0;  // data record held in record_ (0: none)
     bool hFound_ = false;   // H was given in the file (it may be negative)
     bool m1Found_ = false;  // M1 was given in the file (it may be negative)
 };

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the small-body data file fuzz target (libFuzzer with AddressSanitizer
+# and UndefinedBehaviorSanitizer, Debian's clang) and runs it for a while.
+# Not part of the CMake build or test.sh.
+#
+# Usage: tools/fuzz/run_sbec_fuzz.sh [seconds (default 60)] [jobs (default 1)]
+# Work files: build-fuzz-sbec/ in the repository root (binary, corpus, crash
+# reproducers as crash-*, leak-*, timeout-*).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:-60}"
+jobs="${2:-1}"
+
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if ! command -v clang++ >/dev/null ||
+   ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
+  echo "Installing clang with the libFuzzer runtime..."
+  # The libFuzzer runtime is in libclang-rt-<version>-dev (Debian 12: 14);
+  # retry while another apt process holds the dpkg lock.
+  for attempt in 1 2 3 4 5 6; do
+    if apt-get install -y clang libclang-rt-dev >/dev/null 2>&1 ||
+       apt-get install -y clang libclang-rt-14-dev >/dev/null 2>&1; then break; fi
+    [ "$attempt" = 2 ] && apt-get update >/dev/null 2>&1 || true
+    sleep 10
+  done
+fi
+
+out=build-fuzz-sbec
+mkdir -p "$out/corpus" "$out/artifacts"
+# The IAU 1980 nutation table is generated from data/nutation as in the build.
+mkdir -p "$out/generated/engine"
+clang++ -std=c++20 -O1 tools/nutation/NutationGen.cpp -o "$out/mv_nutation_gen"
+"$out/mv_nutation_gen" data/nutation/iau1980.txt "$out/generated/engine/NutationTable.cpp"
+srcs=(src/sources/SBECS.cpp src/sources/SBECWriter.cpp src/sources/KeplerOrbit.cpp
+      src/common/ValueStream.cpp src/common/MessageFormat.cpp
+      src/engine/Frames.cpp src/engine/FrameState.cpp src/engine/Precession.cpp
+      src/time/DeltaT.cpp src/time/JulianDate.cpp "$out/generated/engine/NutationTable.cpp")
+flags=(-std=c++20 -O1 -g -Isrc -I"$out/generated" -fno-omit-frame-pointer)
+san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+echo "Building the fuzz target..."
+clang++ "${flags[@]}" "${san[@]}" -fsanitize=fuzzer fuzz/SBECSFuzz.cpp "${srcs[@]}" -o "$out/SBECSFuzz"
+clang++ "${flags[@]}" "${san[@]}" fuzz/SBECSFuzzSeeds.cpp "${srcs[@]}" -o "$out/SBECSFuzzSeeds"
+"$out/SBECSFuzzSeeds" "$out/corpus"
+
+echo "Fuzzing Load + Compute for ${seconds} s..."
+set +e
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "$out/SBECSFuzz" "$out/corpus" -max_total_time="$seconds" -max_len=100000 -jobs="$jobs" -workers="$jobs" \
+  -artifact_prefix="$out/artifacts/" -print_final_stats=1 2>&1 | tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
+status=${PIPESTATUS[0]}
+set -e
+findings=$(ls "$out/artifacts" | wc -l)
+echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
+exit $(( status != 0 || findings != 0 ))
