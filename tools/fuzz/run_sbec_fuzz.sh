@@ -45,11 +45,15 @@ clang++ "${flags[@]}" "${san[@]}" fuzz/SBECSFuzzSeeds.cpp "${srcs[@]}" -o "$out/
 
 echo "Fuzzing Load + Compute for ${seconds} s..."
 set +e
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$out/SBECSFuzz" "$out/corpus" -max_total_time="$seconds" -max_len=100000 -jobs="$jobs" -workers="$jobs" \
-  -artifact_prefix="$out/artifacts/" -print_final_stats=1 2>&1 | tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
+parallel=()
+# Parallel jobs write their logs (fuzz-<n>.log) into the working directory: run inside $out.
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./SBECSFuzz corpus -max_total_time="$seconds" -max_len=100000 "${parallel[@]}" \
+  -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 | tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
 status=${PIPESTATUS[0]}
 set -e
+rm -f /tmp/mv_sbec_fuzz_*.mvd  # the target's scratch files
 findings=$(ls "$out/artifacts" | wc -l)
 echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
 exit $(( status != 0 || findings != 0 ))
