@@ -80,15 +80,16 @@ struct TMoonWork {
     Extended pbs[tab::kArgPairsBRows], pbc[tab::kArgPairsBRows];
 };
 
-// sin and cos of the phases of the explicit terms, formed once.
+// sin and cos of the phases of the explicit terms, formed once (as exact pairs).
 struct TPhaseTable {
-    Extended s[tab::kTermArgumentsRows], c[tab::kTermArgumentsRows];
+    tab::TPair s[tab::kTermArgumentsRows], c[tab::kTermArgumentsRows];
     TPhaseTable() {
         for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
             const Extended p = tab::kTermArguments[i].phase;
-            s[i] = 0;
-            c[i] = 1;
-            if (p != 0) SinCos(ReduceArcsec(p) * ArcsecToRad, s[i], c[i]);
+            Extended sp = 0, cp = 1;
+            if (p != 0) SinCos(ReduceArcsec(p) * ArcsecToRad, sp, cp);
+            s[i] = tab::SplitPair(sp);
+            c[i] = tab::SplitPair(cp);
         }
     }
 };
@@ -152,32 +153,6 @@ void Multiples(TMoonWork& w) {
     for (int i = 0; i < tab::kArgPairsBRows; ++i) pair(2, tab::kArgPairsB[i], w.pbs[i], w.pbc[i]);
 }
 
-// sin and cos of the argument a D + b l' + c l + d F of a table row: the pair (a D + b l') combined
-// with the pair (c l + d F).
-inline void ArgSinCos(const TMoonWork& w, const int pair[2], Extended& sv, Extended& cv) {
-    const Extended sa = w.pas[pair[0]], ca = w.pac[pair[0]];
-    const Extended sb = w.pbs[pair[1]], cb = w.pbc[pair[1]];
-    sv = sa * cb + ca * sb;
-    cv = ca * cb - sa * sb;
-}
-
-struct TSums {
-    Extended lon = 0, lat = 0, dist = 0;
-};
-
-// Sums of a longitude/distance table of kind 1 (distance only when k2 is not 0).
-template <int N>
-TSums LonDistSum(const TMoonWork& w, const tab::TLonDistRow (&rows)[N]) {
-    TSums s;
-    for (const tab::TLonDistRow& r : rows) {
-        Extended sv, cv;
-        ArgSinCos(w, r.pair, sv, cv);
-        s.lon += (10000.0L * r.j1 + r.k1) * sv;
-        if (r.k2 != 0) s.dist += (10000.0L * r.j2 + r.k2) * cv;
-    }
-    return s;
-}
-
 // Geocentric longitude, latitude (arcseconds, mean ecliptic and equinox of date; longitude not
 // reduced) and distance (km) of the plain series at JDE t.
 void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended& distKm) {
@@ -188,71 +163,39 @@ void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended
     MeanElements(w);
     Multiples(w);
 
-    // Tables without a time factor: units of 0.0001" and 0.0001 km.
-    const TSums main = LonDistSum(w, tab::kLonDistMain);
-    Extended latMain = 0;
-    for (const tab::TPairRow& r : tab::kLatMain) {
-        Extended sv, cv;
-        ArgSinCos(w, r.pair, sv, cv);
-        latMain += (10000.0L * r.j + r.k) * sv;
-    }
-    // Tables multiplied by T and by T^2: units of 0.00001" and 0.00001 km.
-    const TSums first = LonDistSum(w, tab::kLonDistT);
-    Extended latT = 0;
-    for (const tab::TSingleRow& r : tab::kLatT) {
-        Extended sv, cv;
-        ArgSinCos(w, r.pair, sv, cv);
-        latT += r.j * sv;
-    }
-    TSums second;
-    for (const tab::TPairRow& r : tab::kLonDistT2) {
-        Extended sv, cv;
-        ArgSinCos(w, r.pair, sv, cv);
-        second.lon += r.j * sv;
-        second.dist += r.k * cv;
-    }
-    for (const tab::TSingleRow& r : tab::kLatT2) {
-        Extended sv, cv;
-        ArgSinCos(w, r.pair, sv, cv);
-        second.lat += r.j * sv;
-    }
-
-    // Planetary perturbations and the other explicit terms.
-    // sin and cos of each argument by angle addition from the phase and the element multiples.
-    const TPhaseTable& phases = Phases();
-    Extended argSin[tab::kTermArgumentsRows], argCos[tab::kTermArgumentsRows];
-    for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
-        const tab::TTermArgument& a = tab::kTermArguments[i];
-        Extended sv = phases.s[i], cv = phases.c[i];
-        for (int e = 0; e < tab::kElementCount; ++e) {
-            const int j = a.mult[e];
-            if (j == 0) continue;
-            const int k = (j < 0 ? -j : j) - 1;
-            const Extended su = j < 0 ? -w.s[e][k] : w.s[e][k];
-            const Extended cu = w.c[e][k];
-            const Extended ns = su * cv + cu * sv;
-            cv = cu * cv - su * sv;
-            sv = ns;
+    // The periodic tables and the explicit terms (generated straight-line code, see tools/moon404)
+    // read their sines, cosines and powers of T as exact double pairs.
+    tab::TSeriesInputs in;
+    for (int e = 0; e < tab::kElementCount; ++e)
+        for (int k = 1; k <= MaxMultiple(e); ++k) {
+            in.s[e][k] = tab::SplitPair(w.s[e][k - 1]);
+            in.c[e][k] = tab::SplitPair(w.c[e][k - 1]);
         }
-        argSin[i] = sv;
-        argCos[i] = cv;
+    for (int i = 0; i < tab::kArgPairsARows; ++i) {
+        in.pas[i] = tab::SplitPair(w.pas[i]);
+        in.pac[i] = tab::SplitPair(w.pac[i]);
     }
-    Extended explicitSum[3] = {0, 0, 0};
-    for (const tab::TTerm& term : tab::kTerms) {
-        Extended v = term.c * argCos[term.arg] + term.s * argSin[term.arg];
-        if (term.power != 0) v *= w.T[term.power];
-        if (term.scale == -5)
-            v *= 1e-5L;
-        else if (term.scale != 0)
-            v *= std::pow(10.0L, static_cast<Extended>(term.scale));
-        explicitSum[term.coord] += v;
+    for (int i = 0; i < tab::kArgPairsBRows; ++i) {
+        in.pbs[i] = tab::SplitPair(w.pbs[i]);
+        in.pbc[i] = tab::SplitPair(w.pbc[i]);
     }
+    const TPhaseTable& phases = Phases();
+    for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
+        in.phs[i] = phases.s[i];
+        in.phc[i] = phases.c[i];
+    }
+    for (int i = 0; i < 11; ++i) in.T[i] = tab::SplitPair(w.T[i]);
+    tab::TSeriesSums sums;
+    tab::PeriodicSums(in, sums);
 
-    lonArcsec = w.elem[tab::kLambda] + 1e-4L * main.lon + 1e-5L * T * first.lon +
-                1e-5L * w.T[2] * second.lon + explicitSum[0];
-    latArcsec = 1e-4L * latMain + 1e-5L * T * latT + 1e-5L * w.T[2] * second.lat + explicitSum[1];
-    distKm = kMeanDistanceKm + 1e-4L * main.dist + 1e-5L * T * first.dist + 1e-5L * w.T[2] * second.dist +
-             explicitSum[2];
+    // Tables without a time factor: units of 0.0001" and 0.0001 km; tables multiplied by T and
+    // by T^2: units of 0.00001" and 0.00001 km.
+    lonArcsec = w.elem[tab::kLambda] + 1e-4L * sums.mainLon + 1e-5L * T * sums.firstLon +
+                1e-5L * w.T[2] * sums.secondLon + sums.explicitSum[0];
+    latArcsec = 1e-4L * sums.latMain + 1e-5L * T * sums.latT + 1e-5L * w.T[2] * sums.secondLat +
+                sums.explicitSum[1];
+    distKm = kMeanDistanceKm + 1e-4L * sums.mainDist + 1e-5L * T * sums.firstDist +
+             1e-5L * w.T[2] * sums.secondDist + sums.explicitSum[2];
 }
 
 // Step 1 .. 5: longitude (radians, reduced by truncation), latitude (radians), distance (AU).

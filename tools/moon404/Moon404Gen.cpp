@@ -229,6 +229,54 @@ int main(int argc, char** argv) {
             h << "};\n";
         }
         decl("TTerm", "kTerms", terms.size());
+
+        // Highest multiple formed of any element: the table harmonics (D 6, l' 4, l 5, F 4)
+        // and the explicit arguments.
+        int multipleCount = 6;
+        for (const std::string& key : argKeys) {
+            std::istringstream in(key.substr(0, key.find('|')));
+            std::string f;
+            while (std::getline(in, f, ',')) multipleCount = std::max(multipleCount, std::abs(std::atoi(f.c_str())));
+        }
+        h << "\n// ---- the periodic sums compiled to straight-line code ----\n\n"
+             "// An 80-bit value held as two doubles whose sum is exact (Hi = the value rounded to\n"
+             "// double, Lo = the remainder): two cheap 64-bit loads and one 80-bit addition give the\n"
+             "// value back, where an 80-bit load from memory is several times slower.\n"
+             "struct TPair {\n    double Hi;\n    double Lo;\n};\n"
+             "constexpr TPair SplitPair(long double v) {\n"
+             "    const double hi = static_cast<double>(v);\n"
+             "    return {hi, static_cast<double>(v - static_cast<long double>(hi))};\n}\n"
+             "// The value of a pair; on x86 the two loads and the addition as one opaque step, so that\n"
+             "// the compiler neither keeps repeated loads as one long-lived 80-bit value (spilled to\n"
+             "// slow 80-bit stack slots) nor folds constant pairs into 80-bit constants.\n"
+             "inline long double PairValue(const TPair& p) {\n"
+             "#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)\n"
+             "    long double r;\n"
+             "    __asm__ volatile(\"fldl %1\\n\\tfaddl %2\" : \"=t\"(r) : \"m\"(p.Hi), \"m\"(p.Lo));\n"
+             "    return r;\n"
+             "#else\n"
+             "    return static_cast<long double>(p.Hi) + p.Lo;\n"
+             "#endif\n}\n\n"
+             "// Highest multiple of an element used by the periodic tables or the explicit terms.\n"
+             "inline constexpr int kMultipleCount = " << multipleCount << ";\n"
+             "// What the periodic sums need at one instant, all as exact pairs: sin and cos of the\n"
+             "// multiples k = 1 .. kMultipleCount of each element (index k), of the multiplier pairs\n"
+             "// (D, l') and (l, F), of the phases of the explicit arguments, and the powers of T.\n"
+             "struct TSeriesInputs {\n"
+             "    TPair s[kElementCount][kMultipleCount + 1], c[kElementCount][kMultipleCount + 1];\n"
+             "    TPair pas[kArgPairsARows], pac[kArgPairsARows];\n"
+             "    TPair pbs[kArgPairsBRows], pbc[kArgPairsBRows];\n"
+             "    TPair phs[kTermArgumentsRows], phc[kTermArgumentsRows];\n"
+             "    TPair T[11];\n};\n"
+             "// The sums of the periodic tables (units of 0.0001\" and km for the tables without a time\n"
+             "// factor, 0.00001 for those multiplied by T and T^2, before that factor) and of the\n"
+             "// explicit terms (arcseconds and km, with their factors).\n"
+             "struct TSeriesSums {\n"
+             "    long double mainLon, mainDist, latMain, firstLon, firstDist, latT, secondLon, secondDist,\n"
+             "        secondLat, explicitSum[3];\n};\n"
+             "// The table walks in the order of the tables and rows, with the same 80-bit operations\n"
+             "// as a run-time walk, as straight-line code.\n"
+             "void PeriodicSums(const TSeriesInputs& in, TSeriesSums& out);\n";
         h << "\n}  // namespace mv::moon404\n";
 
         // ---- tables ----
@@ -281,7 +329,104 @@ int main(int argc, char** argv) {
         for (const Term& t : terms)
             c << "    {" << t.coord << ", " << t.power << ", " << t.scale << ", " << t.c << ", " << t.s
               << ", " << t.arg << "},\n";
-        c << "};\n\n}  // namespace mv::moon404\n";
+        c << "};\n\n";
+
+        // ---- PeriodicSums ----
+        c << "namespace {\n\n// Coefficients of the explicit terms as exact pairs.\nconstexpr TPair kTermCoef[] = {\n";
+        for (const Term& t : terms) c << "    SplitPair(" << t.c << "), SplitPair(" << t.s << "),\n";
+        c << "};\nconstexpr TPair kTenToMinus5 = SplitPair(1e-5L);\n\n}  // namespace\n\n";
+        c << "void PeriodicSums(const TSeriesInputs& in, TSeriesSums& out) {\n";
+        auto pairRef = [&](const Row& r) {
+            const std::string key = rowPairs(r);
+            const std::size_t comma = key.find(',');
+            return std::make_pair(key.substr(0, comma), key.substr(comma + 2));
+        };
+        // sin and cos of a row's argument: pair (D, l') combined with pair (l, F).
+        // (only the sine or the cosine when the row needs only one).
+        auto argOf = [&](const Row& r, bool needSin, bool needCos) {
+            const auto pr = pairRef(r);
+            const std::string sa = "PairValue(in.pas[" + pr.first + "])", ca = "PairValue(in.pac[" + pr.first + "])";
+            const std::string sb = "PairValue(in.pbs[" + pr.second + "])", cb = "PairValue(in.pbc[" + pr.second + "])";
+            std::string text = "        const long double sa = " + sa + ", ca = " + ca + ", sb = " + sb + ", cb = " + cb + ";\n";
+            if (needSin) text += "        const long double sv = sa * cb + ca * sb;\n";
+            if (needCos) text += "        const long double cv = ca * cb - sa * sb;\n";
+            return text;
+        };
+        auto amp = [](const std::string& j, const std::string& k) {  // 10000 j + k, exact
+            return std::to_string(10000LL * std::atoll(j.c_str()) + std::atoll(k.c_str()));
+        };
+        auto lonDist = [&](const std::vector<Row>& rows, const char* lon, const char* dist) {
+            c << "    {\n        long double lon = 0, dist = 0;\n";
+            for (const Row& r : rows) {
+                const std::string a1 = amp(r[4], r[5]);
+                if (a1 == "0" && r[7] == "0") continue;
+                c << "    {\n" << argOf(r, a1 != "0", r[7] != "0");
+                if (a1 != "0") c << "        lon += " << a1 << ".0L * sv;\n";
+                if (r[7] != "0") c << "        dist += " << amp(r[6], r[7]) << ".0L * cv;\n";
+                c << "    }\n";
+            }
+            c << "        out." << lon << " = lon;\n        out." << dist << " = dist;\n    }\n";
+        };
+        auto single = [&](const std::vector<Row>& rows, const char* name, bool scaled) {
+            c << "    {\n        long double sum = 0;\n";
+            for (const Row& r : rows) {
+                const std::string a = scaled ? amp(r[4], r[5]) : std::to_string(std::atoll(r[4].c_str()));
+                if (a == "0") continue;
+                c << "    {\n" << argOf(r, true, false) << "        sum += " << a << ".0L * sv;\n    }\n";
+            }
+            c << "        out." << name << " = sum;\n    }\n";
+        };
+        lonDist(lonDistMain, "mainLon", "mainDist");
+        single(latMain, "latMain", true);
+        lonDist(lonDistT, "firstLon", "firstDist");
+        single(latT, "latT", false);
+        c << "    {\n        long double lon = 0, dist = 0;\n";
+        for (const Row& r : lonDistT2) {
+            if (r[4] == "0" && r[5] == "0") continue;
+            c << "    {\n" << argOf(r, r[4] != "0", r[5] != "0");
+            if (r[4] != "0") c << "        lon += " << std::atoll(r[4].c_str()) << ".0L * sv;\n";
+            if (r[5] != "0") c << "        dist += " << std::atoll(r[5].c_str()) << ".0L * cv;\n";
+            c << "    }\n";
+        }
+        c << "        out.secondLon = lon;\n        out.secondDist = dist;\n    }\n";
+        single(latT2, "secondLat", false);
+
+        // Explicit terms in their order; each argument formed from its phase and the element
+        // multiples by angle addition (element order) just before its first use.
+        c << "    long double ex[3] = {0, 0, 0};\n";
+        std::vector<bool> formed(argKeys.size(), false);
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            const Term& t = terms[i];
+            const std::size_t a = t.arg;
+            if (!formed[a]) {
+                formed[a] = true;
+                std::istringstream in(argKeys[a].substr(0, argKeys[a].find('|')));
+                std::vector<int> mult;
+                for (std::string f; std::getline(in, f, ',');) mult.push_back(std::atoi(f.c_str()));
+                c << "    long double as" << a << ", ac" << a << ";\n    {\n"
+                  << "        long double sv = PairValue(in.phs[" << a << "]), cv = PairValue(in.phc[" << a << "]);\n";
+                for (std::size_t e = 0; e < mult.size(); ++e) {
+                    const int j = mult[e];
+                    if (j == 0) continue;
+                    const std::string idx = "[" + std::to_string(e) + "][" + std::to_string(std::abs(j)) + "]";
+                    c << "        {\n            const long double su = " << (j < 0 ? "-" : "") << "PairValue(in.s" << idx
+                      << "), cu = PairValue(in.c" << idx << ");\n"
+                      << "            const long double ns = su * cv + cu * sv;\n"
+                         "            cv = cu * cv - su * sv;\n            sv = ns;\n        }\n";
+                }
+                c << "        as" << a << " = sv;\n        ac" << a << " = cv;\n    }\n";
+            }
+            c << "    {\n        long double v = PairValue(kTermCoef[" << 2 * i << "]) * ac" << a
+              << " + PairValue(kTermCoef[" << 2 * i + 1 << "]) * as" << a << ";\n";
+            if (t.power != "0") c << "        v *= PairValue(in.T[" << t.power << "]);\n";
+            if (t.scale == "-5")
+                c << "        v *= PairValue(kTenToMinus5);\n";
+            else if (t.scale != "0")
+                Fail("perturbations.txt: scale other than 0 or -5");
+            c << "        ex[" << t.coord << "] += v;\n    }\n";
+        }
+        c << "    out.explicitSum[0] = ex[0];\n    out.explicitSum[1] = ex[1];\n    out.explicitSum[2] = ex[2];\n}\n\n"
+             "}  // namespace mv::moon404\n";
         if (!h || !c) Fail("write error");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "moon404gen: %s\n", e.what());
