@@ -35,14 +35,11 @@ constexpr int MaxMultiple(int e) {
     const int table = e == tab::kD ? 6 : e == tab::kLp ? 4 : e == tab::kL ? 5 : e == tab::kF ? 4 : 0;
     return table > tab::kTermMaxMultiple[e] ? table : tab::kTermMaxMultiple[e];
 }
-constexpr int kMultiples = [] {
-    int m = 0;
-    for (int e = 0; e < tab::kElementCount; ++e) m = MaxMultiple(e) > m ? MaxMultiple(e) : m;
-    return m;
-}();
-
-// Index offset of the signed multiples of the table arguments.
-constexpr int kSignedOffset = 6;
+static_assert([] {
+    for (int e = 0; e < tab::kElementCount; ++e)
+        if (MaxMultiple(e) > tab::kMultipleCount) return false;
+    return true;
+}(), "the generated inputs hold every multiple formed");
 
 // sin and cos of an angle in radians. On x86 the x87 FSINCOS instruction, applied after folding
 // the angle into -pi .. pi, agrees with the library's sinl/cosl to 1 ulp (5e-20) at a sixth of
@@ -71,13 +68,6 @@ inline Extended ReduceArcsec(Extended x) { return x - kArcsecPerCircle * std::tr
 struct TMoonWork {
     Extended T[11];                 // powers of T
     Extended elem[tab::kElementCount];  // mean elements, arcseconds
-    // sin/cos of k times each element, k = 1 .. MaxMultiple(e) at index k - 1
-    Extended s[tab::kElementCount][kMultiples], c[tab::kElementCount][kMultiples];
-    // sin/cos of j times D, l', l, F for j = -6 .. 6 at index j + kSignedOffset
-    Extended ts[4][2 * kSignedOffset + 1], tc[4][2 * kSignedOffset + 1];
-    // sin/cos of the multiplier pairs (D, l') and (l, F) used by the tables
-    Extended pas[tab::kArgPairsARows], pac[tab::kArgPairsARows];
-    Extended pbs[tab::kArgPairsBRows], pbc[tab::kArgPairsBRows];
 };
 
 // sin and cos of the phases of the explicit terms, formed once (as exact pairs).
@@ -117,40 +107,53 @@ void MeanElements(TMoonWork& w) {
     }
 }
 
-// Sine and cosine multiples by angle addition (as in the planetary series).
-void Multiples(TMoonWork& w) {
+// Sine and cosine multiples by angle addition (as in the planetary series), k = 1 ..
+// MaxMultiple(e) of each element, stored as exact pairs.
+void Multiples(const TMoonWork& w, tab::TSeriesInputs& in) {
     for (int e = 0; e < tab::kElementCount; ++e) {
         Extended s1, c1;
         SinCos(ReduceArcsec(w.elem[e]) * ArcsecToRad, s1, c1);
-        w.s[e][0] = s1;
-        w.c[e][0] = c1;
+        in.s[e][1] = tab::SplitPair(s1);
+        in.c[e][1] = tab::SplitPair(c1);
         if (MaxMultiple(e) < 2) continue;
-        w.s[e][1] = 2 * s1 * c1;
-        w.c[e][1] = c1 * c1 - s1 * s1;
-        for (int k = 2; k < MaxMultiple(e); ++k) {
-            w.s[e][k] = s1 * w.c[e][k - 1] + c1 * w.s[e][k - 1];
-            w.c[e][k] = c1 * w.c[e][k - 1] - s1 * w.s[e][k - 1];
+        Extended sv = 2 * s1 * c1;
+        Extended cv = c1 * c1 - s1 * s1;
+        in.s[e][2] = tab::SplitPair(sv);
+        in.c[e][2] = tab::SplitPair(cv);
+        for (int k = 3; k <= MaxMultiple(e); ++k) {
+            const Extended ns = s1 * cv + c1 * sv;
+            cv = c1 * cv - s1 * sv;
+            sv = ns;
+            in.s[e][k] = tab::SplitPair(sv);
+            in.c[e][k] = tab::SplitPair(cv);
         }
     }
-    for (int a = 0; a < 4; ++a) {
-        const int e = kElementOfArg[a];
-        for (int j = 0; j <= kSignedOffset; ++j) {
-            const bool formed = j >= 1 && j <= MaxMultiple(e);
-            const Extended sj = formed ? w.s[e][j - 1] : 0, cj = formed ? w.c[e][j - 1] : (j == 0 ? 1 : 0);
-            w.ts[a][kSignedOffset + j] = sj;
-            w.tc[a][kSignedOffset + j] = cj;
-            w.ts[a][kSignedOffset - j] = -sj;
-            w.tc[a][kSignedOffset - j] = cj;
-        }
+}
+
+// sin and cos of j times element e, j = -6 .. 6 (0 gives 0 and 1).
+inline void SignedMultiple(const tab::TSeriesInputs& in, int e, int j, Extended& s, Extended& c) {
+    if (j == 0) {
+        s = 0;
+        c = 1;
+        return;
     }
-    auto pair = [&](int a, const int m[2], Extended& sv, Extended& cv) {
-        const Extended s1 = w.ts[a][m[0] + kSignedOffset], c1 = w.tc[a][m[0] + kSignedOffset];
-        const Extended s2 = w.ts[a + 1][m[1] + kSignedOffset], c2 = w.tc[a + 1][m[1] + kSignedOffset];
-        sv = s1 * c2 + c1 * s2;
-        cv = c1 * c2 - s1 * s2;
+    const int k = j < 0 ? -j : j;
+    s = tab::PairValue(in.s[e][k]);
+    c = tab::PairValue(in.c[e][k]);
+    if (j < 0) s = -s;
+}
+
+// sin and cos of the multiplier pairs (D, l') and (l, F) used by the tables.
+void ArgumentPairs(tab::TSeriesInputs& in) {
+    auto pair = [&](int a, const int m[2], tab::TPair& sp, tab::TPair& cp) {
+        Extended s1, c1, s2, c2;
+        SignedMultiple(in, kElementOfArg[a], m[0], s1, c1);
+        SignedMultiple(in, kElementOfArg[a + 1], m[1], s2, c2);
+        sp = tab::SplitPair(s1 * c2 + c1 * s2);
+        cp = tab::SplitPair(c1 * c2 - s1 * s2);
     };
-    for (int i = 0; i < tab::kArgPairsARows; ++i) pair(0, tab::kArgPairsA[i], w.pas[i], w.pac[i]);
-    for (int i = 0; i < tab::kArgPairsBRows; ++i) pair(2, tab::kArgPairsB[i], w.pbs[i], w.pbc[i]);
+    for (int i = 0; i < tab::kArgPairsARows; ++i) pair(0, tab::kArgPairsA[i], in.pas[i], in.pac[i]);
+    for (int i = 0; i < tab::kArgPairsBRows; ++i) pair(2, tab::kArgPairsB[i], in.pbs[i], in.pbc[i]);
 }
 
 // Geocentric longitude, latitude (arcseconds, mean ecliptic and equinox of date; longitude not
@@ -161,24 +164,12 @@ void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended
     w.T[0] = 1;
     for (int i = 1; i < 11; ++i) w.T[i] = w.T[i - 1] * T;
     MeanElements(w);
-    Multiples(w);
 
     // The periodic tables and the explicit terms (generated straight-line code, see tools/moon404)
     // read their sines, cosines and powers of T as exact double pairs.
     tab::TSeriesInputs in;
-    for (int e = 0; e < tab::kElementCount; ++e)
-        for (int k = 1; k <= MaxMultiple(e); ++k) {
-            in.s[e][k] = tab::SplitPair(w.s[e][k - 1]);
-            in.c[e][k] = tab::SplitPair(w.c[e][k - 1]);
-        }
-    for (int i = 0; i < tab::kArgPairsARows; ++i) {
-        in.pas[i] = tab::SplitPair(w.pas[i]);
-        in.pac[i] = tab::SplitPair(w.pac[i]);
-    }
-    for (int i = 0; i < tab::kArgPairsBRows; ++i) {
-        in.pbs[i] = tab::SplitPair(w.pbs[i]);
-        in.pbc[i] = tab::SplitPair(w.pbc[i]);
-    }
+    Multiples(w, in);
+    ArgumentPairs(in);
     const TPhaseTable& phases = Phases();
     for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
         in.phs[i] = phases.s[i];
