@@ -402,13 +402,19 @@ void TDE404::Compute(std::int32_t body, double t)
             EquToEcl(V);
             S = ToSpherical(P0);
             if (ApplyNutation) {
+                // Nutation in longitude: the longitude grows by dpsi, the vectors turn by dpsi
+                // about the ecliptic pole (the same as going through spherical coordinates,
+                // without their six sines and cosines and two arc tangents).
                 NutationAngles(e);
                 const Extended dpsi = Nutation().DPsi;
                 S[0] += dpsi;
-                P0 = ToRectangular(S);
-                TVector sv = ToSpherical(V);
-                sv[0] += dpsi;
-                V = ToRectangular(sv);
+                Extended sd, cd;
+                SinCos(dpsi, sd, cd);
+                for (TVector* v : {&P0, &V}) {
+                    const Extended x = (*v)[0] * cd - (*v)[1] * sd;
+                    (*v)[1] = (*v)[0] * sd + (*v)[1] * cd;
+                    (*v)[0] = x;
+                }
             }
         } else {
             if (ApplyNutation) {
