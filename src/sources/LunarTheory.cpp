@@ -267,7 +267,16 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
     EquToEcl(v);
     const Extended len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     spherical = {std::atan2(v[1], v[0]) + dpsi, std::asin(v[2] / len), len};
-    rectangular = ToRectangular(spherical);
+    // The rectangular form of that triple: the vector turned by dpsi about the ecliptic pole
+    // (no round trip through four library sines and cosines).
+    if (dpsi != 0) {
+        Extended sd, cd;
+        SinCos(dpsi, sd, cd);
+        const Extended x = v[0] * cd - v[1] * sd;
+        v[1] = v[0] * sd + v[1] * cd;
+        v[0] = x;
+    }
+    rectangular = v;
 }
 
 std::array<Extended, 3> EarthFromEMB(const std::array<Extended, 3>& emb, const std::array<Extended, 3>& moon,
