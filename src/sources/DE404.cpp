@@ -174,6 +174,7 @@ void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended
         if (n < 1) continue;
         TDE404Coef* sk = h.S[k];
         TDE404Coef* ck = h.C[k];
+        TDE404Coef* nk = h.NS[k];
         const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
         Extended s1, c1;
         SinCos(arg, s1, c1);
@@ -192,6 +193,7 @@ void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended
             sk[i] = SplitCoef(sv);
             ck[i] = SplitCoef(cv);
         }
+        for (int i = 1; i <= n; ++i) nk[i] = {-sk[i].Hi, -sk[i].Lo};
     }
 
     // The table walk, compiled from the argument table (see tools/de404).

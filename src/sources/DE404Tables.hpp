@@ -69,6 +69,7 @@ inline constexpr int kDE404MaxHarmonic = 24;
 struct TDE404Harmonics {
     TDE404Coef S[9][kDE404MaxHarmonic + 1];
     TDE404Coef C[9][kDE404MaxHarmonic + 1];
+    TDE404Coef NS[9][kDE404MaxHarmonic + 1];  // -S, for the negative multiples
 };
 
 // x - 1296000 trunc(x / 1296000): arcseconds reduced to one circle (keeps the sign).

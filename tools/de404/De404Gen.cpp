@@ -189,6 +189,148 @@ std::string ScaledLiteral(const std::string& literal, const std::string& where) 
     return std::string(negative ? "-" : "") + digits + ".0L";
 }
 
+// One periodic term of the argument table: its (multiple, argument) pairs, highest power
+// of T, and the index of its first coefficient in each of lon, lat, rad.
+struct PeriodicTerm {
+    std::vector<std::pair<long, long>> pairs;
+    long nt = 0;
+    size_t coef = 0;
+};
+struct PolyTerm {
+    long nt = 0;
+    size_t coef = 0;
+};
+
+void SplitTerms(const Series& s, std::vector<PeriodicTerm>& periodic, std::vector<PolyTerm>& poly) {
+    size_t ia = 0, ic = 0;
+    for (long term = 0; term < s.terms; ++term) {
+        const long np = s.args[ia++];
+        if (np == 0) {
+            const long nt = s.args[ia++];
+            poly.push_back({nt, ic});
+            ic += static_cast<size_t>(nt + 1);
+            continue;
+        }
+        PeriodicTerm t;
+        for (long p = 0; p < np; ++p, ia += 2) t.pairs.emplace_back(s.args[ia], s.args[ia + 1]);
+        t.nt = s.args[ia++];
+        t.coef = ic;
+        ic += static_cast<size_t>(2 * (t.nt + 1));
+        periodic.push_back(t);
+    }
+    if (ic != s.lon.size()) Fail(s.name + ": coefficient walk out of step");
+}
+
+// Byte offsets in TDE404Harmonics (checked by static_assert in the generated code).
+constexpr long kHarmonicRow = 25 * 16;
+long HarmonicOffset(int table, long j, long m) {  // table 0 S, 1 C, 2 NS
+    return table * 9 * kHarmonicRow + (m - 1) * kHarmonicRow + j * 16;
+}
+
+// The periodic terms as one x87 assembly block. The register stack holds the three sums
+// (sl, sb, sr) at its bottom for the whole walk and at most five values above them, so
+// nothing is ever spilled to 80-bit memory; every 80-bit value read comes from an exact double
+// pair (fldl + faddl) and every coefficient is an exact double operand. Each step is the same
+// 80-bit operation as in the portable code below (products and sums in the same pairing; only
+// the operands of commutative operations and the sign of negated sines, taken from a negated
+// table, are arranged differently), so both give the same results bit for bit.
+void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<PeriodicTerm>& terms) {
+    std::vector<std::string> coefs;  // scaled coefficients in order of use
+    std::ostringstream a;
+    auto ins = [&](const std::string& text) { a << "        \"" << text << "\\n\\t\"\n"; };
+    auto coef = [&](int k, size_t i) {
+        const std::vector<std::string>* tabs[3] = {&s.lon, &s.lat, &s.rad};
+        std::string lit = ScaledLiteral((*tabs[k])[i], s.name);
+        coefs.push_back(lit.substr(0, lit.size() - 1));  // a double literal
+        return std::to_string(8 * (coefs.size() - 1)) + "(%[k])";
+    };
+    auto pairLoad = [&](long offset) {
+        ins("fldl " + std::to_string(offset) + "(%[h])");
+        ins("faddl " + std::to_string(offset + 8) + "(%[h])");
+    };
+    ins("fldz");
+    ins("fldz");
+    ins("fldz");  // st: sl sb sr
+    for (const PeriodicTerm& t : terms) {
+        a << "        // term\n";
+        bool first = true;
+        for (const auto& [j, m] : t.pairs) {
+            if (first) {
+                first = false;
+                if (j == 0) {
+                    ins("fldz");
+                    ins("fld1");
+                } else {
+                    pairLoad(HarmonicOffset(j < 0 ? 2 : 0, std::labs(j), m));  // sv
+                    pairLoad(HarmonicOffset(1, std::labs(j), m));              // cv
+                }
+                continue;  // st: cv sv | sl sb sr
+            }
+            if (j == 0) continue;  // (0, 1) leaves (sv, cv) unchanged
+            pairLoad(HarmonicOffset(j < 0 ? 2 : 0, std::labs(j), m));  // su cv sv
+            pairLoad(HarmonicOffset(1, std::labs(j), m));              // cu su cv sv
+            ins("fld %%st(1)");          // su cu su cv sv
+            ins("fmul %%st(3), %%st");   // su*cv cu su cv sv
+            ins("fxch %%st(1)");         // cu su*cv su cv sv
+            ins("fmul %%st, %%st(3)");   // cu su*cv su cu*cv sv
+            ins("fmul %%st(4), %%st");   // cu*sv su*cv su cu*cv sv
+            ins("faddp %%st, %%st(1)");  // sn su cu*cv sv
+            ins("fxch %%st(1)");         // su sn cu*cv sv
+            ins("fmulp %%st, %%st(3)");  // sn cu*cv su*sv
+            ins("fxch %%st(2)");         // su*sv cu*cv sn
+            ins("fsubrp %%st, %%st(1)"); // cv' sn
+        }
+        if (t.nt == 0) {
+            for (int k = 0; k < 2; ++k) {  // st: cv sv sl sb sr
+                ins("fld %%st(0)");
+                ins("fmull " + coef(k, t.coef));
+                ins("fld %%st(2)");
+                ins("fmull " + coef(k, t.coef + 1));
+                ins("faddp %%st, %%st(1)");
+                ins("faddp %%st, %%st(" + std::to_string(3 + k) + ")");
+            }
+            ins("fmull " + coef(2, t.coef));      // cv*C sv sl sb sr
+            ins("fxch %%st(1)");
+            ins("fmull " + coef(2, t.coef + 1));  // sv*S cv*C sl sb sr
+            ins("faddp %%st, %%st(1)");
+            ins("faddp %%st, %%st(3)");
+            continue;
+        }
+        ins("fldl (%[T])");
+        ins("faddl 8(%[T])");
+        for (int k = 0; k < 3; ++k) {  // st: T cv sv sl sb sr
+            ins("fldl " + coef(k, t.coef));
+            for (long i = 1; i <= t.nt; ++i) {
+                ins("fmul %%st(1), %%st");
+                ins("faddl " + coef(k, t.coef + static_cast<size_t>(2 * i)));
+            }
+            ins("fmul %%st(2), %%st");  // cu*cv T cv sv
+            ins("fldl " + coef(k, t.coef + 1));
+            for (long i = 1; i <= t.nt; ++i) {
+                ins("fmul %%st(2), %%st");
+                ins("faddl " + coef(k, t.coef + static_cast<size_t>(2 * i + 1)));
+            }
+            ins("fmul %%st(4), %%st");  // su*sv cu*cv T cv sv
+            ins("faddp %%st, %%st(1)");
+            ins("faddp %%st, %%st(" + std::to_string(4 + k) + ")");
+        }
+        ins("fstp %%st(0)");
+        ins("fstp %%st(0)");
+        ins("fstp %%st(0)");
+    }
+    ins("fstpt %[sl]");
+    ins("fstpt %[sb]");
+    ins("fstpt %[sr]");
+
+    out << "    static const double kCoef[] = {";
+    for (size_t i = 0; i < coefs.size(); ++i) out << (i % 6 == 0 ? "\n        " : " ") << coefs[i] << ",";
+    out << "\n    };\n    Extended sl, sb, sr;\n    __asm__ volatile(\n" << a.str()
+        << "        : [sl] \"=m\"(sl), [sb] \"=m\"(sb), [sr] \"=m\"(sr)\n"
+           "        : [h] \"r\"(&h), [T] \"r\"(&Tp), [k] \"r\"(kCoef)\n"
+           "        : \"st\", \"st(1)\", \"st(2)\", \"st(3)\", \"st(4)\", \"st(5)\", \"st(6)\", \"st(7)\", "
+           "\"memory\");\n";
+}
+
 // The series as straight-line code: one function per series, the argument table walked at
 // build time. The periodic coefficients enter as exact integers in units of 0.00001 (loaded
 // by the compiler as exact doubles or floats, where 80-bit constants would cost a slow
@@ -197,8 +339,9 @@ std::string ScaledLiteral(const std::string& literal, const std::string& where) 
 void WriteSeriesCode(std::ostream& out, const Series& s) {
     out << "void Sum_" << s.name
         << "(const TDE404Harmonics& h, const TDE404Coef& Tp, Extended sums[3])\n{\n"
-           "    Extended poly[3] = {0.0L, 0.0L, 0.0L};\n"
-           "    Extended sl = 0.0L, sb = 0.0L, sr = 0.0L;\n";
+           "    Extended poly[3] = {0.0L, 0.0L, 0.0L};\n";
+    std::ostringstream per;  // the periodic terms, portable form
+    per << "    Extended sl = 0.0L, sb = 0.0L, sr = 0.0L;\n";
     size_t ia = 0, ic = 0;
     const std::vector<std::string>* tabs[3] = {&s.lon, &s.lat, &s.rad};
     const char* acc[3] = {"sl", "sb", "sr"};
@@ -229,38 +372,44 @@ void WriteSeriesCode(std::ostream& out, const Series& s) {
             out << "    }\n";
             continue;
         }
-        out << "    {  // term " << term + 1 << "\n";
+        per << "    {  // term " << term + 1 << "\n";
         const long j0 = s.args[ia], m0 = s.args[ia + 1];
         ia += 2;
         // A pair with j = 0 contributes (sin, cos) = (0, 1) and leaves (sv, cv) unchanged.
-        out << "        Extended sv = " << (j0 == 0 ? std::string("0.0L") : harm("S", j0, m0))
+        per << "        Extended sv = " << (j0 == 0 ? std::string("0.0L") : harm("S", j0, m0))
             << ", cv = " << (j0 == 0 ? std::string("1.0L") : harm("C", j0, m0)) << ";\n";
         for (long p = 1; p < np; ++p, ia += 2) {
             const long j = s.args[ia], m = s.args[ia + 1];
             if (j == 0) continue;
-            out << "        {\n            const Extended su = " << harm("S", j, m) << ", cu = " << harm("C", j, m)
+            per << "        {\n            const Extended su = " << harm("S", j, m) << ", cu = " << harm("C", j, m)
                 << ";\n            const Extended sn = su * cv + cu * sv;\n"
                    "            cv = cu * cv - su * sv;\n            sv = sn;\n        }\n";
         }
         const long nt = s.args[ia++];
-        if (nt > 0) out << "        const Extended T = PairValue(Tp);\n";
+        if (nt > 0) per << "        const Extended T = PairValue(Tp);\n";
         for (int k = 0; k < 3; ++k) {
             if (nt == 0) {
-                out << "        " << acc[k] << " += " << coef(k, ic) << " * cv + " << coef(k, ic + 1) << " * sv;\n";
+                per << "        " << acc[k] << " += " << coef(k, ic) << " * cv + " << coef(k, ic + 1) << " * sv;\n";
                 continue;
             }
-            out << "        {\n            Extended cu = " << coef(k, ic) << ", su = " << coef(k, ic + 1) << ";\n";
+            per << "        {\n            Extended cu = " << coef(k, ic) << ", su = " << coef(k, ic + 1) << ";\n";
             for (long i = 1; i <= nt; ++i) {
                 const size_t o = ic + static_cast<size_t>(2 * i);
-                out << "            cu = cu * T + " << coef(k, o) << ";\n            su = su * T + " << coef(k, o + 1)
+                per << "            cu = cu * T + " << coef(k, o) << ";\n            su = su * T + " << coef(k, o + 1)
                     << ";\n";
             }
-            out << "            " << acc[k] << " += cu * cv + su * sv;\n        }\n";
+            per << "            " << acc[k] << " += cu * cv + su * sv;\n        }\n";
         }
         ic += static_cast<size_t>(2 * (nt + 1));
-        out << "    }\n";
+        per << "    }\n";
     }
     if (ic != s.lon.size()) Fail(s.name + ": coefficient walk out of step");
+    std::vector<PeriodicTerm> periodic;
+    std::vector<PolyTerm> polyTerms;
+    SplitTerms(s, periodic, polyTerms);
+    out << "#if MV_DE404_X87\n";
+    WriteSeriesAsm(out, s, periodic);
+    out << "#else\n" << per.str() << "#endif\n";
     out << "    sums[0] = poly[0] + sl / 100000.0L;\n    sums[1] = poly[1] + sb / 100000.0L;\n"
            "    sums[2] = poly[2] + sr / 100000.0L;\n}\n\n";
 }
@@ -295,7 +444,16 @@ int main(int argc, char** argv) {
 
         std::ostringstream out;
         out << "// Generated by tools/de404/De404Gen.cpp from data/de404/*.txt. Do not edit.\n"
-               "#include \"sources/DE404Tables.hpp\"\n\nnamespace mv {\nnamespace {\n\n";
+               "#include \"sources/DE404Tables.hpp\"\n\n#include <cstddef>\n\n"
+               "// The periodic terms as x87 assembly where the compiler and the machine have it.\n"
+               "#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(MV_DE404_PORTABLE)\n"
+               "#define MV_DE404_X87 1\n#else\n#define MV_DE404_X87 0\n#endif\n\n"
+               "namespace mv {\n\n"
+               "// The byte offsets the assembly uses.\n"
+               "static_assert(sizeof(TDE404Coef) == 16 && kDE404MaxHarmonic == 24);\n"
+               "static_assert(offsetof(TDE404Harmonics, S) == 0 && offsetof(TDE404Harmonics, C) == 3600 &&\n"
+               "              offsetof(TDE404Harmonics, NS) == 7200);\n\n"
+               "namespace {\n\n";
         for (const Series& s : series) {
             std::vector<std::string> a;
             for (long v : s.args) a.push_back(std::to_string(v));
