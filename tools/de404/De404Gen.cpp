@@ -223,6 +223,8 @@ void SplitTerms(const Series& s, std::vector<PeriodicTerm>& periodic, std::vecto
 
 // Byte offsets in TDE404Harmonics (checked by static_assert in the generated code).
 constexpr long kHarmonicRow = 25 * 16;
+// A shared argument prefix is formed once when this many terms use it.
+constexpr int kPrefixMinUses = 2;
 long HarmonicOffset(int table, long j, long m) {  // table 0 S, 1 C, 2 NS
     return table * 9 * kHarmonicRow + (m - 1) * kHarmonicRow + j * 16;
 }
@@ -248,13 +250,75 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
         ins("fldl " + std::to_string(offset) + "(%[h])");
         ins("faddl " + std::to_string(offset + 8) + "(%[h])");
     };
+    // The angle addition of one more pair (j, m) to the (cv, sv) on top of the stack.
+    auto addPair = [&](long j, long m) {
+        pairLoad(HarmonicOffset(j < 0 ? 2 : 0, std::labs(j), m));  // su cv sv
+        pairLoad(HarmonicOffset(1, std::labs(j), m));              // cu su cv sv
+        ins("fld %%st(1)");          // su cu su cv sv
+        ins("fmul %%st(3), %%st");   // su*cv cu su cv sv
+        ins("fxch %%st(1)");         // cu su*cv su cv sv
+        ins("fmul %%st, %%st(3)");   // cu su*cv su cu*cv sv
+        ins("fmul %%st(4), %%st");   // cu*sv su*cv su cu*cv sv
+        ins("faddp %%st, %%st(1)");  // sn su cu*cv sv
+        ins("fxch %%st(1)");         // su sn cu*cv sv
+        ins("fmulp %%st, %%st(3)");  // sn cu*cv su*sv
+        ins("fxch %%st(2)");         // su*sv cu*cv sn
+        ins("fsubrp %%st, %%st(1)"); // cv' sn
+    };
+    // Argument prefixes (the first two pairs) shared by several terms are formed once, first,
+    // and kept as exact pairs (cv at +0, sv at +16) in a scratch array: a pair load is much
+    // cheaper than an angle addition, and the values are the same bit for bit.
+    std::map<std::vector<long>, int> prefixUses;
+    auto prefixKey = [](const PeriodicTerm& t) {
+        std::vector<long> key;
+        for (const auto& [j, m] : t.pairs)
+            if (j != 0 && key.size() < 4) {
+                key.push_back(j);
+                key.push_back(m);
+            }
+        return key;
+    };
+    for (const PeriodicTerm& t : terms) {
+        const std::vector<long> key = prefixKey(t);
+        if (key.size() == 4) ++prefixUses[key];
+    }
+    std::map<std::vector<long>, long> prefixSlot;
+    for (const auto& [key, uses] : prefixUses) {
+        if (uses < kPrefixMinUses) continue;
+        const long slot = static_cast<long>(prefixSlot.size());
+        prefixSlot[key] = slot;
+        pairLoad(HarmonicOffset(key[0] < 0 ? 2 : 0, std::labs(key[0]), key[1]));
+        pairLoad(HarmonicOffset(1, std::labs(key[0]), key[1]));
+        addPair(key[2], key[3]);
+        for (long off : {32 * slot, 32 * slot + 16}) {  // cv, then sv
+            ins("fld %%st(0)");
+            ins("fstpl " + std::to_string(off) + "(%[p])");
+            ins("fsubl " + std::to_string(off) + "(%[p])");
+            ins("fstpl " + std::to_string(off + 8) + "(%[p])");
+        }
+    }
     ins("fldz");
     ins("fldz");
     ins("fldz");  // st: sl sb sr
     for (const PeriodicTerm& t : terms) {
         a << "        // term\n";
         bool first = true;
+        size_t skip = 0;  // nonzero pairs already in the prefix
+        const auto slot = prefixSlot.find(prefixKey(t));
+        if (slot != prefixSlot.end()) {
+            const long off = 32 * slot->second;
+            ins("fldl " + std::to_string(off + 16) + "(%[p])");
+            ins("faddl " + std::to_string(off + 24) + "(%[p])");
+            ins("fldl " + std::to_string(off) + "(%[p])");
+            ins("faddl " + std::to_string(off + 8) + "(%[p])");
+            first = false;
+            skip = 2;
+        }
         for (const auto& [j, m] : t.pairs) {
+            if (skip > 0 && j != 0) {
+                --skip;
+                continue;
+            }
             if (first) {
                 first = false;
                 if (j == 0) {
@@ -267,18 +331,7 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
                 continue;  // st: cv sv | sl sb sr
             }
             if (j == 0) continue;  // (0, 1) leaves (sv, cv) unchanged
-            pairLoad(HarmonicOffset(j < 0 ? 2 : 0, std::labs(j), m));  // su cv sv
-            pairLoad(HarmonicOffset(1, std::labs(j), m));              // cu su cv sv
-            ins("fld %%st(1)");          // su cu su cv sv
-            ins("fmul %%st(3), %%st");   // su*cv cu su cv sv
-            ins("fxch %%st(1)");         // cu su*cv su cv sv
-            ins("fmul %%st, %%st(3)");   // cu su*cv su cu*cv sv
-            ins("fmul %%st(4), %%st");   // cu*sv su*cv su cu*cv sv
-            ins("faddp %%st, %%st(1)");  // sn su cu*cv sv
-            ins("fxch %%st(1)");         // su sn cu*cv sv
-            ins("fmulp %%st, %%st(3)");  // sn cu*cv su*sv
-            ins("fxch %%st(2)");         // su*sv cu*cv sn
-            ins("fsubrp %%st, %%st(1)"); // cv' sn
+            addPair(j, m);
         }
         if (t.nt == 0) {
             for (int k = 0; k < 2; ++k) {  // st: cv sv sl sb sr
@@ -322,11 +375,12 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
     ins("fstpt %[sb]");
     ins("fstpt %[sr]");
 
+    out << "    TDE404Coef prefix[" << std::max<size_t>(prefixSlot.size(), 1) << "][2];\n";
     out << "    static const double kCoef[] = {";
     for (size_t i = 0; i < coefs.size(); ++i) out << (i % 6 == 0 ? "\n        " : " ") << coefs[i] << ",";
     out << "\n    };\n    Extended sl, sb, sr;\n    __asm__ volatile(\n" << a.str()
         << "        : [sl] \"=m\"(sl), [sb] \"=m\"(sb), [sr] \"=m\"(sr)\n"
-           "        : [h] \"r\"(&h), [T] \"r\"(&Tp), [k] \"r\"(kCoef)\n"
+           "        : [h] \"r\"(&h), [T] \"r\"(&Tp), [k] \"r\"(kCoef), [p] \"r\"(prefix)\n"
            "        : \"st\", \"st(1)\", \"st(2)\", \"st(3)\", \"st(4)\", \"st(5)\", \"st(6)\", \"st(7)\", "
            "\"memory\");\n";
 }
