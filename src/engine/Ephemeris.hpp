@@ -366,17 +366,17 @@ public:
     const TLastSearch& LastSearch() const { return lastSearch_; }
 
 private:
-    struct TRowScratch;  // per-evaluation values of all bodies (Ephemeris.cpp)
+    struct TRowScratch;  // values of all bodies at one instant (EphemerisRow.hpp)
 
     void CheckRowIndex(std::int32_t index) const;
+    void CheckListIndices() const;
     void PushCorrectionSwitches();
     void CalculateRow(std::int32_t index, Extended t);
-    // Computes all bodies at t into out (values and vectors).
+    // All bodies at JDE t into out (values and vectors), with the type's
+    // elongations and angular separations (EphemerisBodies.cpp).
     void ComputeAllBodies(Extended t, TRowScratch& out);
-    void ComputeBody(std::int32_t id, Extended t, TRowScratch& out);
-    void ComputeElongations(Extended t, TRowScratch& out);
-    void ComputeSeparations(Extended t, TRowScratch& out);
-    void EarthStateAt(Extended t, TVector& pos, TVector& vel);
+    void ComputeElongations(Extended t, TRowScratch& out) const;
+    void ComputeSeparations(Extended t, TRowScratch& out) const;
 
     std::unique_ptr<TDEEphemeris> source_;
     std::unique_ptr<TDateTimeList> list_;
@@ -408,13 +408,22 @@ private:
     std::int32_t progress_ = 0;
     std::int32_t runCount_ = 0;
     std::string dataDir_;
+    bool runEquidistant_ = true;  // list facts taken at the start of a run
+    Extended runIvlMin_ = 0.0L;
 
-    // Earth state cache of the last exact (JDE, equinox) evaluated.
-    Extended earthCacheT_ = 0.0L;
-    bool earthCacheJ2000_ = false;
-    bool earthCacheValid_ = false;
-    TVector earthCachePos_{};
-    TVector earthCacheVel_{};
+    // States of ids 0..13 at the last exact (JDE, equinox) asked for during a
+    // run (the Earth's state serves every body of a row; the position at t
+    // of a planet serves both its apparent place and its vector).
+    struct TStateCacheEntry {
+        Extended T = 0.0L;
+        bool J2000 = false;
+        bool Valid = false;
+        TVector Pos{};
+        TVector Vel{};
+    };
+    std::array<TStateCacheEntry, 14> stateCache_{};
+    bool stateCacheActive_ = false;
+    void InvalidateStateCache();
 
     // Table view and search state (ResultTable.cpp).
     TTableView* view_ = nullptr;

@@ -1,0 +1,733 @@
+// TEphemeris: creation, settings, selections, run control, stored results,
+// validity and applicability, global columns, differences.
+// The per-body computations of one instant are in EphemerisBodies.cpp.
+#include "engine/Ephemeris.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+#include "engine/ApparentPlace.hpp"
+#include "engine/EphemerisRow.hpp"
+#include "engine/Observer.hpp"
+#include "sources/DE404.hpp"
+#include "sources/FixStar.hpp"
+#include "sources/LunarTheory.hpp"
+#include "sources/SBECS.hpp"
+#include "time/Calendars.hpp"
+#include "time/DeltaT.hpp"
+#include "timecontrol/DateTimeList.hpp"
+
+namespace mv {
+
+namespace {
+
+constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+constexpr Extended kTwoPi = 2.0L * kPi;
+
+const char* const kIndexOutOfRange = "Index out of range.";
+
+[[noreturn]] void IndexError() { throw EMiravelError(kIndexOutOfRange); }
+
+constexpr TBodySet Bit(std::int32_t id) { return TBodySet{1} << id; }
+constexpr TBodySet Range(std::int32_t a, std::int32_t b) {
+    TBodySet s = 0;
+    for (std::int32_t i = a; i <= b; ++i) s |= Bit(i);
+    return s;
+}
+
+constexpr TBodySet kHelioSet = Range(0, 8) | Range(13, 19);
+constexpr TBodySet kGeoSet = Bit(0) | Bit(1) | Range(3, 10) | Range(14, 19);
+constexpr TBodySet kMeanElementsSet = Bit(0) | Bit(1) | Range(3, 7) | Bit(9) | Bit(13);
+constexpr TBodySet kMoonSet = Bit(9);
+
+constexpr std::string_view kBodyNames[kBodyCount] = {
+    "Mercury", "Venus", "EMB",  "Mars",     "Jupiter",   "Saturn",     "Uranus",
+    "Neptune", "Pluto", "Moon", "Sun",      "Nutation",  "Libration",  "Earth",
+    "Small Body", "Small Body", "Small Body", "Fixstar", "Fixstar", "Fixstar"};
+
+constexpr std::string_view kEphModeCaptions[kEphModeCount] = {
+    "ecl. heliocentric", "equ. heliocentric", "ecl. geocentric", "equ. geocentric", "ecl. topocentric",
+    "equ. topocentric",  "hor. topocentric",  "mean elements",   "osc. elements",   "lunar libration"};
+
+constexpr std::string_view kEphModeListCaptions[kEphModeCount] = {
+    "heliocentric ecliptical data", "heliocentric equatorial data", "geocentric ecliptical data",
+    "geocentric equatorial data",   "topocentric ecliptical data",  "topocentric equatorial data",
+    "topocentric horizontal data",  "mean orbital elements",        "osculating lunar orbital elements",
+    "lunar libration"};
+
+constexpr std::string_view kEphModeTitles[kEphModeCount] = {
+    "Ecliptical heliocentric coordinates", "Equatorial heliocentric coordinates",
+    "Ecliptical geocentric coordinates",   "Equatorial geocentric coordinates",
+    "Ecliptical topocentric coordinates",  "Equatorial topocentric coordinates",
+    "Horizontal topocentric coordinates",  "Mean orbital elements",
+    "Lunar osculating elements",           "Lunar libration"};
+
+constexpr std::string_view kDiffModeCaptions[kDiffModeCount] = {
+    "normal mode", "differences (per hour)", "differences (per day)", "differences (interval)",
+    "positive diff. (interval)"};
+
+constexpr std::string_view kDiffModeLongCaptions[kDiffModeCount] = {
+    "Normal mode", "Differences (per hour)", "Differences (per day)", "Differences (per interval)",
+    "Pos. differences (per interval)"};
+
+// Column catalogue by column group: 0 heliocentric (0, 1), 1 ecl. geocentric
+// (2), 2 equ. geocentric (3), 3 topocentric (4, 5, 6), 4 mean elements (7),
+// 5 osculating elements (8), 6 libration (9).
+constexpr std::string_view kColumnCaptions[7][kColumnCount] = {
+    {"", "", "distance", "x", "y", "z", "vx", "vy", "vz", "orbital vel.", "", "ang. sep."},
+    {"longitude", "latitude", "distance", "x", "y", "z", "magnitude", "phase", "app. dia.", "elongation",
+     "mean elon.", "ang. sep."},
+    {"right asc.", "declination", "distance", "x", "y", "z", "magnitude", "phase", "app. dia.", "",
+     "con.", "ang. sep."},
+    {"", "", "distance", "", "", "", "magnitude", "phase", "app. dia.", "", "con.", "ang. sep."},
+    {"semi maj. axis", "eccentricity", "mean lon.", "lon. of. peri.", "lon. asc. node", "inclination", "",
+     "", "", "", "", ""},
+    {"semi maj. axis", "eccentricity", "", "lon. of. peri.", "lon. asc. node", "inclination", "", "", "",
+     "", "", ""},
+    {"l", "b", "PA axis", "l (sun)", "b (sun)", "col (sun)", "PA limb", "", "", "", "", ""}};
+
+constexpr std::int32_t kCaptionGroup[kEphModeCount] = {0, 0, 1, 2, 3, 3, 3, 4, 5, 6};
+
+// Wraps degrees into (-180, 180] and [0, 360).
+Extended WrapPlusMinus180(Extended x) {
+    Extended r = std::fmod(x, 360.0L);
+    if (r > 180.0L) r -= 360.0L;
+    if (r <= -180.0L) r += 360.0L;
+    return r;
+}
+
+Extended Wrap360(Extended x) {
+    Extended r = std::fmod(x, 360.0L);
+    if (r < 0.0L) r += 360.0L;
+    if (r >= 360.0L) r -= 360.0L;
+    return r;
+}
+
+constexpr std::int32_t RowOf(std::int32_t index) { return index - kFirstRowIndex; }
+
+}  // namespace
+
+// ---- free functions ----------------------------------------------------------
+
+std::string_view GenericBodyName(std::int32_t id) {
+    return id >= 0 && id < kBodyCount ? kBodyNames[id] : std::string_view{};
+}
+
+TBodySet AvailableBodiesOf(std::int32_t ephMode) {
+    switch (ephMode) {
+        case 0:
+        case 1:
+            return kHelioSet;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return kGeoSet;
+        case 7:
+            return kMeanElementsSet;
+        case 8:
+        case 9:
+            return kMoonSet;
+        default:
+            return 0;
+    }
+}
+
+std::string_view EphModeCaption(std::int32_t m) {
+    return m >= 0 && m < kEphModeCount ? kEphModeCaptions[m] : std::string_view{};
+}
+std::string_view EphModeListCaption(std::int32_t m) {
+    return m >= 0 && m < kEphModeCount ? kEphModeListCaptions[m] : std::string_view{};
+}
+std::string_view EphModeTitle(std::int32_t m) {
+    return m >= 0 && m < kEphModeCount ? kEphModeTitles[m] : std::string_view{};
+}
+std::string_view DiffModeCaption(std::int32_t m) {
+    return m >= 0 && m < kDiffModeCount ? kDiffModeCaptions[m] : std::string_view{};
+}
+std::string_view DiffModeLongCaption(std::int32_t m) {
+    return m >= 0 && m < kDiffModeCount ? kDiffModeLongCaptions[m] : std::string_view{};
+}
+
+std::string ColumnCaptionOf(std::int32_t ephMode, std::int32_t col) {
+    if (col < 0 || col >= kColumnCount) IndexError();
+    if (ephMode < 0 || ephMode >= kEphModeCount) return {};
+    // The columns whose caption depends on the type within its group.
+    if (col <= 1) {
+        switch (ephMode) {
+            case 0:
+            case 4:
+                return col == 0 ? "longitude" : "latitude";
+            case 1:
+            case 5:
+                return col == 0 ? "right asc." : "declination";
+            case 6:
+                return col == 0 ? "azimuth" : "altitude";
+            default:
+                break;
+        }
+    }
+    return std::string(kColumnCaptions[kCaptionGroup[ephMode]][col]);
+}
+
+std::unique_ptr<TCalendar> CreateLocalCalendar(std::int32_t kind) {
+    switch (kind) {
+        case 1:
+            return std::make_unique<TJulianGregorianCal>();
+        case 2:
+            return std::make_unique<TGregorianCal>();
+        case 3:
+            return std::make_unique<TJulianCal>();
+        case 4:
+            return std::make_unique<TMoslemCal>();
+        case 5:
+            return std::make_unique<THebrewCal>();
+        case 6:
+            return std::make_unique<TEgyptianCal>();
+        case 7:
+            return std::make_unique<TCopticCal>();
+        case 8:
+            return std::make_unique<TMayanCal>();
+        default:
+            return nullptr;
+    }
+}
+
+// ---- creation -----------------------------------------------------------------
+
+TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
+    // The JPL DE binary file sources (200, 202, 403, 405, 406) are not part of
+    // this build: only the series source can be set up.
+    if (deNumber != 404) throw EMiravelError("Could not initialize ephemeris.");
+    try {
+        source_ = std::make_unique<TDE404>();
+    } catch (const std::exception&) {
+        throw EMiravelError("Could not initialize ephemeris.");
+    }
+    list_ = std::make_unique<TDateTimeList>();
+    list_->CreateList(50, 50, 1.0L, 2451544.5L);
+    list_->SetUseET(false);
+    observer_ = std::make_unique<TObserverData>();
+    for (auto& star : fixStars_) star = std::make_unique<TFixStar>();
+    for (auto& sb : smallBodies_) sb = std::make_unique<TSBEC>();
+    values_ = std::make_unique<TValueTable>();
+    vectors_ = std::make_unique<TVectorTable>();
+    scratch_ = std::make_unique<TRowScratch>();
+    scratchPrev_ = std::make_unique<TRowScratch>();
+    ClearResults();
+    SetDataDir(dataDir);
+}
+
+TEphemeris::~TEphemeris() = default;
+
+std::int32_t TEphemeris::DENumber() const { return source_->DENumber; }
+Extended TEphemeris::FirstJD() const { return source_->FirstJD; }
+Extended TEphemeris::LastJD() const { return source_->LastJD; }
+
+// ---- owned objects ----------------------------------------------------------------
+
+TFixStar* TEphemeris::FixedStar(std::int32_t id) {
+    return id >= bFixStar1 && id <= bFixStar3 ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get()
+                                              : nullptr;
+}
+const TFixStar* TEphemeris::FixedStar(std::int32_t id) const {
+    return id >= bFixStar1 && id <= bFixStar3 ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get()
+                                              : nullptr;
+}
+TSBEC* TEphemeris::SmallBody(std::int32_t id) {
+    return id >= bSmallBody1 && id <= bSmallBody3
+               ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get()
+               : nullptr;
+}
+const TSBEC* TEphemeris::SmallBody(std::int32_t id) const {
+    return id >= bSmallBody1 && id <= bSmallBody3
+               ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get()
+               : nullptr;
+}
+
+// ---- settings -------------------------------------------------------------------
+
+namespace {
+
+// Stores value into field when it differs; returns whether it changed.
+bool Store(std::uint8_t& field, std::int32_t value) {
+    const auto v = static_cast<std::uint8_t>(value);
+    if (field == v) return false;
+    field = v;
+    return true;
+}
+
+void CheckByteRange(std::int32_t value, std::int32_t last) {
+    if (value < 0 || value > last) IndexError();
+}
+
+}  // namespace
+
+std::uint8_t TEphemeris::UseET() const { return list_->UseET() ? 1 : 0; }
+
+void TEphemeris::SetEphMode(std::int32_t mode) {
+    CheckByteRange(mode, kEphModeCount - 1);
+    if (Store(ephMode_, mode)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetDiffMode(std::int32_t mode) {
+    CheckByteRange(mode, kDiffModeCount - 1);
+    if (Store(diffMode_, mode)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetNutation(std::int32_t value) {
+    if (Store(nutation_, value)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetEquinoxJ2000(std::int32_t value) {
+    if (Store(equinoxJ2000_, value)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetAzimuthMode(std::int32_t value) {
+    if (Store(azimuthMode_, value)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetMagMode(std::int32_t value) {
+    if (Store(magMode_, value)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetMoonCorrection(std::int32_t value) {
+    if (Store(moonCorrection_, value)) {
+        SetMoonCorrectionSwitch(moonCorrection_ != 0);
+        SetNeedsRecalculation(true);
+    }
+}
+
+void TEphemeris::SetCorrectionMode(std::int32_t value) {
+    if (Store(correctionMode_, value)) {
+        SetPlanetCorrectionMode(correctionMode_);
+        SetNeedsRecalculation(true);
+    }
+}
+
+void TEphemeris::SetRefraction(std::int32_t value) {
+    if (Store(refraction_, value)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetRefObject(std::int32_t id) {
+    CheckByteRange(id, kBodyCount - 1);
+    if (Store(refObject_, id)) SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetUseET(std::int32_t value) {
+    const bool et = value != 0;
+    if (list_->UseET() == et) return;
+    list_->SetUseET(et);
+    SetNeedsRecalculation(true);
+}
+
+void TEphemeris::SetLocalCalendar(std::int32_t kind) {
+    CheckByteRange(kind, kLocalCalendarCount - 1);
+    if (static_cast<std::uint8_t>(kind) == localCalendar_) return;
+    auto calendar = CreateLocalCalendar(kind);  // may throw: nothing changed yet
+    calendar_ = std::move(calendar);
+    localCalendar_ = static_cast<std::uint8_t>(kind);
+    needsRecalculation_ = true;
+}
+
+void TEphemeris::SetDataDir(const std::string& dir) {
+    dataDir_ = dir;
+    for (auto& sb : smallBodies_) sb->SetDataDir(dir);
+}
+
+// ---- selections ------------------------------------------------------------------
+
+void TEphemeris::SetSelected(std::int32_t body, std::int32_t col, bool flag) {
+    if (body < 0 || body >= kBodyCount || col < 0 || col >= kColumnCount) IndexError();
+    dataSelection_[static_cast<std::size_t>(body)][static_cast<std::size_t>(col)] = flag;
+}
+
+bool TEphemeris::IsSelected(std::int32_t body, std::int32_t col) const {
+    if (body < 0 || body >= kBodyCount || col < 0 || col >= kColumnCount) return false;
+    return dataSelection_[static_cast<std::size_t>(body)][static_cast<std::size_t>(col)];
+}
+
+void TEphemeris::SetGlobalSelected(std::int32_t i, bool flag) {
+    if (i < 0 || i >= kGlobalColumnCount) IndexError();
+    globalSelection_[static_cast<std::size_t>(i)] = flag;
+}
+
+bool TEphemeris::IsGlobalSelected(std::int32_t i) const {
+    if (i < 0 || i >= kGlobalColumnCount) return false;
+    return globalSelection_[static_cast<std::size_t>(i)];
+}
+
+// ---- run control ---------------------------------------------------------------------
+
+void TEphemeris::SetNeedsRecalculation(bool flag) {
+    needsRecalculation_ = flag;
+    if (flag && OnNeedRecalculation) OnNeedRecalculation(*this);
+}
+
+void TEphemeris::ClearResults() {
+    for (auto& body : *values_)
+        for (auto& col : body) col.fill(0.0L);
+    for (auto& body : *vectors_)
+        for (auto& comp : body) comp.fill(0.0L);
+    lastSearch_.Valid = false;
+}
+
+void TEphemeris::PushCorrectionSwitches() {
+    SetMoonCorrectionSwitch(moonCorrection_ != 0);
+    SetPlanetCorrectionMode(correctionMode_);
+}
+
+void TEphemeris::InvalidateStateCache() {
+    for (auto& e : stateCache_) e.Valid = false;
+    scratchPrev_->Valid = false;
+}
+
+void TEphemeris::CheckListIndices() const {
+    if (list_->Count() == 0) return;
+    const std::int32_t first = list_->FirstIndex();
+    const std::int32_t last = list_->LastIndex();
+    if (first < kFirstRowIndex || last > kLastRowIndex)
+        throw EMiravelError(FormatMsg(
+            "The indices of the date/time list (%d .. %d) lie outside the result table (%d .. %d).",
+            {first, last, kFirstRowIndex, kLastRowIndex}));
+}
+
+void TEphemeris::Calculate() {
+    // A list whose indices the tables cannot hold is refused before anything
+    // happens (no event, no cleared table).
+    CheckListIndices();
+
+    // 1.
+    ++runCount_;
+    progress_ = 0;
+    if (OnProgress) OnProgress(*this);
+    if (OnStartCalculation) OnStartCalculation(*this);
+    // 2.
+    ClearResults();
+    // 3.
+    PushCorrectionSwitches();
+    // 4.
+    if (list_->Count() == 0) list_->Add(2451544.5L);
+
+    // Run-wide facts of the list for the differences.
+    runEquidistant_ = list_->IsEquidistant();
+    runIvlMin_ = list_->IvlMin();
+
+    struct TCacheScope {
+        TEphemeris& E;
+        explicit TCacheScope(TEphemeris& e) : E(e) {
+            E.InvalidateStateCache();
+            E.stateCacheActive_ = true;
+        }
+        ~TCacheScope() {
+            E.stateCacheActive_ = false;
+            E.InvalidateStateCache();
+        }
+    } cacheScope(*this);
+
+    // 5.
+    const std::int32_t first = list_->FirstIndex();
+    const std::int32_t last = list_->LastIndex();
+    const std::int32_t count = list_->Count();
+    for (std::int32_t index = first; index <= last; ++index) {
+        const Extended t = list_->ItemET(index);
+        const auto p = static_cast<std::int32_t>(
+            std::nearbyint(static_cast<double>(index - first) * 100.0 / static_cast<double>(count)));
+        if (p != progress_) {
+            progress_ = p;
+            if (OnProgress) OnProgress(*this);
+        }
+        CalculateRow(index, t);
+    }
+
+    // 6.
+    progress_ = 0;
+    if (OnProgress) OnProgress(*this);
+    needsRecalculation_ = false;
+    if (OnStopCalculation) OnStopCalculation(*this);
+    RefreshGrid();
+}
+
+void TEphemeris::CalculateRow(std::int32_t index, Extended t) {
+    TRowScratch& cur = *scratch_;
+    ComputeAllBodies(t, cur);
+
+    const std::int32_t row = RowOf(index);
+    TValueTable& values = *values_;
+    TVectorTable& vectors = *vectors_;
+    for (std::int32_t id = 0; id < kBodyCount; ++id) {
+        for (std::int32_t c = 0; c < kColumnCount; ++c) values[id][c][row] = cur.V[id][c];
+        for (std::int32_t k = 0; k < 3; ++k) vectors[id][k][row] = cur.Vec[id][k];
+    }
+    if (diffMode_ == 0) return;
+
+    Extended dt = 0.0L;
+    switch (diffMode_) {
+        case 1:
+            dt = 1.0L / 24.0L;
+            break;
+        case 2:
+            dt = 1.0L;
+            break;
+        default:
+            if (runEquidistant_) {
+                dt = runIvlMin_;
+            } else if (index == list_->FirstIndex()) {
+                // No previous instant: the row holds nothing.
+                for (std::int32_t id = 0; id < kBodyCount; ++id)
+                    for (std::int32_t c = 0; c < kColumnCount; ++c) values[id][c][row] = 0.0L;
+                std::swap(scratch_, scratchPrev_);
+                return;
+            } else {
+                dt = list_->Items(index) - list_->Items(index - 1);
+            }
+            break;
+    }
+
+    // The values at t - dt; the previous row's values serve when they belong
+    // to exactly that instant (they would come out the same).
+    const Extended tPrev = t - dt;
+    TRowScratch& prev = *scratchPrev_;
+    if (!(prev.Valid && prev.T == tPrev)) ComputeAllBodies(tPrev, prev);
+
+    const bool keepConstellation = ephMode_ >= 3 && ephMode_ <= 6;
+    for (std::int32_t id = 0; id < kBodyCount; ++id) {
+        const bool valid = BodyValidAt(id, t) && BodyValidAt(id, tPrev);
+        for (std::int32_t c = 0; c < kColumnCount; ++c) {
+            Extended v = cur.V[id][c];
+            if (!(c == 10 && keepConstellation)) v -= prev.V[id][c];
+            values[id][c][row] = valid ? v : 0.0L;
+        }
+    }
+
+    // Normalisation of the angle differences.
+    auto wrapColumns = [&](std::int32_t from, std::int32_t to, Extended (*wrap)(Extended)) {
+        for (std::int32_t id = 0; id < kBodyCount; ++id)
+            for (std::int32_t c = from; c <= to; ++c) values[id][c][row] = wrap(values[id][c][row]);
+    };
+    switch (ephMode_) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            wrapColumns(0, 1, WrapPlusMinus180);
+            wrapColumns(11, 11, WrapPlusMinus180);
+            if (ephMode_ == 2) wrapColumns(9, 10, WrapPlusMinus180);
+            if (diffMode_ == 4) wrapColumns(0, 0, Wrap360);
+            break;
+        case 7:
+            wrapColumns(2, 5, WrapPlusMinus180);
+            if (diffMode_ == 4) wrapColumns(2, 5, Wrap360);
+            break;
+        case 8:
+            wrapColumns(3, 5, WrapPlusMinus180);
+            if (diffMode_ == 4) wrapColumns(3, 4, Wrap360);
+            break;
+        case 9:
+            wrapColumns(0, 6, WrapPlusMinus180);
+            break;
+        default:
+            break;
+    }
+
+    // The current values become the previous ones of the next row.
+    std::swap(scratch_, scratchPrev_);
+}
+
+// ---- results ------------------------------------------------------------------------
+
+void TEphemeris::CheckRowIndex(std::int32_t index) const {
+    if (index < kFirstRowIndex || index > kLastRowIndex) IndexError();
+}
+
+Extended TEphemeris::Value(std::int32_t body, std::int32_t col, std::int32_t index) const {
+    CheckRowIndex(index);
+    if (col < 0 || col >= kColumnCount || body < 0 || body >= kBodyCount) IndexError();
+    return (*values_)[body][col][RowOf(index)];
+}
+
+Extended TEphemeris::VectorValue(std::int32_t body, std::int32_t comp, std::int32_t index) const {
+    CheckRowIndex(index);
+    if (comp < 0 || comp > 2 || body < 0 || body >= kBodyCount) IndexError();
+    return (*vectors_)[body][comp][RowOf(index)];
+}
+
+bool TEphemeris::HasValue(std::int32_t body, std::int32_t col, std::int32_t index) const {
+    CheckRowIndex(index);
+    if (col < 0 || col >= kColumnCount || body < 0 || body >= kBodyCount) IndexError();
+    if (!ColumnApplies(body, col)) return false;
+    if (index < list_->FirstIndex() || index > list_->LastIndex()) return false;
+    return BodyValidAt(body, list_->ItemET(index));
+}
+
+std::string TEphemeris::ColumnCaption(std::int32_t col) const { return ColumnCaptionOf(ephMode_, col); }
+
+std::string TEphemeris::BodyName(std::int32_t id) const {
+    if (const TSBEC* sb = SmallBody(id)) return sb->Assigned ? sb->Name : std::string("not assigned");
+    if (const TFixStar* star = FixedStar(id)) return star->Name();
+    return std::string(GenericBodyName(id));
+}
+
+bool TEphemeris::BodyInMode(std::int32_t id) const { return BodyInSet(AvailableBodies(), id); }
+
+bool TEphemeris::ColumnApplies(std::int32_t id, std::int32_t col) const {
+    if (col < 0 || col >= kColumnCount || !BodyInMode(id)) return false;
+    const bool smallBody = id >= bSmallBody1 && id <= bSmallBody3;
+    const bool star = id >= bFixStar1 && id <= bFixStar3;
+    if (col == 11) {
+        // The angular separation needs a reference object that the type
+        // computes (this covers the Sun in types 0 and 1, EMB and Earth in
+        // types 2 to 6), and is none for the reference object itself.
+        if (ephMode_ > 6 || id == refObject_ || !BodyInMode(refObject_)) return false;
+    }
+    switch (ephMode_) {
+        case 0:
+        case 1:
+            if (col == 10) return false;
+            if (star && col >= 2 && col <= 10) return false;
+            return true;
+        case 2:
+            if (id == bSun && (col == 1 || col == 9)) return false;
+            if (smallBody && (col == 7 || col == 8)) return false;
+            if (star && col >= 2 && col <= 8) return false;
+            return true;
+        case 3:
+            if (col == 9) return false;
+            if (smallBody && (col == 7 || col == 8)) return false;
+            if (star && col >= 2 && col <= 8) return false;
+            return true;
+        case 4:
+        case 5:
+        case 6:
+            if (col == 3 || col == 4 || col == 5 || col == 9) return false;
+            if (smallBody && (col == 7 || col == 8)) return false;
+            if (star && (col == 2 || col == 6 || col == 7 || col == 8)) return false;
+            return true;
+        case 7:
+            if (col >= 6) return false;
+            if (id == bEarth && (col == 4 || col == 5)) return false;
+            return true;
+        case 8:
+            return !(col == 2 || col >= 6);
+        case 9:
+            return col <= 6;
+        default:
+            return false;
+    }
+}
+
+bool TEphemeris::BodyValidAt(std::int32_t id, Extended jde) const {
+    if (const TSBEC* sb = SmallBody(id)) return sb->Assigned && sb->JDStart <= jde && jde <= sb->JDEnd;
+    if (id < 0 || id >= kBodyCount) return false;
+    return BodyInMode(id) && FirstJD() <= jde && jde <= LastJD();
+}
+
+// ---- global columns ---------------------------------------------------------------
+
+std::string TEphemeris::GlobalColumnCaption(std::int32_t i) const {
+    static constexpr std::string_view kCaptions[kGlobalColumnCount] = {
+        "idx",      "time span",  "interval",  "JD number",     "",               "delta T",
+        "obliquity", "nut. obl.", "nut. lon.", "general prec.", "lunisol. prec.", "mean sun",
+        "equ. of time", "app. time", "GMST",   "LMST"};
+    if (i < 0 || i >= kGlobalColumnCount) return {};
+    if (i == 4) return calendar_ ? calendar_->Name() : std::string();
+    return std::string(kCaptions[i]);
+}
+
+Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
+    if (index < list_->FirstIndex() || index > list_->LastIndex()) IndexError();
+    if (i < 0 || i >= kGlobalColumnCount) IndexError();
+    const TDateTimeList& list = *list_;
+    switch (i) {
+        case 0:
+            return static_cast<Extended>(index);
+        case 1:
+            return list.Items(index) - list.Items(0);
+        case 2:
+            return index == list.FirstIndex() ? 0.0L : list.Items(index) - list.Items(index - 1);
+        case 3:
+            return list.Items(index);
+        case 4: {
+            if (!calendar_) return 0.0L;
+            calendar_->SetTimeShift(static_cast<Extended>(list.TimeShift()) / 86400.0L);
+            calendar_->SetCalendarJD(list.Items(index));
+            return list.ItemUT(index) - calendar_->Epoch();
+        }
+        case 5:
+            return deltaT(list.Items(index));
+        case 6:
+            return MeanObliquity(list.Items(index));
+        case 7:
+            NutationAngles(list.Items(index));
+            return mv::Nutation().DEps;
+        case 8:
+            NutationAngles(list.Items(index));
+            return mv::Nutation().DPsi;
+        case 9:
+            return GeneralPrecession(list.Items(index));
+        case 10:
+            return LunisolarPrecession(list.Items(index));
+        case 11:
+            return MeanSunLongitude(list.Items(index)) - 20.5L * ArcsecToRad;
+        case 12:
+            return EquationOfTime(list.ItemUT(index));
+        case 13: {
+            const Extended ut = list.ItemUT(index);
+            return ut + EquationOfTime(ut) - observer_->GeoLongitude() / kTwoPi;
+        }
+        case 14:
+        case 15: {
+            const Extended turns = GMSTHours(list.ItemUT(index)) / 24.0L;
+            Extended v = turns - std::floor(turns) + 2400000.5L;
+            if (i == 15) v -= observer_->GeoLongitude() / kTwoPi;
+            return v;
+        }
+        default:
+            IndexError();
+    }
+}
+
+// ---- body states -------------------------------------------------------------------
+
+void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde) {
+    if (TSBEC* sb = SmallBody(id)) {
+        if (!sb->Assigned) {
+            pos = {};
+            vel = {};
+            return;
+        }
+        sb->StateAt(equinoxJ2000, jde, pos, vel);
+        return;
+    }
+    if (!((id >= 0 && id <= 9) || id == bEarth)) {
+        pos = {};
+        vel = {};
+        return;
+    }
+    if (stateCacheActive_) {
+        TStateCacheEntry& e = stateCache_[static_cast<std::size_t>(id)];
+        if (e.Valid && e.T == jde && e.J2000 == equinoxJ2000) {
+            pos = e.Pos;
+            vel = e.Vel;
+            return;
+        }
+        e.Valid = false;
+        SourceBodyState(*source_, id, equinoxJ2000, e.Pos, e.Vel, jde);
+        e.T = jde;
+        e.J2000 = equinoxJ2000;
+        e.Valid = true;
+        pos = e.Pos;
+        vel = e.Vel;
+        return;
+    }
+    SourceBodyState(*source_, id, equinoxJ2000, pos, vel, jde);
+}
+
+}  // namespace mv

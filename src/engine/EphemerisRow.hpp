@@ -1,0 +1,32 @@
+// Internal to the engine: the values of all bodies at one instant, and the
+// element-type computations (kept apart because the mean elements and the
+// apparent-place units each declare their own physical-index enumeration).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/Extended.hpp"
+#include "engine/Ephemeris.hpp"
+
+namespace mv {
+
+// Twelve values and a heliocentric position vector per body at time T (JDE).
+struct TEphemeris::TRowScratch {
+    Extended T = 0.0L;
+    bool Valid = false;  // set once every body was computed at T
+    std::array<std::array<Extended, kColumnCount>, kBodyCount> V{};
+    std::array<TVector, kBodyCount> Vec{};
+};
+
+// Columns of body id at JDE t for the element types (engine units: AU,
+// degrees): 7 mean elements (0 a, 1 e, 2 mean longitude 0..360, 3 longitude
+// of perihelion, 4 node, 5 inclination; the planets and the Earth from the
+// cubic polynomials, the Moon from its mean elements), 8 the Moon's
+// osculating elements (0 a, 1 e, 3 perigee, 4 node, 5 inclination), 9 the
+// Moon's physical ephemeris (0 l, 1 b, 2 P, 3 l0, 4 b0, 5 c0, 6 chi).
+// Bodies outside the type's set leave cols untouched.
+void ElementColumns(std::int32_t ephMode, std::int32_t id, Extended t,
+                    std::array<Extended, kColumnCount>& cols);
+
+}  // namespace mv
