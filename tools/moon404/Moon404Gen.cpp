@@ -342,14 +342,43 @@ int main(int argc, char** argv) {
             return std::make_pair(key.substr(0, comma), key.substr(comma + 2));
         };
         // sin and cos of a row's argument: pair (D, l') combined with pair (l, F).
-        // (only the sine or the cosine when the row needs only one).
+        // (only the sine or the cosine when the row needs only one). An argument that several
+        // rows share is formed once, at its first row, and kept as exact pairs for the others.
+        std::map<std::string, int> argRows, argSlot;
+        for (const std::vector<Row>* t : {&lonDistMain, &latMain, &lonDistT, &latT, &lonDistT2, &latT2})
+            for (const Row& r : *t) ++argRows[Join(r, 0, 4, "args")];
+        for (const auto& [key, n] : argRows)
+            if (n > 1) {
+                const int slot = static_cast<int>(argSlot.size());
+                argSlot[key] = slot;
+            }
+        c << "    TPair argS[" << std::max<std::size_t>(argSlot.size(), 1) << "], argC["
+          << std::max<std::size_t>(argSlot.size(), 1) << "];  // shared arguments\n";
+        std::map<std::string, bool> argFormed;
         auto argOf = [&](const Row& r, bool needSin, bool needCos) {
+            const std::string key = Join(r, 0, 4, "args");
+            const auto shared = argSlot.find(key);
+            if (shared != argSlot.end() && argFormed[key]) {
+                const std::string i = std::to_string(shared->second);
+                std::string text;
+                if (needSin) text += "        const long double sv = PairValue(argS[" + i + "]);\n";
+                if (needCos) text += "        const long double cv = PairValue(argC[" + i + "]);\n";
+                return text;
+            }
+            if (shared != argSlot.end()) {
+                argFormed[key] = true;
+                needSin = needCos = true;
+            }
             const auto pr = pairRef(r);
             const std::string sa = "PairValue(in.pas[" + pr.first + "])", ca = "PairValue(in.pac[" + pr.first + "])";
             const std::string sb = "PairValue(in.pbs[" + pr.second + "])", cb = "PairValue(in.pbc[" + pr.second + "])";
             std::string text = "        const long double sa = " + sa + ", ca = " + ca + ", sb = " + sb + ", cb = " + cb + ";\n";
             if (needSin) text += "        const long double sv = sa * cb + ca * sb;\n";
             if (needCos) text += "        const long double cv = ca * cb - sa * sb;\n";
+            if (shared != argSlot.end()) {
+                const std::string i = std::to_string(shared->second);
+                text += "        argS[" + i + "] = SplitPair(sv);\n        argC[" + i + "] = SplitPair(cv);\n";
+            }
             return text;
         };
         auto amp = [](const std::string& j, const std::string& k) {  // 10000 j + k, exact
