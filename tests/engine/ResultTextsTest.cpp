@@ -6,13 +6,21 @@
 // to the precision of the column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+#include "engine/Ephemeris.hpp"
 #include "engine/ResultTexts.hpp"
+#include "timecontrol/DateTimeList.hpp"
 
 namespace mv {
 namespace {
@@ -347,6 +355,237 @@ TEST(ResultTexts, TimeScaleHeading)
         {true, 43199, "ET + 11h 59m 59s  "},
     };
     for (const auto& c : cases) EXPECT_EQ(TimeScaleHeader(c.et, c.shift), c.text);
+}
+
+// ---- texts of the engine ----
+
+// The numbers of a text ("23h 09m 16.6s" -> 23, 9, 16.6); a leading "-"
+// makes the first one negative.
+std::vector<Extended> Numbers(const std::string& text)
+{
+    std::vector<Extended> out;
+    std::string cur;
+    auto flush = [&] {
+        if (!cur.empty()) out.push_back(StrToFloat(cur));
+        cur.clear();
+    };
+    for (char c : text) {
+        if ((c >= '0' && c <= '9') || c == '.' || (c == '-' && cur.empty() && out.empty()))
+            cur += c;
+        else
+            flush();
+    }
+    flush();
+    return out;
+}
+
+// Degrees of a sexagesimal text (units, minutes, seconds; the sign of the text).
+Extended Sexagesimal(const std::string& text)
+{
+    auto n = Numbers(text);
+    EXPECT_EQ(n.size(), 3u) << text;
+    if (n.size() != 3) return 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    const Extended m = std::fabs(n[0]) + n[1] / 60 + n[2] / 3600;
+    return negative ? -m : m;
+}
+
+std::string Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EMiravelError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class EngineTexts : public ::testing::Test {
+protected:
+    TEphemeris eph{404, "."};
+
+    void UseList(const std::vector<Extended>& jds, std::int32_t first, bool et)
+    {
+        TDateTimeList& list = eph.DateTimeList();
+        list.Clear();
+        list.SetSort(false);
+        for (Extended jd : jds) list.Add(jd);
+        list.SetFirstIndex(first);
+        list.SetUseET(et);
+    }
+};
+
+// Geocentric apparent places (true equinox of date) of libswe with DE431 at
+// one instant, written by the grid and read back: right ascension to 0.1 s of
+// time, declination to 1", distance to 1e-7 AU (the Moon in whole km),
+// phase in per cent to 0.1. The tolerances are those of the series (a few
+// tenths of an arcsecond, 1e-6 of the distance, 1 to 2 km for the Moon) plus
+// the rounding of the texts.
+TEST_F(EngineTexts, ApparentPlaceTextsMatchTheReference)
+{
+    struct Ref {
+        int id;
+        Extended jd, ra, dec, dist, phase;
+    };
+    std::vector<Ref> refs;
+    std::ifstream in(std::string(MV_TEST_DIR) + "/data/apparent_jpl.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == '[') continue;
+        std::istringstream ls(line);
+        int id = 0;
+        std::string name, jd, ra, dec, dist, pa, phase;
+        ls >> id >> name >> jd >> ra >> dec >> dist >> pa >> phase;
+        if (jd != "2451661.992200") continue;
+        refs.push_back({id, StrToFloat(jd), StrToFloat(ra), StrToFloat(dec), StrToFloat(dist), StrToFloat(phase)});
+    }
+    ASSERT_EQ(refs.size(), 10u);
+
+    eph.SetEphMode(3);
+    eph.SetNutation(1);
+    UseList({refs[0].jd}, 0, true);
+    eph.Calculate();
+
+    Extended maxRa = 0, maxDec = 0, maxDist = 0, maxMoonKm = 0, maxPhase = 0;
+    for (const auto& r : refs) {
+        const std::string ra = eph.CellText(r.id, 0, 0);
+        const Extended raErr = std::fabs(Sexagesimal(ra) * 15 - r.ra) * 3600;  // arcseconds
+        const Extended decErr = std::fabs(Sexagesimal(eph.CellText(r.id, 1, 0)) - r.dec) * 3600;
+        EXPECT_LT(raErr, 3.0L) << r.id << " " << ra;
+        EXPECT_LT(decErr, 3.0L) << r.id << " " << eph.CellText(r.id, 1, 0);
+        maxRa = std::max(maxRa, raErr);
+        maxDec = std::max(maxDec, decErr);
+        const std::string dist = eph.CellText(r.id, 2, 0);
+        if (r.id == 9) {
+            EXPECT_EQ(dist.find('.'), std::string::npos) << dist;  // whole kilometres
+            const Extended kmErr = std::fabs(StrToFloat(dist) - r.dist * 1.4959787e8L);
+            EXPECT_LT(kmErr, 3.0L) << dist;
+            maxMoonKm = kmErr;
+        } else {
+            ASSERT_EQ(dist.size() - dist.find('.'), 8u) << dist;  // seven decimals
+            const Extended e = std::fabs(StrToFloat(dist) - r.dist);
+            EXPECT_LT(e, 1.5e-6L * r.dist + 1e-7L) << r.id << " " << dist;  // series vs DE431
+            maxDist = std::max(maxDist, e);
+        }
+        if (r.id != 10) {
+            const std::string phase = eph.CellText(r.id, 7, 0);
+            ASSERT_EQ(phase.back(), '%') << phase;
+            const Extended e = std::fabs(StrToFloat(phase.substr(0, phase.size() - 1)) - r.phase * 100);
+            EXPECT_LT(e, 0.1L) << r.id << " " << phase;
+            maxPhase = std::max(maxPhase, e);
+        }
+    }
+    std::printf("largest text errors: RA %.2Lf\", dec %.2Lf\", distance %.2Le AU, Moon %.2Lf km, phase %.3Lf%%\n",
+                maxRa, maxDec, maxDist, maxMoonKm, maxPhase);
+}
+
+TEST_F(EngineTexts, CellsWithoutValueAndBadIndices)
+{
+    eph.SetEphMode(2);
+    UseList({2451544.5L, 2451545.5L}, 0, false);
+    eph.Calculate();
+    for (int col = 0; col < 12; ++col) {
+        EXPECT_EQ(eph.CellText(bEarth, col, 0), "n.a.");        // not a body of the type
+        EXPECT_EQ(eph.CellText(bSmallBody1, col, 0), "n.a.");   // not assigned
+    }
+    EXPECT_EQ(eph.CellText(bSun, 1, 0), "n.a.");   // the Sun's latitude
+    EXPECT_EQ(eph.CellText(bSun, 9, 0), "n.a.");   // and elongation
+    EXPECT_NE(eph.CellText(bSun, 10, 0), "n.a.");  // its mean elongation has a value
+    EXPECT_EQ(eph.CellText(bMercury, 11, 0), "n.a.");  // the reference object itself
+    EXPECT_NE(eph.CellText(bVenus, 11, 0), "n.a.");
+    EXPECT_NE(eph.CellText(bVenus, 0, 1), "n.a.");
+    EXPECT_EQ(eph.CellText(bVenus, 0, 2), "n.a.");  // a row outside the list
+    EXPECT_EQ(eph.CellText(bVenus, 0, -1024), "n.a.");
+    for (auto f : std::vector<std::function<void()>>{[&] { eph.CellText(bVenus, 0, 1025); },
+                                                     [&] { eph.CellText(bVenus, 0, -1025); },
+                                                     [&] { eph.CellText(bVenus, 12, 0); },
+                                                     [&] { eph.CellText(bVenus, -1, 0); }})
+        EXPECT_EQ(Message(f), "Index out of range.");
+
+    // Mean elements: the Earth has no node and no inclination.
+    eph.SetEphMode(7);
+    eph.Calculate();
+    EXPECT_EQ(eph.CellText(bEarth, 4, 0), "n.a.");
+    EXPECT_EQ(eph.CellText(bEarth, 5, 0), "n.a.");
+    EXPECT_NE(eph.CellText(bEarth, 3, 0), "n.a.");
+}
+
+TEST_F(EngineTexts, FormatsApplyWithoutRecalculation)
+{
+    // 2000 January 21, 4:44 UT: total lunar eclipse (full Moon); January 3:
+    // the Earth at perihelion, 30.29 km/s (29.785 x sqrt((1 + e) / (1 - e))).
+    eph.SetEphMode(2);
+    UseList({2451564.697L}, 0, false);
+    eph.Calculate();
+    EXPECT_EQ(eph.CellText(bMoon, 7, 0), "100.0%");
+    eph.PhaseFmt = 1;
+    EXPECT_EQ(eph.CellText(bMoon, 7, 0), "1.000");
+    const std::string km = eph.CellText(bMoon, 2, 0);
+    eph.MoonDistFmt = 2;
+    const std::string radii = eph.CellText(bMoon, 2, 0);
+    EXPECT_NEAR(static_cast<double>(StrToFloat(radii)), static_cast<double>(StrToFloat(km) / 6378.16L), 1e-4);
+    eph.MoonDistFmt = 0;
+    EXPECT_NEAR(static_cast<double>(StrToFloat(eph.CellText(bMoon, 2, 0))),
+                static_cast<double>(StrToFloat(km) / 1.4959787e8L), 1e-8);
+
+    eph.SetEphMode(0);
+    UseList({2451546.5L}, 0, false);
+    eph.Calculate();
+    const std::string v = eph.CellText(bEarth, 9, 0);
+    EXPECT_NEAR(static_cast<double>(StrToFloat(v)), 30.287, 0.01) << v;
+    eph.VelocityFmt = 1;
+    EXPECT_NEAR(static_cast<double>(StrToFloat(eph.CellText(bEarth, 9, 0))), 0.017493, 0.00001);
+    // Decimal angles and degrees for right ascension.
+    eph.AngleFmt = 1;
+    const std::string lon = eph.CellText(bEarth, 0, 0);
+    EXPECT_EQ(lon.size() - lon.find('.'), 5u) << lon;  // four decimals
+    EXPECT_FALSE(eph.NeedsRecalculation());
+}
+
+TEST_F(EngineTexts, ConstellationAlsoWithDifferences)
+{
+    // 2000 January 10: the Sun stands in Sagittarius (December 18 .. January 20).
+    eph.SetEphMode(3);
+    UseList({2451553.5L, 2451554.5L}, 0, false);
+    eph.Calculate();
+    EXPECT_EQ(eph.CellText(bSun, 10, 1), "Sgr");
+    eph.SetDiffMode(2);
+    eph.Calculate();
+    EXPECT_EQ(eph.CellText(bSun, 10, 1), "Sgr");
+    // The right ascension is now a daily difference, about 4.4 minutes of time.
+    EXPECT_EQ(eph.CellText(bSun, 0, 1).substr(0, 6), "0h 04m");
+}
+
+TEST_F(EngineTexts, GlobalCellTexts)
+{
+    UseList({2451544.5L, 2451545.5L, 2451547.0L}, -1, false);
+    eph.Calculate();
+    EXPECT_EQ(eph.GlobalCellText(0, -1), "-1");
+    EXPECT_EQ(eph.GlobalCellText(0, 1), "1");
+    EXPECT_EQ(eph.GlobalCellText(1, -1), "-1.00000");
+    EXPECT_EQ(eph.GlobalCellText(1, 1), "1.50000");
+    EXPECT_EQ(eph.GlobalCellText(2, -1), "");  // no interval in the first row
+    EXPECT_EQ(eph.GlobalCellText(2, 0), "1d 0:00:00");
+    EXPECT_EQ(eph.GlobalCellText(2, 1), "1d 12:00:00");
+    EXPECT_EQ(eph.GlobalCellText(3, 0), "2451545.50000");
+    EXPECT_EQ(eph.GlobalCellText(4, 0), "");  // no local calendar
+    // IERS: delta T = 63.83 s at 2000.0
+    EXPECT_EQ(eph.GlobalCellText(5, -1), "0:01:04");
+    eph.DeltaTFmt = 0;
+    EXPECT_EQ(eph.GlobalCellText(5, -1), "63.8");
+    // GMST at 2000 January 1, 0h UT: 18.697374558 h - 12 x 1.00273790935 h
+    // = 6.6645196 h = 6h 39m 52.27s (IAU 1982).
+    EXPECT_EQ(eph.GlobalCellText(14, -1), "06:39:52");
+    // Julian calendar: 2000 January 1 (Gregorian) is 1999 December 19.
+    eph.SetLocalCalendar(3);
+    EXPECT_EQ(eph.GlobalCellText(4, -1), "1999-12-19.000");
+    EXPECT_EQ(eph.GlobalCellText(4, 1), "1999-12-21.500");
+    for (auto f : std::vector<std::function<void()>>{[&] { eph.GlobalCellText(0, 2); },
+                                                     [&] { eph.GlobalCellText(3, -2); },
+                                                     [&] { eph.GlobalCellText(16, 0); },
+                                                     [&] { eph.GlobalCellText(-1, 0); }})
+        EXPECT_EQ(Message(f), "Index out of range.");
 }
 
 }  // namespace
