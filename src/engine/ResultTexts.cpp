@@ -215,17 +215,16 @@ TResultFormats FormatsOf(const TEphemeris& eph)
     return f;
 }
 
-std::string CellText(const TEphemeris& eph, int body, int col, std::int32_t index)
+std::string TEphemeris::CellText(std::int32_t body, std::int32_t col, std::int32_t index) const
 {
     if (index < kFirstRowIndex || index > kLastRowIndex || col < 0 || col >= kColumnCount) IndexError();
-    if (!eph.HasValue(body, col, index)) return NotAvailableText;
-    return ValueText(ColumnKind(eph.EphMode(), body, col), eph.Value(body, col, index), FormatsOf(eph),
-                     eph.Source().AUinKm);
+    if (!HasValue(body, col, index)) return NotAvailableText;
+    return ValueText(ColumnKind(ephMode_, body, col), Value(body, col, index), FormatsOf(*this), source_->AUinKm);
 }
 
-std::string GlobalCellText(TEphemeris& eph, int i, std::int32_t index)
+std::string TEphemeris::GlobalCellText(std::int32_t i, std::int32_t index)
 {
-    const TDateTimeList& list = eph.DateTimeList();
+    const TDateTimeList& list = *list_;
     if (index < list.FirstIndex() || index > list.LastIndex() || i < 0 || i >= kGlobalColumnCount) IndexError();
     switch (i) {
     case 0:
@@ -233,22 +232,14 @@ std::string GlobalCellText(TEphemeris& eph, int i, std::int32_t index)
     case 2:
         if (index == list.FirstIndex()) return "";
         break;
-    case 4: {
-        if (eph.LocalCalendarObject() == nullptr) return "";
-        eph.GlobalValue(4, index);  // moves the calendar to the row
-        return eph.LocalCalendarObject()->GetText();
-    }
+    case 4:
+        if (!calendar_) return "";
+        GlobalValue(4, index);  // moves the calendar to the row
+        return calendar_->GetText();
     default:
         break;
     }
-    return GlobalValueText(i, eph.GlobalValue(i, index), FormatsOf(eph));
+    return GlobalValueText(i, GlobalValue(i, index), FormatsOf(*this));
 }
-
-std::string TEphemeris::CellText(std::int32_t body, std::int32_t col, std::int32_t index) const
-{
-    return mv::CellText(*this, body, col, index);
-}
-
-std::string TEphemeris::GlobalCellText(std::int32_t i, std::int32_t index) { return mv::GlobalCellText(*this, i, index); }
 
 }  // namespace mv

@@ -2,8 +2,7 @@
 // the report and the command-line front end show it.
 //
 // The value texts are pure functions of a number, its column kind and the
-// format settings, so that every view writes the same number alike. The
-// engine-facing CellText / GlobalCellText read a TEphemeris and apply them.
+// format settings, so that every view writes the same number alike.
 //
 // Fixed-point numbers follow FloatToFixedPrec (common/MessageFormat.hpp):
 // rounded to p significant digits, then written with exactly d decimals;
@@ -24,8 +23,8 @@ class TEphemeris;
 // The text of a cell that holds no value.
 inline constexpr const char* NotAvailableText = "n.a.";
 
-// Kilometres per AU and per Earth radius used by the Moon's distance texts
-// (metres: 1.4959787e11 per AU, 6378160 per Earth radius, IAU 1976).
+// Metres per AU and per Earth radius used by the Moon's distance texts
+// (IAU 1976 values: 1.4959787e11 m, 6378160 m).
 inline constexpr Extended MoonDistAUinMetres = 1.4959787e11L;
 inline constexpr Extended EarthRadiusMetres = 6378160.0L;
 
@@ -103,17 +102,11 @@ std::string TimeScaleHeader(bool useET, std::int32_t timeShift);
 // The format settings of an engine.
 TResultFormats FormatsOf(const TEphemeris& eph);
 
-// Text of data cell (body, col) at list index `index`: "n.a." when the engine
-// has no value there (HasValue), otherwise ValueText of Value by the kind of
-// the engine's current type. Raises EMiravelError "Index out of range." for
-// index outside -1024 .. 1024 or col outside 0 .. 11.
-std::string CellText(const TEphemeris& eph, int body, int col, std::int32_t index);
-
-// Text of global column i at list index `index`: column 0 the index, 2 empty
-// in the list's first row, 4 the local calendar's date text of the row (""
-// without a local calendar), the others GlobalValueText of GlobalValue.
-// Raises EMiravelError "Index out of range." for index outside the list's
-// first .. last index or i outside 0 .. 15; other errors of GlobalValue pass.
-std::string GlobalCellText(TEphemeris& eph, int i, std::int32_t index);
+// The engine's own CellText and GlobalCellText (engine/Ephemeris.hpp) are
+// defined in ResultTexts.cpp with the functions above: a data cell reads
+// "n.a." where HasValue is false and ValueText of Value by the kind of the
+// current type otherwise; a global cell is the index (column 0), empty in the
+// list's first row (column 2), the local calendar's date text of the row or
+// "" without a calendar (column 4), GlobalValueText of GlobalValue otherwise.
 
 }  // namespace mv
