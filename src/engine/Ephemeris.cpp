@@ -10,6 +10,7 @@
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/ApparentPlace.hpp"
+#include "engine/Constellations.hpp"
 #include "engine/EphemerisRow.hpp"
 #include "engine/Observer.hpp"
 #include "sources/DE404.hpp"
@@ -107,6 +108,33 @@ Extended Wrap360(Extended x) {
 }
 
 constexpr std::int32_t RowOf(std::int32_t index) { return index - kFirstRowIndex; }
+
+// ConstellationOfText (FixStar.hpp) without building upper-case copies: the
+// number 1 .. 88 of the constellation whose abbreviation, name or genitive
+// equals text regardless of the case of ASCII letters (the last match wins),
+// 0 when none does.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::int32_t ConstellationNumberOfText(std::string_view text) {
+    const auto& abbr = ConstellationAbbreviations();
+    const auto& names = ConstellationNames();
+    const auto& gens = ConstellationGenitives();
+    std::int32_t found = 0;
+    for (std::size_t k = 0; k < abbr.size(); ++k)
+        if (EqualsIgnoringAsciiCase(abbr[k], text) || EqualsIgnoringAsciiCase(names[k], text) ||
+            EqualsIgnoringAsciiCase(gens[k], text))
+            found = static_cast<std::int32_t>(k) + 1;
+    return found;
+}
 
 }  // namespace
 
@@ -416,6 +444,9 @@ void TEphemeris::Calculate() {
     // Run-wide facts of the list for the differences.
     runEquidistant_ = list_->IsEquidistant();
     runIvlMin_ = list_->IvlMin();
+    // The fixed stars' constellations (a text look-up) once per run.
+    for (std::size_t k = 0; k < fixStars_.size(); ++k)
+        runStarConstellation_[k] = ConstellationNumberOfText(fixStars_[k]->Cns());
 
     struct TCacheScope {
         TEphemeris& E;

@@ -410,6 +410,7 @@ private:
     std::string dataDir_;
     bool runEquidistant_ = true;  // list facts taken at the start of a run
     Extended runIvlMin_ = 0.0L;
+    std::array<std::int32_t, 3> runStarConstellation_{};  // fixed stars' constellation numbers
 
     // States of ids 0..13 at the last exact (JDE, equinox) asked for during a
     // run (the Earth's state serves every body of a row; the position at t

@@ -164,7 +164,7 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                 ComputeStar(star, nutation_ != 0, true, t);
                 cols[0] = Deg360(mode == 2 ? star.Longitude() : star.RA());
                 cols[1] = (mode == 2 ? star.Latitude() : star.DEC()) * kRadToDeg;
-                if (mode == 3) cols[10] = ConstellationOfText(star.Cns());
+                if (mode == 3) cols[10] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
                 continue;
             }
             const TApparentPlace ap =
@@ -189,7 +189,7 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                     Topocentric(geo, id, nut ? place : meanPlace, azimuthMode_, refraction_ != 0, output);
                 cols[0] = Deg360(tp.Lon);
                 cols[1] = tp.Lat * kRadToDeg;
-                cols[10] = ConstellationOfText(star.Cns());
+                cols[10] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
                 continue;
             }
             const TApparentPlace ap =

@@ -683,6 +683,8 @@ TEST(Ephemeris, Type3AgainstLibswe) {
             EXPECT_LT(e->Value(r.Id, 0, k), 360.0L);
             const Extended con = e->Value(r.Id, 10, k);
             EXPECT_TRUE(con >= 1.0L && con <= 88.0L) << r.Id;
+            // The fixed star's constellation comes from its catalogue text.
+            EXPECT_EQ(e->Value(17, 10, k), ConstellationOfText(e->FixedStar(17)->Cns()));
         }
         std::printf("Type 3 against %s, 1800..2200 (largest RA/Dec error \", relative distance, phase, diameter ratio):\n",
                     src.File);
