@@ -422,6 +422,17 @@ TEST(Ephemeris, FailureAtARowKeepsTheEarlierRows) {
     // BodyValidAt includes LastJD, although the source does not.
     EXPECT_TRUE(e->BodyValidAt(4, 2816787.5L));
     EXPECT_FALSE(e->BodyValidAt(4, 2816787.6L));
+
+    // At exactly FirstJD the heliocentric types compute, while the apparent
+    // places need the planets at the retarded time before the range: the run
+    // ends there with the source's message.
+    SetList(*e, {625673.5L, 625674.5L}, true);
+    e->SetEphMode(0);
+    EXPECT_NO_THROW(e->Calculate());
+    EXPECT_NE(e->Value(0, 0, 0), 0.0L);
+    e->SetEphMode(3);
+    EXPECT_THROW(e->Calculate(), EMiravelError);
+    EXPECT_TRUE(e->NeedsRecalculation());
 }
 
 // ---- validity and applicability --------------------------------------------------------
