@@ -12,6 +12,7 @@ namespace mv::cli {
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Subcommands.
+int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int DateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CalendarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -464,6 +464,7 @@ void TEphemeris::Calculate() {
     const std::int32_t first = list_->FirstIndex();
     const std::int32_t last = list_->LastIndex();
     const std::int32_t count = list_->Count();
+    lastCalculatedIndex_ = first - 1;
     for (std::int32_t index = first; index <= last; ++index) {
         const Extended t = list_->ItemET(index);
         const auto p = static_cast<std::int32_t>(
@@ -473,6 +474,7 @@ void TEphemeris::Calculate() {
             if (OnProgress) OnProgress(*this);
         }
         CalculateRow(index, t);
+        lastCalculatedIndex_ = index;
     }
 
     // 6.

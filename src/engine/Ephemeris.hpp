@@ -280,6 +280,9 @@ public:
     std::int32_t Progress() const { return progress_; }
     // Incremented at the start of every run.
     std::int32_t RunCount() const { return runCount_; }
+    // List index of the last row the last run completed (FirstIndex - 1 when
+    // it completed none); after a failed run, the rows up to it hold results.
+    std::int32_t LastCalculatedIndex() const { return lastCalculatedIndex_; }
     // Every entry of both tables 0; the last search invalid.
     void ClearResults();
 
@@ -407,6 +410,7 @@ private:
     bool needsRecalculation_ = true;
     std::int32_t progress_ = 0;
     std::int32_t runCount_ = 0;
+    std::int32_t lastCalculatedIndex_ = -1;
     std::string dataDir_;
     bool runEquidistant_ = true;  // list facts taken at the start of a run
     Extended runIvlMin_ = 0.0L;

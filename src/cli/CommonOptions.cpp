@@ -1,0 +1,155 @@
+#include "cli/CommonOptions.hpp"
+
+#include <numbers>
+
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+#include "engine/Ephemeris.hpp"
+#include "engine/Observer.hpp"
+#include "time/TextFormats.hpp"
+#include "timecontrol/DateTimeList.hpp"
+
+namespace mv::cli {
+
+namespace {
+
+constexpr Extended kDegToRad = std::numbers::pi_v<Extended> / 180.0L;
+
+Extended NumberArg(const std::string& option, const std::string& text)
+{
+    Extended v = 0;
+    if (!TryStrToFloat(text, v)) throw EUsageError(option + ": '" + text + "' is not a number");
+    return v;
+}
+
+std::int32_t IntegerArg(const std::string& option, const std::string& text)
+{
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v)) throw EUsageError(option + ": '" + text + "' is not a whole number");
+    return v;
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::string cur;
+    for (char c : text) {
+        if (c == ',') {
+            items.push_back(Trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    items.push_back(Trim(cur));
+    return items;
+}
+
+}  // namespace
+
+std::string OptionValue(const std::vector<std::string>& args, std::size_t& i)
+{
+    if (i + 1 >= args.size()) throw EUsageError(args[i] + " needs a value");
+    return args[++i];
+}
+
+bool ParseCommonOption(const std::vector<std::string>& args, std::size_t& i, TCommonOptions& o)
+{
+    const std::string& a = args[i];
+    if (a == "--lat") o.Latitude = NumberArg(a, OptionValue(args, i));
+    else if (a == "--lon") o.LongitudeEast = NumberArg(a, OptionValue(args, i));
+    else if (a == "--elev") o.Elevation = NumberArg(a, OptionValue(args, i));
+    else if (a == "--pressure") o.Pressure = NumberArg(a, OptionValue(args, i));
+    else if (a == "--temperature") o.Temperature = NumberArg(a, OptionValue(args, i));
+    else if (a == "--place") o.Place = OptionValue(args, i);
+    else if (a == "--tz") o.TimeZone = IntegerArg(a, OptionValue(args, i));
+    else if (a == "--ut") o.UseET = false;
+    else if (a == "--et") o.UseET = true;
+    else if (a == "--time-shift") {
+        o.TimeShift = IntegerArg(a, OptionValue(args, i));
+        if (o.TimeShift < -43200 || o.TimeShift > 43200) throw EUsageError("Time shift value out of range.");
+    } else if (a == "--jd") {
+        o.Instants = TCommonOptions::TInstants::JDList;
+        o.JDs = SplitList(OptionValue(args, i));
+    } else if (a == "--start") {
+        o.Instants = TCommonOptions::TInstants::Series;
+        o.Start = OptionValue(args, i);
+    } else if (a == "--step") {
+        o.Step = OptionValue(args, i);
+    } else if (a == "--count") {
+        o.Count = IntegerArg(a, OptionValue(args, i));
+    } else if (a == "--script" || a == "--script-text" || a == "--doc") {
+        OptionValue(args, i);
+        throw EUsageError(a + ": not available yet");
+    } else if (a == "--data-dir") {
+        o.DataDir = OptionValue(args, i);
+    } else {
+        return false;
+    }
+    ++i;
+    return true;
+}
+
+void ApplyCommonOptions(const TCommonOptions& o, TEphemeris& eph)
+{
+    try {
+        TObserverData& obs = eph.Observer();
+        if (o.Place) obs.SetPlace(*o.Place);
+        if (o.Latitude) obs.SetGeoLatitude(*o.Latitude * kDegToRad);
+        if (o.LongitudeEast) obs.SetGeoLongitude(-*o.LongitudeEast * kDegToRad);  // stored west positive
+        if (o.Elevation) obs.SetGeoElevation(*o.Elevation);
+        if (o.Pressure) obs.SetPressure(*o.Pressure);
+        if (o.Temperature) obs.SetTemperature(*o.Temperature);
+        if (o.TimeZone) obs.SetStdTimeZone(*o.TimeZone);
+
+        TDateTimeList& list = eph.DateTimeList();
+        list.SetTimeShift(o.TimeShift);
+        eph.SetUseET(o.UseET ? 1 : 0);
+        switch (o.Instants) {
+        case TCommonOptions::TInstants::Default:
+            break;
+        case TCommonOptions::TInstants::JDList: {
+            if (o.JDs.size() > static_cast<std::size_t>(TDateTimeList::MaxItems))
+                throw EUsageError(FormatMsg("--jd: at most %d instants", {TDateTimeList::MaxItems}));
+            list.Clear();
+            list.SetSort(false);
+            for (const auto& text : o.JDs) {
+                if (text.empty()) throw EUsageError("--jd: an empty item in the list");
+                list.Add(StrToFloat(text));
+            }
+            if (list.LastIndex() > kLastRowIndex)
+                throw EUsageError(FormatMsg("--jd: %d instants give list indices 0 .. %d; the result table holds %d .. %d",
+                                            {list.Count(), list.LastIndex(), kFirstRowIndex, kLastRowIndex}));
+            break;
+        }
+        case TCommonOptions::TInstants::Series: {
+            if (o.Step.empty()) throw EUsageError("--start needs --step");
+            if (o.Count < 1 || o.Count > kLastRowIndex + 1)
+                throw EUsageError(FormatMsg("--count: %d instants do not fit the list indices 0 .. %d",
+                                            {o.Count, kLastRowIndex}));
+            Extended start = 0;
+            if (!TryStrToFloat(o.Start, start)) start = StrToJD(o.Start, o.TimeShift);
+            Extended step = DHMS(o.Step);
+            list.CreateList(o.Count - 1, 0, step, start);
+            break;
+        }
+        }
+    } catch (const EUsageError&) {
+        throw;
+    } catch (const EMiravelError& e) {
+        throw EUsageError(e.what());
+    }
+}
+
+const char* CommonOptionsHelp()
+{
+    return "Observer:   --lat DEG (north +)  --lon DEG (east +)  --elev M  --pressure MBAR\n"
+           "            --temperature C  --place TEXT  --tz SECONDS\n"
+           "Time:       --ut (default) | --et   --time-shift SECONDS (local = scale + shift)\n"
+           "Instants:   --jd JD[,JD...]  (order kept)\n"
+           "            --start DATETIME|JD --step DHMS|DAYS --count N  (index 0 at start)\n"
+           "            --script FILE | --script-text TEXT | --doc FILE  (not available yet)\n"
+           "Files:      --data-dir DIR  (directory of small-body files and tables)\n";
+}
+
+}  // namespace mv::cli

@@ -1,0 +1,56 @@
+// Options shared by the mvcli subcommands that calculate: the observer, the
+// time scale and the instants of the date/time list.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/Extended.hpp"
+
+namespace mv {
+class TEphemeris;
+}
+
+namespace mv::cli {
+
+// A bad argument: the message goes to stderr and the command exits with 2.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TCommonOptions {
+    // Observer (degrees, longitude EAST positive as users type it).
+    std::optional<Extended> Latitude, LongitudeEast, Elevation, Pressure, Temperature;
+    std::optional<std::string> Place;
+    std::optional<std::int32_t> TimeZone;
+    // Time scale of the list and its time shift (seconds).
+    bool UseET = false;
+    std::int32_t TimeShift = 0;
+    // Instants: none given (the engine's default list), a JD list, or an
+    // equidistant series from Start.
+    enum class TInstants { Default, JDList, Series } Instants = TInstants::Default;
+    std::vector<std::string> JDs;
+    std::string Start, Step;
+    std::int32_t Count = 0;
+    std::string DataDir;
+};
+
+// The value of option args[i] (i is advanced); EUsageError when it is missing.
+std::string OptionValue(const std::vector<std::string>& args, std::size_t& i);
+
+// When args[i] is a common option, reads it (and its value) into o, advances
+// i past it and returns true. Raises EUsageError for a bad value.
+bool ParseCommonOption(const std::vector<std::string>& args, std::size_t& i, TCommonOptions& o);
+
+// Sets the engine's observer and date/time list from o. Bad values (an
+// observer coordinate out of range, a JD outside the valid range, too many
+// instants) raise EUsageError with the system's message.
+void ApplyCommonOptions(const TCommonOptions& o, TEphemeris& eph);
+
+// Help text of the common options.
+const char* CommonOptionsHelp();
+
+}  // namespace mv::cli

@@ -1,0 +1,437 @@
+// mvcli table: one ephemeris run over a date/time list, printed as text,
+// CSV, TSV or JSON; --raw prints the stored numbers instead of the texts.
+#include <algorithm>
+#include <map>
+#include <numbers>
+#include <ostream>
+#include <sstream>
+
+#include "cli/Cli.hpp"
+#include "cli/CommonOptions.hpp"
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+#include "engine/Ephemeris.hpp"
+#include "engine/ResultTable.hpp"
+#include "engine/ResultTexts.hpp"
+#include "engine/HorizontalConvention.hpp"
+#include "sources/FixStar.hpp"
+#include "sources/SBECS.hpp"
+#include "timecontrol/DateTimeList.hpp"
+
+namespace mv::cli {
+
+namespace {
+
+constexpr Extended kDegToRad = std::numbers::pi_v<Extended> / 180.0L;
+
+const std::map<std::string, std::int32_t>& BodyNames()
+{
+    static const std::map<std::string, std::int32_t> names = {
+        {"sun", bSun},         {"mercury", bMercury}, {"venus", bVenus},     {"emb", bEMB},
+        {"earth", bEarth},     {"moon", bMoon},       {"mars", bMars},       {"jupiter", bJupiter},
+        {"saturn", bSaturn},   {"uranus", bUranus},   {"neptune", bNeptune}, {"pluto", bPluto},
+        {"sb1", bSmallBody1},  {"sb2", bSmallBody2},  {"sb3", bSmallBody3},  {"star1", bFixStar1},
+        {"star2", bFixStar2},  {"star3", bFixStar3}};
+    return names;
+}
+
+std::string Lower(std::string s)
+{
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep)
+{
+    std::vector<std::string> items;
+    std::string cur;
+    for (char c : text) {
+        if (c == sep) {
+            items.push_back(Trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    items.push_back(Trim(cur));
+    return items;
+}
+
+std::int32_t IntArg(const std::string& option, const std::string& text, std::int32_t lo, std::int32_t hi)
+{
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v) || v < lo || v > hi)
+        throw EUsageError(FormatMsg("%s: '%s' is not a whole number from %d to %d", {option, text, lo, hi}));
+    return v;
+}
+
+std::int32_t BodyArg(const std::string& option, const std::string& text)
+{
+    std::int32_t id = 0;
+    if (TryStrToInt(text, id)) {
+        if (id < 0 || id >= kBodyCount || id == bNutation || id == bLibration)
+            throw EUsageError(option + ": no body with id " + text);
+        return id;
+    }
+    auto it = BodyNames().find(Lower(Trim(text)));
+    if (it == BodyNames().end()) throw EUsageError(option + ": unknown body '" + text + "'");
+    return it->second;
+}
+
+// "N=rest" of --small-body / --star: N in 1..3.
+std::pair<std::int32_t, std::string> SlotArg(const std::string& option, const std::string& text)
+{
+    auto eq = text.find('=');
+    if (eq == std::string::npos) throw EUsageError(option + ": expected N=..., got '" + text + "'");
+    return {IntArg(option, text.substr(0, eq), 1, 3), text.substr(eq + 1)};
+}
+
+std::string CsvField(const std::string& s, char sep)
+{
+    if (s.find_first_of(std::string("\"\r\n") + sep) == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string JsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) out += FormatMsg("\\u00%s", {std::string{"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]}});
+            else out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Characters on screen of a UTF-8 text.
+std::size_t DisplayWidth(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+struct TCell {
+    std::string Text;
+    bool Number = false;  // raw JSON number
+};
+
+const char* kTableHelp =
+    "Usage: mvcli table [options]\n"
+    "Calculates one ephemeris over a list of instants and prints it.\n\n"
+    "Request:   --type N|CAPTION (0..9)  --bodies LIST (ids or sun mercury venus emb earth moon mars\n"
+    "           jupiter saturn uranus neptune pluto sb1..sb3 star1..star3)  --columns LIST (0..11)\n"
+    "           --global LIST (0..15)  --nutation 0|1  --refraction 0|1  --azimuth south|north\n"
+    "           --diff 0..4  --mag-mode 0..2  --moon-correction 0|1  --correction-mode 0..2\n"
+    "           --ref-object ID|NAME  --equinox-j2000  --calendar 0..8\n"
+    "           --small-body N=FILE.mvd  --star N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]\n"
+    "Formats:   --angle-fmt 0|1  --ra-fmt 0|1  --datetime-fmt 0..3  --deltat-fmt 0|1\n"
+    "           --moondist-fmt 0..2  --phase-fmt 0|1  --velocity-fmt 0|1\n"
+    "Output:    --format text|csv|tsv|json  --raw (stored numbers, 15 significant digits)\n";
+
+}  // namespace
+
+int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    TCommonOptions common;
+    std::int32_t type = 0;
+    std::vector<std::int32_t> bodies;
+    bool bodiesGiven = false;
+    std::vector<std::int32_t> columns;
+    std::vector<std::int32_t> globals;
+    std::map<std::string, std::int32_t> settings;
+    std::vector<std::pair<std::int32_t, std::string>> smallBodies, stars;
+    bool equinoxJ2000 = false;
+    std::string refObject;
+    std::string format = "text";
+    bool raw = false;
+
+    try {
+        for (std::size_t i = 0; i < args.size();) {
+            const std::string& a = args[i];
+            if (a == "--help") {
+                out << kTableHelp << CommonOptionsHelp();
+                return 0;
+            }
+            if (ParseCommonOption(args, i, common)) continue;
+            if (a == "--type") {
+                std::string v = OptionValue(args, i);
+                std::int32_t n = 0;
+                if (TryStrToInt(v, n)) {
+                    type = IntArg(a, v, 0, kEphModeCount - 1);
+                } else {
+                    type = -1;
+                    for (std::int32_t m = 0; m < kEphModeCount; ++m)
+                        if (Lower(std::string(EphModeCaption(m))) == Lower(Trim(v))) type = m;
+                    if (type < 0) throw EUsageError("--type: unknown type '" + v + "'");
+                }
+            } else if (a == "--bodies") {
+                bodiesGiven = true;
+                bodies.clear();
+                for (const auto& b : Split(OptionValue(args, i), ',')) bodies.push_back(BodyArg(a, b));
+            } else if (a == "--columns") {
+                columns.clear();
+                for (const auto& c : Split(OptionValue(args, i), ',')) columns.push_back(IntArg(a, c, 0, kColumnCount - 1));
+            } else if (a == "--global") {
+                globals.clear();
+                for (const auto& g : Split(OptionValue(args, i), ','))
+                    globals.push_back(IntArg(a, g, 0, kGlobalColumnCount - 1));
+            } else if (a == "--nutation" || a == "--refraction" || a == "--moon-correction") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, 1);
+            } else if (a == "--azimuth") {
+                std::string v = Lower(OptionValue(args, i));
+                if (v != "south" && v != "north") throw EUsageError("--azimuth: south or north, not '" + v + "'");
+                settings[a] = v == "north" ? 1 : 0;
+            } else if (a == "--diff") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, kDiffModeCount - 1);
+            } else if (a == "--mag-mode" || a == "--correction-mode") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, 2);
+            } else if (a == "--calendar") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, kLocalCalendarCount - 1);
+            } else if (a == "--angle-fmt" || a == "--ra-fmt" || a == "--deltat-fmt" || a == "--phase-fmt" ||
+                       a == "--velocity-fmt") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, 1);
+            } else if (a == "--moondist-fmt") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, 2);
+            } else if (a == "--datetime-fmt") {
+                settings[a] = IntArg(a, OptionValue(args, i), 0, 3);
+            } else if (a == "--ref-object") {
+                refObject = OptionValue(args, i);
+            } else if (a == "--equinox-j2000") {
+                equinoxJ2000 = true;
+            } else if (a == "--small-body") {
+                smallBodies.push_back(SlotArg(a, OptionValue(args, i)));
+            } else if (a == "--star") {
+                stars.push_back(SlotArg(a, OptionValue(args, i)));
+            } else if (a == "--format") {
+                format = Lower(OptionValue(args, i));
+                if (format != "text" && format != "csv" && format != "tsv" && format != "json")
+                    throw EUsageError("--format: text, csv, tsv or json, not '" + format + "'");
+            } else if (a == "--raw") {
+                raw = true;
+            } else {
+                throw EUsageError("unknown option '" + a + "' (see mvcli table --help)");
+            }
+            ++i;
+        }
+    } catch (const EUsageError& e) {
+        err << "mvcli table: " << e.what() << "\n";
+        return 2;
+    } catch (const EMiravelError& e) {
+        err << e.what() << "\n";
+        return 2;
+    }
+
+    std::unique_ptr<TEphemeris> engine;
+    try {
+        engine = std::make_unique<TEphemeris>(404, common.DataDir);
+    } catch (const EMiravelError& e) {
+        err << e.what() << "\n";
+        return 1;
+    }
+    TEphemeris& eph = *engine;
+
+    try {
+        ApplyCommonOptions(common, eph);
+        eph.SetEphMode(type);
+        for (auto& [slot, file] : smallBodies) {
+            TSBEC* sb = eph.SmallBody(13 + slot);
+            sb->Load(file);
+            if (!sb->Assigned) throw EUsageError("--small-body: '" + file + "' is not a readable small-body file");
+        }
+        for (auto& [slot, spec] : stars) {
+            auto f = Split(spec, ',');
+            if (f.size() < 2 || f.size() > 6) throw EUsageError("--star: expected N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]");
+            TFixStar* star = eph.FixedStar(16 + slot);
+            Extended ra = StrToFloat(f[0]), dec = StrToFloat(f[1]);
+            if (!(ra >= 0 && ra < 360)) throw EUsageError("--star: right ascension must lie in 0 .. 360 degrees");
+            if (!(dec >= -90 && dec <= 90)) throw EUsageError("--star: declination must lie in -90 .. 90 degrees");
+            star->SetName(f.size() >= 6 && !f[5].empty() ? f[5] : "Star " + std::to_string(slot));
+            star->SetRA2000(ra * kDegToRad);
+            star->SetDEC2000(dec * kDegToRad);
+            if (f.size() >= 4) {
+                star->SetPmRA(StrToFloat(f[2]));
+                star->SetPmDEC(StrToFloat(f[3]));
+            }
+            if (f.size() >= 5) star->SetMagnitude(StrToFloat(f[4]));
+        }
+        if (settings.count("--nutation")) eph.SetNutation(settings["--nutation"]);
+        if (settings.count("--refraction")) eph.SetRefraction(settings["--refraction"]);
+        if (settings.count("--moon-correction")) eph.SetMoonCorrection(settings["--moon-correction"]);
+        if (settings.count("--azimuth")) eph.SetAzimuthMode(settings["--azimuth"]);
+        if (settings.count("--diff")) eph.SetDiffMode(settings["--diff"]);
+        if (settings.count("--mag-mode")) eph.SetMagMode(settings["--mag-mode"]);
+        if (settings.count("--correction-mode")) eph.SetCorrectionMode(settings["--correction-mode"]);
+        if (settings.count("--calendar")) eph.SetLocalCalendar(settings["--calendar"]);
+        if (equinoxJ2000) eph.SetEquinoxJ2000(1);
+        if (!refObject.empty()) eph.SetRefObject(BodyArg("--ref-object", refObject));
+        if (settings.count("--angle-fmt")) eph.AngleFmt = static_cast<std::uint8_t>(settings["--angle-fmt"]);
+        if (settings.count("--ra-fmt")) eph.RAFmt = static_cast<std::uint8_t>(settings["--ra-fmt"]);
+        if (settings.count("--datetime-fmt")) eph.DateTimeFmt = static_cast<std::uint8_t>(settings["--datetime-fmt"]);
+        if (settings.count("--deltat-fmt")) eph.DeltaTFmt = static_cast<std::uint8_t>(settings["--deltat-fmt"]);
+        if (settings.count("--moondist-fmt")) eph.MoonDistFmt = static_cast<std::uint8_t>(settings["--moondist-fmt"]);
+        if (settings.count("--phase-fmt")) eph.PhaseFmt = static_cast<std::uint8_t>(settings["--phase-fmt"]);
+        if (settings.count("--velocity-fmt")) eph.VelocityFmt = static_cast<std::uint8_t>(settings["--velocity-fmt"]);
+
+        // Bodies: the given ones, or every body of the type (small bodies and
+        // stars only when given).
+        if (!bodiesGiven) {
+            for (std::int32_t id : kBodyDisplayOrder) {
+                if (!eph.BodyInMode(id)) continue;
+                bool sb = id >= bSmallBody1 && id <= bSmallBody3;
+                bool st = id >= bFixStar1 && id <= bFixStar3;
+                bool given = false;
+                for (auto& s : smallBodies) given = given || (sb && 13 + s.first == id);
+                for (auto& s : stars) given = given || (st && 16 + s.first == id);
+                if ((!sb && !st) || given) bodies.push_back(id);
+            }
+        }
+        for (std::int32_t id : bodies) {
+            if (!eph.BodyInMode(id))
+                throw EUsageError(FormatMsg("--bodies: %s has no data in type %d (%s)",
+                                            {std::string(GenericBodyName(id)), type, std::string(EphModeCaption(type))}));
+            if (id >= bSmallBody1 && id <= bSmallBody3 && !eph.SmallBody(id)->Assigned)
+                throw EUsageError(FormatMsg("--bodies: small body %d needs --small-body %d=FILE.mvd", {id - 13, id - 13}));
+            if (columns.empty()) {
+                for (std::int32_t c = 0; c < kColumnCount; ++c)
+                    if (eph.ColumnApplies(id, c)) eph.SetSelected(id, c, true);
+            } else {
+                for (std::int32_t c : columns) eph.SetSelected(id, c, true);
+            }
+        }
+        for (std::int32_t g : globals) eph.SetGlobalSelected(g, true);
+        if (!eph.DateTimeList().Count() && common.Instants != TCommonOptions::TInstants::Default)
+            throw EUsageError("the list of instants is empty");
+        const auto& list = eph.DateTimeList();
+        if (list.Count() > 0 && (list.FirstIndex() < kFirstRowIndex || list.LastIndex() > kLastRowIndex))
+            throw EUsageError(FormatMsg("the list indices %d .. %d lie outside the result table (%d .. %d)",
+                                        {list.FirstIndex(), list.LastIndex(), kFirstRowIndex, kLastRowIndex}));
+    } catch (const EUsageError& e) {
+        err << "mvcli table: " << e.what() << "\n";
+        return 2;
+    } catch (const EMiravelError& e) {
+        err << e.what() << "\n";
+        return 2;
+    }
+
+    // The run; a failure keeps the rows before the failing one.
+    std::string failure;
+    std::int32_t lastGood = eph.DateTimeList().LastIndex();
+    try {
+        eph.Calculate();
+    } catch (const EMiravelError& e) {
+        failure = e.what();
+        lastGood = eph.LastCalculatedIndex();
+    } catch (const std::exception& e) {
+        failure = e.what();
+        lastGood = eph.LastCalculatedIndex();
+    }
+
+    const auto dataCells = SelectedDataCells(eph);
+    const auto globalCols = SelectedGlobalColumns(eph);
+    const TDateTimeList& list = eph.DateTimeList();
+
+    std::vector<std::string> header = {"index", "datetime", "jd"};
+    for (std::int32_t g : globalCols) header.push_back(eph.GlobalColumnCaption(g));
+    for (auto [b, c] : dataCells) header.push_back(eph.BodyName(b) + ":" + eph.ColumnCaption(c));
+
+    std::vector<std::vector<TCell>> rows;
+    try {
+        for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
+            std::vector<TCell> row;
+            row.push_back({std::to_string(k), true});
+            row.push_back({DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false});
+            row.push_back({FloatToFixed(list.Items(k), 8), true});
+            for (std::int32_t g : globalCols) {
+                if (raw) {
+                    if (g == 2 && k == list.FirstIndex()) row.push_back({"", false});
+                    else if (g == 4) row.push_back({eph.GlobalCellText(g, k), false});
+                    else row.push_back({FloatToGeneral(eph.GlobalValue(g, k), 15), true});
+                } else {
+                    row.push_back({eph.GlobalCellText(g, k), false});
+                }
+            }
+            for (auto [b, c] : dataCells) {
+                if (raw) {
+                    if (eph.HasValue(b, c, k)) row.push_back({FloatToGeneral(eph.Value(b, c, k), 15), true});
+                    else row.push_back({"", false});
+                } else {
+                    row.push_back({eph.CellText(b, c, k), false});
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+    } catch (const EMiravelError& e) {
+        if (failure.empty()) failure = e.what();
+    }
+
+    if (format == "csv" || format == "tsv") {
+        char sep = format == "csv" ? ',' : '\t';
+        auto line = [&](const std::vector<std::string>& fields) {
+            for (std::size_t j = 0; j < fields.size(); ++j) out << (j ? std::string(1, sep) : "") << CsvField(fields[j], sep);
+            out << "\n";
+        };
+        line(header);
+        for (auto& r : rows) {
+            std::vector<std::string> f;
+            for (auto& c : r) f.push_back(c.Text);
+            line(f);
+        }
+    } else if (format == "json") {
+        out << "[";
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            out << (r ? ",\n " : "\n ") << "{";
+            for (std::size_t j = 0; j < header.size(); ++j) {
+                out << (j ? ", " : "") << JsonString(header[j]) << ": ";
+                const TCell& c = rows[r][j];
+                if (c.Number && (raw || j == 0 || j == 2)) out << (c.Text.empty() ? "null" : c.Text);
+                else if (raw && c.Text.empty()) out << "null";
+                else out << JsonString(c.Text);
+            }
+            out << "}";
+        }
+        out << (rows.empty() ? "]\n" : "\n]\n");
+    } else {
+        std::vector<std::size_t> width(header.size(), 0);
+        for (std::size_t j = 0; j < header.size(); ++j) width[j] = DisplayWidth(header[j]);
+        for (auto& r : rows)
+            for (std::size_t j = 0; j < r.size(); ++j) width[j] = std::max(width[j], DisplayWidth(r[j].Text));
+        auto line = [&](const std::vector<std::string>& fields) {
+            std::string s;
+            for (std::size_t j = 0; j < fields.size(); ++j) {
+                std::string pad(width[j] - DisplayWidth(fields[j]), ' ');
+                if (j) s += "  ";
+                s += j == 1 ? fields[j] + pad : pad + fields[j];  // the instants left, numbers right
+            }
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            out << s << "\n";
+        };
+        line(header);
+        for (auto& r : rows) {
+            std::vector<std::string> f;
+            for (auto& c : r) f.push_back(c.Text);
+            line(f);
+        }
+    }
+    if (!failure.empty()) {
+        err << failure << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace mv::cli
