@@ -154,9 +154,24 @@ void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, T
     source.UnitsKm = 0;
     source.ApplyNutation = 0;
     source.TimeIsET = 1;
+    source.NeedVelocity = 1;
+    source.EvaluateDeltaT = 0;
     source.Compute(id, static_cast<double>(jde));
     pos = source.Position;
     vel = source.Velocity;
+}
+
+void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde) {
+    source.EquinoxJ2000 = equinoxJ2000 ? 1 : 0;
+    source.Frame = 1;
+    source.UnitsKm = 0;
+    source.ApplyNutation = 0;
+    source.TimeIsET = 1;
+    source.NeedVelocity = 0;
+    source.EvaluateDeltaT = 0;
+    source.Compute(id, static_cast<double>(jde));
+    source.NeedVelocity = 1;
+    pos = source.Position;
 }
 
 // ---- the apparent place -------------------------------------------------------
@@ -164,6 +179,30 @@ void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, T
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
                              bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,
                              const TVector& earthVel, Extended t) {
+    return ApparentPlace(getBodyState, TBodyPositionFunc{}, true, body, equinoxJ2000, nutation, equatorial,
+                         magMode, earthPos, earthVel, t);
+}
+
+TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPositionFunc& getBodyPosition,
+                             bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation,
+                             bool equatorial, std::int32_t magMode, const TVector& earthPos,
+                             const TVector& earthVel, Extended t) {
+    // The position alone, or with the velocity when it is wanted.
+    const auto position = [&](std::int32_t id, TVector& pos, Extended jde) {
+        if (getBodyPosition) {
+            getBodyPosition(id, equinoxJ2000, pos, jde);
+        } else {
+            TVector v;
+            getBodyState(id, equinoxJ2000, pos, v, jde);
+        }
+    };
+    const auto state = [&](std::int32_t id, TVector& pos, TVector& vel, Extended jde) {
+        if (needVelocity)
+            getBodyState(id, equinoxJ2000, pos, vel, jde);
+        else
+            position(id, pos, jde);
+    };
+
     TApparentPlace out;
     const bool planet = IsPlanet(body);
     if (!planet && !IsSmallBody(body) && body != 9 && body != 10) return out;
@@ -179,10 +218,10 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
         const Extended R = Length(earthPos);
         const Extended tau = R / kLightSpeedSunMoon;
         out.LightTime = tau;
-        TVector pos, vel;
-        getBodyState(13, equinoxJ2000, pos, vel, t - tau);
+        TVector pos, vel{};
+        state(13, pos, vel, t - tau);
         D = {-pos[0], -pos[1], -pos[2]};
-        velocity = {-vel[0], -vel[1], -vel[2]};
+        if (needVelocity) velocity = {-vel[0], -vel[1], -vel[2]};
         distance = R;
         out.Phase = 1.0L;
         out.Magnitude = kSunMagnitude;
@@ -190,11 +229,11 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
     } else if (body == 9) {
         // The Moon: its geocentric place at t - tau (the Earth's motion over
         // tau supplies the aberration).
-        TVector M, vel;
-        getBodyState(9, equinoxJ2000, M, vel, t);
+        TVector M, vel{};
+        position(9, M, t);
         const Extended tau = Length(M) / kLightSpeedSunMoon;
         out.LightTime = tau;
-        getBodyState(9, equinoxJ2000, M, vel, t - tau);
+        state(9, M, vel, t - tau);
         velocity = vel;
         const TVector sm = ToSpherical(M);
         const TVector ss = ToSpherical({-earthPos[0], -earthPos[1], -earthPos[2]});
@@ -212,8 +251,8 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
         out.Diameter = ApparentDiameter(kMoonRadiusAU, distance);
     } else {
         // Planets and small bodies.
-        TVector P, vel;
-        getBodyState(body, equinoxJ2000, P, vel, t);
+        TVector P, vel{};
+        position(body, P, t);
         const std::int32_t k = PhysicalIndex(body);
         if (planet) {
             out.Magnitude = PlanetMagnitude(P, earthPos, k, t, magMode, equinoxJ2000);
@@ -223,11 +262,14 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
         Extended tau = 0.0L;
         for (int iteration = 0; iteration < 2; ++iteration) {
             tau = PlanetLightTime(Length(P), R, Length(Difference(P, earthPos)));
-            getBodyState(body, equinoxJ2000, P, vel, t - tau);
+            if (iteration == 0)
+                position(body, P, t - tau);
+            else
+                state(body, P, vel, t - tau);
         }
         out.LightTime = tau;
         D = Difference(P, earthPos);
-        velocity = Difference(vel, earthVel);
+        if (needVelocity) velocity = Difference(vel, earthVel);
         distance = Length(D);
         for (int c = 0; c < 3; ++c) D[c] += earthVel[c] * tau;  // annual aberration
         if (planet) out.Diameter = ApparentDiameter(BodyRadiusAU(k), distance);

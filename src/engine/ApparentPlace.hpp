@@ -158,12 +158,19 @@ Extended PlanetLightTime(Extended r, Extended R, Extended delta);
 using TBodyStateFunc =
     std::function<void(std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde)>;
 
+// The position part of GetBodyState alone (the same position, bit for bit),
+// for the steps that throw the velocity away.
+using TBodyPositionFunc = std::function<void(std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde)>;
+
 // GetBodyState served by a planetary source for ids 0 .. 9 and 13: sets the
 // source's request flags (EquinoxJ2000, Frame 1, UnitsKm 0, ApplyNutation 0,
-// TimeIsET 1), computes and copies Position and Velocity. The flags stay set.
-// Raises what the source raises (an unknown body, a time out of range).
+// TimeIsET 1, NeedVelocity 1, EvaluateDeltaT 0), computes and copies Position
+// and Velocity. The flags stay set. Raises what the source raises (an
+// unknown body, a time out of range).
 void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel,
                      Extended jde);
+// The same for the position alone (NeedVelocity 0; about half the cost).
+void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde);
 
 // ---- the apparent place -----------------------------------------------------
 
@@ -214,6 +221,16 @@ struct TApparentPlace {
 // state. Errors of getBodyState propagate unchanged.
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
                              bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,
+                             const TVector& earthVel, Extended t);
+
+// The same with the positions of the light-time steps taken from
+// getBodyPosition (positions identical to getBodyState's). With needVelocity
+// false the result's Velocity is left zero and getBodyState is not called at
+// all; the other fields are the same, bit for bit. An empty getBodyPosition
+// means getBodyState.
+TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPositionFunc& getBodyPosition,
+                             bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation,
+                             bool equatorial, std::int32_t magMode, const TVector& earthPos,
                              const TVector& earthVel, Extended t);
 
 }  // namespace mv

@@ -746,7 +746,7 @@ void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, 
     }
     if (stateCacheActive_) {
         TStateCacheEntry& e = stateCache_[static_cast<std::size_t>(id)];
-        if (e.Valid && e.T == jde && e.J2000 == equinoxJ2000) {
+        if (e.Valid && e.HasVel && e.T == jde && e.J2000 == equinoxJ2000) {
             pos = e.Pos;
             vel = e.Vel;
             return;
@@ -755,12 +755,38 @@ void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, 
         SourceBodyState(*source_, id, equinoxJ2000, e.Pos, e.Vel, jde);
         e.T = jde;
         e.J2000 = equinoxJ2000;
+        e.HasVel = true;
         e.Valid = true;
         pos = e.Pos;
         vel = e.Vel;
         return;
     }
     SourceBodyState(*source_, id, equinoxJ2000, pos, vel, jde);
+}
+
+void TEphemeris::GetBodyPosition(std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde) {
+    if (SmallBody(id) != nullptr || !((id >= 0 && id <= 9) || id == bEarth)) {
+        TVector vel;
+        GetBodyState(id, equinoxJ2000, pos, vel, jde);
+        return;
+    }
+    if (stateCacheActive_) {
+        TStateCacheEntry& e = stateCache_[static_cast<std::size_t>(id)];
+        if (e.Valid && e.T == jde && e.J2000 == equinoxJ2000) {
+            pos = e.Pos;
+            return;
+        }
+        e.Valid = false;
+        SourceBodyPosition(*source_, id, equinoxJ2000, e.Pos, jde);
+        e.Vel = {};
+        e.T = jde;
+        e.J2000 = equinoxJ2000;
+        e.HasVel = false;
+        e.Valid = true;
+        pos = e.Pos;
+        return;
+    }
+    SourceBodyPosition(*source_, id, equinoxJ2000, pos, jde);
 }
 
 }  // namespace mv

@@ -338,6 +338,9 @@ public:
     // ids (and unassigned small bodies) give zero vectors. Source errors
     // propagate. The callback of the apparent-place pipeline.
     void GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde);
+    // The position part alone (the same vector, bit for bit; about half the
+    // cost of a planet's state).
+    void GetBodyPosition(std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde);
 
     // ---- result texts, table view and search (ResultTexts.cpp, ResultTable.cpp)
     // "n.a." when HasValue is false, else the stored value written by the
@@ -423,6 +426,7 @@ private:
         Extended T = 0.0L;
         bool J2000 = false;
         bool Valid = false;
+        bool HasVel = false;  // Vel computed (false after a position-only call)
         TVector Pos{};
         TVector Vel{};
     };

@@ -85,6 +85,9 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     const TBodySet set = AvailableBodies();
     const TBodyStateFunc getState = [this](std::int32_t id, bool eqJ2000, TVector& pos, TVector& vel,
                                            Extended jde) { GetBodyState(id, eqJ2000, pos, vel, jde); };
+    const TBodyPositionFunc getPosition = [this](std::int32_t id, bool eqJ2000, TVector& pos, Extended jde) {
+        GetBodyPosition(id, eqJ2000, pos, jde);
+    };
 
     // 1. The Earth's heliocentric state (the geocentric observer's place).
     TVector earthPos, earthVel;
@@ -125,9 +128,13 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
         const bool sbUsable = sb != nullptr && sb->Assigned && sb->Covers(t);
 
         // Vector: heliocentric equatorial position (no nutation).
+        // (Types 0 and 1 show the velocity of the same state next.)
         if ((id >= 0 && id <= 8) || id == bEarth || sbUsable) {
             TVector pos, vel;
-            GetBodyState(id, j2000, pos, vel, t);
+            if (mode <= 1)
+                GetBodyState(id, j2000, pos, vel, t);
+            else
+                GetBodyPosition(id, j2000, pos, t);
             out.Vec[static_cast<std::size_t>(id)] = pos;
         }
 
@@ -168,7 +175,8 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                 continue;
             }
             const TApparentPlace ap =
-                ApparentPlace(getState, id, j2000, nutation_ != 0, mode == 3, magMode_, earthPos, earthVel, t);
+                ApparentPlace(getState, getPosition, false, id, j2000, nutation_ != 0, mode == 3, magMode_,
+                              earthPos, earthVel, t);
             cols[0] = Deg360(ap.Spherical[0]);
             cols[1] = ap.Spherical[1] * kRadToDeg;
             cols[2] = ap.Spherical[2];
@@ -193,7 +201,8 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                 continue;
             }
             const TApparentPlace ap =
-                ApparentPlace(getState, id, false, true, true, magMode_, earthPosDate, earthVelDate, t);
+                ApparentPlace(getState, getPosition, false, id, false, true, true, magMode_, earthPosDate,
+                              earthVelDate, t);
             const TTopocentricPlace tp = Topocentric(ap.Spherical, id, place, azimuthMode_, refraction_ != 0, output);
             cols[0] = Deg360(tp.Lon);
             cols[1] = tp.Lat * kRadToDeg;

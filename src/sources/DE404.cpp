@@ -371,37 +371,45 @@ void TDE404::Compute(std::int32_t body, double t)
 
     const double te = TimeET;
     const double t1 = te + 1.0 / 24.0;
-    TVector P0, P1, V, S;
+    const bool velocity = NeedVelocity != 0;
+    TVector P0, P1, V{}, S;
 
     if (body == 9) {
         // Moon: the lunar series in the requested frame.
-        TVector s1;
         MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, te, S, P0);
-        MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, t1, s1, P1);
-        for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
+        if (velocity) {
+            TVector s1;
+            MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, t1, s1, P1);
+            for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
+        }
     } else {
         const double e = EquinoxJ2000 ? kJ2000EquatorEpoch : te;
         static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars,  sJupiter,
                                                           sSaturn,  sUranus, sNeptune, sPluto};
         const std::int32_t series = body == 13 ? sEMB : kSeriesOfBody[body];
+        // t1 first, so that the series' one-entry cache keeps te (asked again by the
+        // position-only calls of the same instant).
+        if (velocity) P1 = EvaluateSeries(series, t1).Position;
         P0 = EvaluateSeries(series, te).Position;
-        P1 = EvaluateSeries(series, t1).Position;
         if (body == 13) {
             TVector ms, m0, m1;
             MoonPosition(true, true, 1, false, te, ms, m0);
-            MoonPosition(true, true, 1, false, t1, ms, m1);
             P0 = EarthFromEMB(P0, m0, EMRAT);
-            P1 = EarthFromEMB(P1, m1, EMRAT);
+            if (velocity) {
+                MoonPosition(true, true, 1, false, t1, ms, m1);
+                P1 = EarthFromEMB(P1, m1, EMRAT);
+            }
         }
-        for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
+        if (velocity)
+            for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
         if (!EquinoxJ2000) {
             Precess(P0, -1, te);
-            Precess(V, -1, te);
+            if (velocity) Precess(V, -1, te);
         }
         if (Frame == 0) {
             MeanObliquity(e);
             EquToEcl(P0);
-            EquToEcl(V);
+            if (velocity) EquToEcl(V);
             S = ToSpherical(P0);
             if (ApplyNutation) {
                 // Nutation in longitude: the longitude grows by dpsi, the vectors turn by dpsi
@@ -421,7 +429,7 @@ void TDE404::Compute(std::int32_t body, double t)
         } else {
             if (ApplyNutation) {
                 Nutate(P0, e);
-                Nutate(V, e);
+                if (velocity) Nutate(V, e);
             }
             S = ToSpherical(P0);
         }

@@ -91,8 +91,8 @@ public:
     TDE404();
 
     // Prologue, then bodies 0..8 and 13 from the series (position at te,
-    // velocity from the forward difference over one hour), body 9 from the
-    // lunar series; see DE404.cpp.
+    // velocity from the forward difference over one hour, skipped when
+    // NeedVelocity is 0), body 9 from the lunar series; see DE404.cpp.
     void Compute(std::int32_t body, double t) override;
     // Ids 0..9 and 13.
     bool HasBody(std::int32_t body) const override;

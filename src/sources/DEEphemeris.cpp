@@ -25,7 +25,8 @@ void TDEEphemeris::Compute(std::int32_t body, double t)
     Velocity = {0.0L, 0.0L, 0.0L};
 
     TimeGiven = t;
-    DeltaT = (std::isfinite(t) && std::fabs(t) < kDeltaTWindow)
+    const bool needDeltaT = EvaluateDeltaT != 0 || TimeIsET == 0;
+    DeltaT = (needDeltaT && std::isfinite(t) && std::fabs(t) < kDeltaTWindow)
                  ? static_cast<double>(deltaT(static_cast<Extended>(t)))
                  : 0.0;
     TimeET = TimeIsET ? t : t + DeltaT;

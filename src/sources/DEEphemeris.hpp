@@ -33,6 +33,8 @@ public:
     //   4. EMiravelError "Julian date out of range.\n(DE<n> JDE: <t>)" unless
     //      FirstJD <= TimeET < LastJD (NaN is out of range);
     //   5. EMiravelError "Invalid frame." when Frame is neither 0 nor 1.
+    // With NeedVelocity 0 a source may skip the velocity (Velocity stays 0);
+    // the position and Spherical are the same, bit for bit, as with 1.
     virtual void Compute(std::int32_t body, double t);
     // Whether the source can compute the body.
     virtual bool HasBody(std::int32_t body) const = 0;
@@ -47,6 +49,8 @@ public:
     std::uint8_t UnitsKm = 0;        // 1: km and km/s; 0: AU and AU/day
     std::uint8_t ApplyNutation = 0;  // 1: true equinox of date
     std::uint8_t TimeIsET = 0;       // 1: t is JDE; 0: t is UT
+    std::uint8_t NeedVelocity = 1;   // 0: position only, Velocity left 0 (saves the second evaluation)
+    std::uint8_t EvaluateDeltaT = 1; // 0 with TimeIsET 1: DeltaT := 0, not evaluated (t needs no conversion)
 
     // ---- results of the last Compute ----
     TVector Spherical{0.0L, 0.0L, 1.0L};  // lon or RA, lat or dec (radians), distance
