@@ -218,9 +218,39 @@ void ResetFrameState() {
     NutationStore() = StartNutation();
 }
 
+namespace {
+
+// The last few evaluations (round robin), so that callers alternating
+// between J2000, JD 2451544.5 and their own epoch do not evaluate afresh each
+// time; a state found here is exactly what EvaluateObliquity would give.
+constexpr int RecentObliquityCount = 8;
+struct TRecentObliquities {
+    TObliquityState Entry[RecentObliquityCount];
+    bool Used[RecentObliquityCount] = {};
+    int Next = 0;
+};
+TRecentObliquities& RecentObliquities() {
+    static TRecentObliquities recent;
+    return recent;
+}
+
+}  // namespace
+
 Extended MeanObliquity(Extended t) {
     TObliquityState& s = ObliquityStore();
-    if (t != s.JD) EvaluateObliquity(t, s);
+    if (t == s.JD) return s.Eps;
+    TRecentObliquities& recent = RecentObliquities();
+    for (int i = 0; i < RecentObliquityCount; ++i)
+        if (recent.Used[i] && recent.Entry[i].JD == t) {
+            s = recent.Entry[i];
+            return s.Eps;
+        }
+    EvaluateObliquity(t, s);
+    if (s.JD == t) {  // not NaN
+        recent.Entry[recent.Next] = s;
+        recent.Used[recent.Next] = true;
+        recent.Next = (recent.Next + 1) % RecentObliquityCount;
+    }
     return s.Eps;
 }
 

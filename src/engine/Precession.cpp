@@ -34,10 +34,47 @@ Extended Horner(const Extended (&c)[N], Extended x) {
     return r;
 }
 
+// sin and cos of x (radians): the library's sinl and cosl values, from one call of
+// sincosl where the library has it (one argument reduction instead of two).
+void SinCos(Extended x, Extended& s, Extended& c) {
+#if defined(__GLIBC__)
+    sincosl(x, &s, &c);
+#else
+    s = std::sin(x);
+    c = std::cos(x);
+#endif
+}
+
+// The three rotations of one precession (t, direction): cosines and sines of
+// the first node rotation, the inclination and the second node rotation.
+struct TPrecessionRotations {
+    Extended T = 0.0L;
+    bool Valid = false;
+    Extended C1 = 0.0L, S1 = 0.0L, Ci = 0.0L, Si = 0.0L, C3 = 0.0L, S3 = 0.0L;
+};
+
+// The last rotations of each direction (index 0: to the date, 1: to J2000),
+// reused for the same exact t (the position and the velocity of one state).
+TPrecessionRotations g_rotations[2];
+
+const TPrecessionRotations& Rotations(bool toJ2000, Extended t) {
+    TPrecessionRotations& r = g_rotations[toJ2000 ? 1 : 0];
+    if (r.Valid && r.T == t) return r;
+    const Extended T = (t - J2000) / 36525.0L / 10.0L;
+    const Extended pA = ArcsecToRad * T * Horner(PACoef, T);
+    const Extended W = Horner(NodeCoef, T);
+    Extended i = Horner(InclCoef, T);
+    if (toJ2000) i = -i;
+    SinCos(toJ2000 ? W + pA : W, r.S1, r.C1);
+    SinCos(i, r.Si, r.Ci);
+    SinCos(toJ2000 ? -W : -W - pA, r.S3, r.C3);
+    r.T = t;
+    r.Valid = true;
+    return r;
+}
+
 // x' = cos a x + sin a y, y' = -sin a x + cos a y.
-void RotateZ(TVector& v, Extended a) {
-    const Extended c = std::cos(a);
-    const Extended s = std::sin(a);
+void RotateZ(TVector& v, Extended c, Extended s) {
     const Extended x = c * v[0] + s * v[1];
     v[1] = -s * v[0] + c * v[1];
     v[0] = x;
@@ -48,7 +85,7 @@ void RotateZ(TVector& v, Extended a) {
 void Precess(TVector& v, int direction, Extended t) {
     if (t == J2000) return;
     const bool toJ2000 = direction > 0;
-    const Extended T = (t - J2000) / 36525.0L / 10.0L;
+    const TPrecessionRotations& r = Rotations(toJ2000, t);
 
     // Equator -> ecliptic of the starting epoch.
     MeanObliquity(toJ2000 ? t : J2000);
@@ -59,21 +96,14 @@ void Precess(TVector& v, int direction, Extended t) {
         v[1] = y;
     }
 
-    const Extended pA = ArcsecToRad * T * Horner(PACoef, T);
-    const Extended W = Horner(NodeCoef, T);
-
     // To the node, through the inclination, back from the node.
-    RotateZ(v, toJ2000 ? W + pA : W);
+    RotateZ(v, r.C1, r.S1);
     {
-        Extended i = Horner(InclCoef, T);
-        if (toJ2000) i = -i;
-        const Extended c = std::cos(i);
-        const Extended s = std::sin(i);
-        const Extended y = c * v[1] + s * v[2];
-        v[2] = -s * v[1] + c * v[2];
+        const Extended y = r.Ci * v[1] + r.Si * v[2];
+        v[2] = -r.Si * v[1] + r.Ci * v[2];
         v[1] = y;
     }
-    RotateZ(v, toJ2000 ? -W : -W - pA);
+    RotateZ(v, r.C3, r.S3);
 
     // Ecliptic -> equator of the final epoch.
     MeanObliquity(toJ2000 ? J2000 : t);
