@@ -132,7 +132,7 @@ std::vector<std::uint8_t> BuildSBECFile(const TSBECWriterOptions& options, const
 void WriteSBECFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = f != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     if (f != nullptr) ok = (std::fclose(f) == 0) && ok;
     if (!ok) throw EMiravelError("Error writing data file:\r\n" + path);
 }
