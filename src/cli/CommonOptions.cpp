@@ -29,12 +29,14 @@ std::int32_t IntegerArg(const std::string& option, const std::string& text)
     return v;
 }
 
-std::vector<std::string> SplitList(const std::string& text)
+}  // namespace
+
+std::vector<std::string> SplitList(const std::string& text, char separator)
 {
     std::vector<std::string> items;
     std::string cur;
     for (char c : text) {
-        if (c == ',') {
+        if (c == separator) {
             items.push_back(Trim(cur));
             cur.clear();
         } else {
@@ -44,8 +46,6 @@ std::vector<std::string> SplitList(const std::string& text)
     items.push_back(Trim(cur));
     return items;
 }
-
-}  // namespace
 
 std::string OptionValue(const std::vector<std::string>& args, std::size_t& i)
 {

@@ -38,6 +38,9 @@ struct TCommonOptions {
     std::string DataDir;
 };
 
+// The items of a comma-separated list, each trimmed (an empty text gives one empty item).
+std::vector<std::string> SplitList(const std::string& text, char separator = ',');
+
 // The value of option args[i] (i is advanced); EUsageError when it is missing.
 std::string OptionValue(const std::vector<std::string>& args, std::size_t& i);
 

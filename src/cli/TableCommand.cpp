@@ -42,22 +42,6 @@ std::string Lower(std::string s)
     return s;
 }
 
-std::vector<std::string> Split(const std::string& text, char sep)
-{
-    std::vector<std::string> items;
-    std::string cur;
-    for (char c : text) {
-        if (c == sep) {
-            items.push_back(Trim(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    items.push_back(Trim(cur));
-    return items;
-}
-
 std::int32_t IntArg(const std::string& option, const std::string& text, std::int32_t lo, std::int32_t hi)
 {
     std::int32_t v = 0;
@@ -182,13 +166,13 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             } else if (a == "--bodies") {
                 bodiesGiven = true;
                 bodies.clear();
-                for (const auto& b : Split(OptionValue(args, i), ',')) bodies.push_back(BodyArg(a, b));
+                for (const auto& b : SplitList(OptionValue(args, i))) bodies.push_back(BodyArg(a, b));
             } else if (a == "--columns") {
                 columns.clear();
-                for (const auto& c : Split(OptionValue(args, i), ',')) columns.push_back(IntArg(a, c, 0, kColumnCount - 1));
+                for (const auto& c : SplitList(OptionValue(args, i))) columns.push_back(IntArg(a, c, 0, kColumnCount - 1));
             } else if (a == "--global") {
                 globals.clear();
-                for (const auto& g : Split(OptionValue(args, i), ','))
+                for (const auto& g : SplitList(OptionValue(args, i)))
                     globals.push_back(IntArg(a, g, 0, kGlobalColumnCount - 1));
             } else if (a == "--nutation" || a == "--refraction" || a == "--moon-correction") {
                 settings[a] = IntArg(a, OptionValue(args, i), 0, 1);
@@ -254,7 +238,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             if (!sb->Assigned) throw EUsageError("--small-body: '" + file + "' is not a readable small-body file");
         }
         for (auto& [slot, spec] : stars) {
-            auto f = Split(spec, ',');
+            auto f = SplitList(spec);
             if (f.size() < 2 || f.size() > 6) throw EUsageError("--star: expected N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]");
             TFixStar* star = eph.FixedStar(16 + slot);
             Extended ra = StrToFloat(f[0]), dec = StrToFloat(f[1]);

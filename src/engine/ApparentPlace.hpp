@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "common/Extended.hpp"
+#include "engine/PhysicalIndex.hpp"
 #include "engine/Frames.hpp"
 
 namespace mv {
@@ -40,21 +41,6 @@ inline constexpr Extended kDiameterKmPerAU = 149597870.0L;
 // diameter in arcseconds.
 inline constexpr Extended kArcsinToDiameterArcsec = 412529.6124941927103L;
 
-// Physical index of a body (diameter and magnitude tables).
-enum TPhysicalIndex : std::int32_t {
-    piEarth = 0,  // Earth or Earth-Moon barycentre
-    piMercury = 1,
-    piVenus = 2,
-    piMars = 3,
-    piJupiter = 4,
-    piSaturn = 5,
-    piUranus = 6,
-    piNeptune = 7,
-    piPluto = 8,
-    piSun = 9,
-    piMoon = 10,
-    piFixedStar = 11,
-};
 
 // Physical index of an engine body id (0 Mercury, 1 Venus, 2 EMB, 3 Mars ..
 // 8 Pluto, 9 Moon, 10 Sun, 13 Earth, 17 .. 19 fixed stars); -1 for the small

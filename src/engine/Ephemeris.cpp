@@ -92,20 +92,6 @@ constexpr std::string_view kColumnCaptions[7][kColumnCount] = {
 
 constexpr std::int32_t kCaptionGroup[kEphModeCount] = {0, 0, 1, 2, 3, 3, 3, 4, 5, 6};
 
-// Wraps degrees into (-180, 180] and [0, 360).
-Extended WrapPlusMinus180(Extended x) {
-    Extended r = std::fmod(x, 360.0L);
-    if (r > 180.0L) r -= 360.0L;
-    if (r <= -180.0L) r += 360.0L;
-    return r;
-}
-
-Extended Wrap360(Extended x) {
-    Extended r = std::fmod(x, 360.0L);
-    if (r < 0.0L) r += 360.0L;
-    if (r >= 360.0L) r -= 360.0L;
-    return r;
-}
 
 constexpr std::int32_t RowOf(std::int32_t index) { return index - kFirstRowIndex; }
 

@@ -32,19 +32,6 @@ Extended Deg360(Extended rad) {
     return d;
 }
 
-Extended WrapPlusMinus180(Extended x) {
-    Extended r = std::fmod(x, 360.0L);
-    if (r > 180.0L) r -= 360.0L;
-    if (r <= -180.0L) r += 360.0L;
-    return r;
-}
-
-Extended Wrap360(Extended x) {
-    Extended r = std::fmod(x, 360.0L);
-    if (r < 0.0L) r += 360.0L;
-    if (r >= 360.0L) r -= 360.0L;
-    return r;
-}
 
 Extended Length(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 

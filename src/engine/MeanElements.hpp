@@ -7,21 +7,11 @@
 #include <cstdint>
 
 #include "common/Extended.hpp"
+#include "engine/PhysicalIndex.hpp"
 
 namespace mv {
 
-// Physical body index of the mean elements (the apparent-place pipeline's numbering).
-enum TPhysicalIndex : std::int32_t {
-    piEarth = 0,
-    piMercury = 1,
-    piVenus = 2,
-    piMars = 3,
-    piJupiter = 4,
-    piSaturn = 5,
-    piUranus = 6,
-    piNeptune = 7,
-    piPluto = 8,
-};
+// Planets are addressed by their physical index piEarth .. piPluto.
 
 // One set of heliocentric orbital elements. Angles in degrees, not reduced to 0 .. 360.
 struct TOrbitalElements {
