@@ -1,6 +1,5 @@
-// Internal to the engine: the values of all bodies at one instant, and the
-// element-type computations (kept apart because the mean elements and the
-// apparent-place units each declare their own physical-index enumeration).
+// Internal to the engine: the values of all bodies at one instant, the degree
+// wrapping of the stored angles, and the element-type computations.
 #pragma once
 
 #include <array>
