@@ -1,0 +1,271 @@
+// Rise, culmination and set (see RiseSet.hpp).
+#include "events/RiseSet.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+#include "engine/ApparentPlace.hpp"
+#include "engine/Ephemeris.hpp"
+#include "engine/Frames.hpp"
+#include "engine/Observer.hpp"
+#include "engine/Topocentric.hpp"
+#include "sources/DE404.hpp"
+#include "sources/FixStar.hpp"
+#include "time/DeltaT.hpp"
+#include "time/JulianDate.hpp"
+
+namespace mv {
+
+namespace {
+
+constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+constexpr Extended kArcmin = kPi / 10800.0L;
+
+// Search steps and windows.
+constexpr Extended kHalfHour = 1.0L / 48.0L;
+constexpr Extended kHour = 1.0L / 24.0L;
+constexpr Extended kMinute = 1.0L / 1440.0L;
+constexpr Extended kThird = 1.0L / 3.0L;
+constexpr Extended kBisectionTolerance = 0.00025L;  // day
+constexpr Extended kRepeatOffset = 0.01L;           // day
+
+bool Allowed(std::int32_t body) {
+    return (body >= bMercury && body <= bVenus) || (body >= bMars && body <= bSun) || body == bFixStar1;
+}
+
+}  // namespace
+
+// ---- three-point roots -----------------------------------------------------------------
+
+TThreePointRoots ThreePointRoots(Extended y1, Extended y2, Extended y3) {
+    TThreePointRoots out;
+    const Extended a = (y3 - y1) / 2.0L;
+    const Extended c = (y1 + y3) / 2.0L - y2;
+    out.XM = -a / (2.0L * c);
+    out.YM = y2 + (a + c * out.XM) * out.XM;
+    const Extended d = a * a - 4.0L * y2 * c;
+    // (NaN fails every comparison: no root.)
+    if (!(d >= 0.0L)) return out;
+    const Extended dx = std::sqrt(d) / (2.0L * std::fabs(c));
+    out.R1 = out.XM - dx;
+    out.R2 = out.XM + dx;
+    if (std::fabs(out.R1) <= 1.0L) ++out.Count;
+    if (std::fabs(out.R2) <= 1.0L) ++out.Count;
+    if (out.R1 < -1.0L) out.R1 = out.R2;
+    return out;
+}
+
+Extended HorizonAltitude(std::int32_t body) {
+    switch (body) {
+        case bMoon:
+            return 23.0L * kArcmin;
+        case bSun:
+        case bFixStar1:
+        case bFixStar2:
+        case bFixStar3:
+            return -34.0L * kArcmin;
+        default:
+            return -21.0L * kArcmin;
+    }
+}
+
+// ---- the calculator -----------------------------------------------------------------------
+
+TRCSCalculator::TRCSCalculator()
+    : observer_(std::make_unique<TObserverData>()),
+      star_(std::make_unique<mv::TFixStar>()),
+      source_(std::make_unique<TDE404>()) {}
+
+TRCSCalculator::~TRCSCalculator() = default;
+
+void TRCSCalculator::SetBody(std::int32_t body) {
+    if (body == body_) return;
+    if (!Allowed(body))
+        throw EMiravelError(FormatMsg("Body not allowed here (%s).", {std::string(GenericBodyName(body))}));
+    body_ = body;
+}
+
+void TRCSCalculator::SetStartJD(Extended jd) {
+    if (!(jd >= MinJD && jd <= MaxJD)) throw EMiravelError(FormatMsg("Starting date out of range (%f).", {jd}));
+    startJD_ = jd;
+}
+
+void TRCSCalculator::SetObserver(const TObserverData& observer) {
+    // Checked values of another observer: the setters cannot fail.
+    TObserverData& o = *observer_;
+    o.SetPlace(observer.Place());
+    o.SetGeoLatitude(observer.GeoLatitude());
+    o.SetGeoLongitude(observer.GeoLongitude());
+    o.SetGeoElevation(observer.GeoElevation());
+    o.SetPressure(observer.Pressure());
+    o.SetTemperature(observer.Temperature());
+    o.SetStdTimeZone(observer.StdTimeZone());
+    o.SetDSTRules(observer.DSTRules());
+}
+
+void TRCSCalculator::AssignFixStar(const TFixStar& star) { star_->Assign(star); }
+
+void TRCSCalculator::ComputeStarPlace() {
+    star_->SetPrecession(true);
+    star_->SetNutation(true);
+    star_->SetAberration(true);
+    star_->Compute(UTToET(startJD_));
+    starRA_ = star_->RA();
+    starDec_ = star_->DEC();
+}
+
+Extended TRCSCalculator::Altitude(Extended jd) {
+    const TObserverPlace place =
+        ObserverPlaceDefault(observer_->GeoLatitude(), observer_->GeoLongitude(), jd);
+    Extended ra = starRA_;
+    Extended dec = starDec_;
+    if (body_ != bFixStar1) {
+        TDEEphemeris& src = *source_;
+        const TBodyStateFunc getState = [&src](std::int32_t id, bool j2000, TVector& pos, TVector& vel,
+                                               Extended jde) { SourceBodyState(src, id, j2000, pos, vel, jde); };
+        const TBodyPositionFunc getPosition = [&src](std::int32_t id, bool j2000, TVector& pos, Extended jde) {
+            SourceBodyPosition(src, id, j2000, pos, jde);
+        };
+        TVector earthPos{}, earthVel{};
+        // The Sun's and the Moon's apparent places do not use the Earth's
+        // velocity (their aberration comes with the retarded positions).
+        if (body_ == bSun || body_ == bMoon)
+            SourceBodyPosition(src, bEarth, false, earthPos, place.JDE);
+        else
+            SourceBodyState(src, bEarth, false, earthPos, earthVel, place.JDE);
+        const TApparentPlace ap = ApparentPlace(getState, getPosition, false, body_, false, true, true, 0,
+                                                earthPos, earthVel, place.JDE);
+        ra = ap.Spherical[0];
+        dec = ap.Spherical[1];
+    }
+    Extended azimuth = 0.0L, altitude = 0.0L;
+    EquToHor(place, ra, dec, azimuth, altitude);
+    return altitude;
+}
+
+TRCSCalculator::TRiseSetResult TRCSCalculator::SearchRiseSet(Extended start) {
+    TRiseSetResult out;
+    const Extended sinH0 = std::sin(HorizonAltitude(body_));
+    const auto f = [&](Extended t) { return std::sin(Altitude(t)) - sinH0; };
+    // Sun, Moon and planets: 24 one-hour intervals sampled every 30 minutes;
+    // the fixed star: 12 two-hour intervals sampled every hour.
+    const bool star = body_ == bFixStar1;
+    const Extended half = star ? kHour : kHalfHour;
+    const int intervals = star ? 12 : 24;
+
+    // The first sample is taken as it is: setting it to 0 when it is small
+    // (|f| < 0.002, about half a minute of the Sun's motion at the equator,
+    // minutes near the polar circles) turns a body that is about to set
+    // into a rise at the start and loses the set, and makes a body that
+    // grazes the horizon rise or set at the start where it does neither.
+    Extended y0 = f(start);
+    for (int k = 0; k < intervals; ++k) {
+        const Extended t = start + 2 * k * half;
+        const Extended y1 = f(t + half);
+        const Extended y2 = f(t + 2 * half);
+        const TThreePointRoots r = ThreePointRoots(y0, y1, y2);
+        if (r.Count == 1) {
+            const Extended when = t + half + r.R1 * half;
+            if (y0 > 0.0L) {
+                out.HasSet = true;
+                out.Set = when;
+            } else {
+                out.HasRise = true;
+                out.Rise = when;
+            }
+        } else if (r.Count == 2) {
+            const Extended first = t + half + r.R1 * half;
+            const Extended second = t + half + r.R2 * half;
+            out.HasRise = true;
+            out.HasSet = true;
+            if (r.YM >= 0.0L) {
+                out.Rise = first;
+                out.Set = second;
+            } else {
+                out.Rise = second;
+                out.Set = first;
+            }
+        }
+        y0 = y2;
+        if (out.HasRise && out.HasSet) break;
+    }
+    return out;
+}
+
+bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
+    const auto g = [&](Extended t) { return Altitude(t + kMinute) - Altitude(t); };
+    Extended lo = 0.0L;
+    bool found = false;
+    Extended gPrev = g(start);
+    for (int k = 1; k <= 3 && !found; ++k) {
+        const Extended t = start + k * kThird;
+        const Extended gNext = g(t);
+        if (gPrev >= 0.0L && gNext <= 0.0L) {
+            lo = t - kThird;
+            found = true;
+        }
+        gPrev = gNext;
+    }
+    if (!found) return false;
+    Extended hi = lo + kThird;
+    while (hi - lo > kBisectionTolerance) {
+        const Extended mid = (lo + hi) / 2.0L;
+        if (g(mid) >= 0.0L)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    culmination = (lo + hi) / 2.0L;
+    return true;
+}
+
+void TRCSCalculator::Calculate() {
+    riseCount_ = culminationCount_ = setCount_ = 0;
+    riseInterval_ = culminationInterval_ = setInterval_ = 0.0L;
+    if (body_ == bFixStar1) ComputeStarPlace();
+
+    const TRiseSetResult rs = SearchRiseSet(startJD_);
+    if (rs.HasRise) {
+        rise_.SetJD(rs.Rise);
+        riseCount_ = 1;
+    }
+    if (rs.HasSet) {
+        set_.SetJD(rs.Set);
+        setCount_ = 1;
+    }
+    Extended culm = 0.0L;
+    const bool hasCulmination = SearchCulmination(startJD_, culm);
+    if (hasCulmination) {
+        culmination_.SetJD(culm);
+        culminationCount_ = 1;
+    }
+
+    // Second events of the same kind within the window.
+    if (rs.HasRise && rs.Rise - startJD_ < kHour) {
+        const TRiseSetResult again = SearchRiseSet(rs.Rise + kRepeatOffset);
+        if (again.HasRise && again.Rise - startJD_ < 1.0L) {
+            riseCount_ = 2;
+            riseInterval_ = again.Rise - rs.Rise;
+        }
+    }
+    if (hasCulmination && culm - startJD_ < kHour) {
+        Extended again = 0.0L;
+        if (SearchCulmination(culm + kRepeatOffset, again) && again - startJD_ < 1.0L) {
+            culminationCount_ = 2;
+            culminationInterval_ = again - culm;
+        }
+    }
+    if (rs.HasSet && rs.Set - startJD_ < kHour) {
+        // Repeated from just after the set (as for the rise): from the set
+        // itself, a fitted set a little early finds itself again.
+        const TRiseSetResult again = SearchRiseSet(rs.Set + kRepeatOffset);
+        if (again.HasSet && again.Set - startJD_ < 1.0L) {
+            setCount_ = 2;
+            setInterval_ = again.Set - rs.Set;
+        }
+    }
+}
+
+}  // namespace mv
