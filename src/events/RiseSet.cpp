@@ -128,10 +128,15 @@ Extended TRCSCalculator::Altitude(Extended jd) {
         const TBodyPositionFunc getPosition = [&src](std::int32_t id, bool j2000, TVector& pos, Extended jde) {
             SourceBodyPosition(src, id, j2000, pos, jde);
         };
-        TVector earthPos{}, earthVel{};
+        TVector earthPos{1.0L, 0.0L, 0.0L}, earthVel{};
         // The Sun's and the Moon's apparent places do not use the Earth's
-        // velocity (their aberration comes with the retarded positions).
-        if (body_ == bSun || body_ == bMoon)
+        // velocity (their aberration comes with the retarded positions), and
+        // the Moon's direction does not use the Earth's position either (only
+        // its distance, phase and magnitude do), so the Moon skips the
+        // Earth's state altogether.
+        if (body_ == bMoon) {
+            // earthPos stays a unit vector: no effect on the direction.
+        } else if (body_ == bSun)
             SourceBodyPosition(src, bEarth, false, earthPos, place.JDE);
         else
             SourceBodyState(src, bEarth, false, earthPos, earthVel, place.JDE);
