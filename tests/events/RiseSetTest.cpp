@@ -432,6 +432,53 @@ TEST_F(RiseSetTest, SecondRiseAndSet) {
     EXPECT_GT(checked, 0);
 }
 
+// ---- events right at the start ---------------------------------------------------------------
+
+// A set 20 s after the start is a set (not a rise at the start), and a body
+// that grazes the horizon right after the start neither rises nor sets there.
+TEST_F(RiseSetTest, EventsRightAfterTheStart) {
+    const std::vector<TRefEvent> ref = ReadReference();
+    const auto next = [&](int observer, int body, char kind, double after) {
+        for (const TRefEvent& e : ref)
+            if (e.Observer == observer && e.Body == body && e.Kind == kind && e.JD > after) return e.JD;
+        return 0.0;
+    };
+    TRCSCalculator calc;
+    TObserverData berlin;
+    berlin.SetGeoLatitude(52.52L * Deg);
+    berlin.SetGeoLongitude(-13.40L * Deg);
+    calc.SetObserver(berlin);
+    for (char kind : {'S', 'R'}) {
+        const double event = next(0, 10, kind, 2460830.5);
+        calc.SetStartJD(static_cast<Extended>(event) - 20.0L / 86400);
+        calc.Calculate();
+        const TDate& found = kind == 'S' ? calc.Set() : calc.Rise();
+        ASSERT_GE(kind == 'S' ? calc.SetCount() : calc.RiseCount(), 1) << kind;
+        EXPECT_NEAR(static_cast<double>(found.JD()) * 86400, event * 86400, 60.0) << kind;
+        // The other kind is the next one of the day, hours later.
+        const double other = next(0, 10, kind == 'S' ? 'R' : 'S', event);
+        const TDate& otherFound = kind == 'S' ? calc.Rise() : calc.Set();
+        EXPECT_NEAR(static_cast<double>(otherFound.JD()) * 86400, other * 86400, 60.0) << kind;
+    }
+
+    // The Moon at Tromso, 2025 June 28: it sets at 00:56 UT, dips to 0.14
+    // degrees below its horizon altitude and rises again at 01:55. From
+    // 01:11, just below the horizon altitude, the next events are that rise
+    // and the set of the following night.
+    TObserverData tromso;
+    tromso.SetGeoLatitude(69.65L * Deg);
+    tromso.SetGeoLongitude(-18.96L * Deg);
+    calc.SetObserver(tromso);
+    calc.SetBody(9);
+    const double set1 = next(2, 9, 'S', 2460854.5);
+    calc.SetStartJD(static_cast<Extended>(set1) + 0.01L);
+    calc.Calculate();
+    ASSERT_EQ(calc.RiseCount(), 1);
+    ASSERT_EQ(calc.SetCount(), 1);
+    EXPECT_NEAR(static_cast<double>(calc.Rise().JD()) * 86400, next(2, 9, 'R', set1) * 86400, 60.0);
+    EXPECT_NEAR(static_cast<double>(calc.Set().JD()) * 86400, next(2, 9, 'S', set1) * 86400, 60.0);
+}
+
 // ---- range ends and every allowed body ----------------------------------------------------------
 
 TEST_F(RiseSetTest, RangeEndsAndAllBodies) {
