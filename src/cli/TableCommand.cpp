@@ -125,7 +125,8 @@ const char* kTableHelp =
     "           --small-body N=FILE.mvd  --star N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]\n"
     "Formats:   --angle-fmt 0|1  --ra-fmt 0|1  --datetime-fmt 0..3  --deltat-fmt 0|1\n"
     "           --moondist-fmt 0..2  --phase-fmt 0|1  --velocity-fmt 0|1\n"
-    "Output:    --format text|csv|tsv|json  --raw (stored numbers, 15 significant digits)\n";
+    "Output:    --format text|csv|tsv|json  --raw (stored numbers, 15 significant digits)\n"
+    "Source:    --de 404|200|202|403|405|406 (default 404, the series)  --de-dir DIR (JPL DE files unx*.<DE>)\n";
 
 }  // namespace
 
@@ -143,6 +144,8 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string refObject;
     std::string format = "text";
     bool raw = false;
+    std::int32_t deNumber = 404;
+    std::string deDir;
 
     try {
         for (std::size_t i = 0; i < args.size();) {
@@ -205,6 +208,10 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 format = Lower(OptionValue(args, i));
                 if (format != "text" && format != "csv" && format != "tsv" && format != "json")
                     throw EUsageError("--format: text, csv, tsv or json, not '" + format + "'");
+            } else if (a == "--de") {
+                deNumber = IntArg(a, OptionValue(args, i), 0, 9999);
+            } else if (a == "--de-dir") {
+                deDir = OptionValue(args, i);
             } else if (a == "--raw") {
                 raw = true;
             } else {
@@ -222,7 +229,10 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
     std::unique_ptr<TEphemeris> engine;
     try {
-        engine = std::make_unique<TEphemeris>(404, common.DataDir);
+        // The DE files are looked up in --de-dir (else the data directory);
+        // the small bodies keep the data directory.
+        engine = std::make_unique<TEphemeris>(deNumber, deDir.empty() ? common.DataDir : deDir);
+        if (!deDir.empty()) engine->SetDataDir(common.DataDir);
     } catch (const EMiravelError& e) {
         err << e.what() << "\n";
         return 1;

@@ -14,6 +14,7 @@
 #include "engine/EphemerisRow.hpp"
 #include "engine/Observer.hpp"
 #include "sources/DE404.hpp"
+#include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/LunarTheory.hpp"
 #include "sources/SBECS.hpp"
@@ -214,11 +215,14 @@ std::unique_ptr<TCalendar> CreateLocalCalendar(std::int32_t kind) {
 // ---- creation -----------------------------------------------------------------
 
 TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
-    // The JPL DE binary file sources (200, 202, 403, 405, 406) are not part of
-    // this build: only the series source can be set up.
-    if (deNumber != 404) throw EMiravelError("Could not initialize ephemeris.");
+    // 404: the series; 200, 202, 403, 405, 406: the JPL DE files in dataDir.
     try {
-        source_ = std::make_unique<TDE404>();
+        if (deNumber == 404)
+            source_ = std::make_unique<TDE404>();
+        else if (!DEExpectedFiles(deNumber).empty())
+            source_ = CreateDEFileSource(deNumber, dataDir);
+        else
+            throw EMiravelError("Could not initialize ephemeris.");
     } catch (const std::exception&) {
         throw EMiravelError("Could not initialize ephemeris.");
     }

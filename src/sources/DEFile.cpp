@@ -1,0 +1,436 @@
+// JPL DE binary ephemeris files: header, record cache, Chebyshev evaluation,
+// and the list of the files of one version.
+#include "sources/DEFile.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
+
+namespace mv {
+
+namespace {
+
+constexpr int kTitleLength = 84;
+constexpr int kNameLength = 6;
+constexpr int kMaxConstants = 400;
+// Header fields: 3 titles, 400 names, 3 JDs, NCON, AU, EMRAT, 12 x 3
+// pointers, DE number, 3 libration pointers.
+constexpr int kHeaderBytes = 3 * kTitleLength + kMaxConstants * kNameLength + 3 * 8 + 4 + 8 + 8 + 36 * 4 + 4 + 12;
+
+std::int32_t GetInt32(const unsigned char* p)
+{
+    const std::uint32_t u = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                            (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    return static_cast<std::int32_t>(u);
+}
+
+double GetReal(const unsigned char* p)
+{
+    std::uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+// '*' any run of characters, '?' one character; everything else literal.
+bool MatchMask(const char* mask, const char* name)
+{
+    if (*mask == '\0') return *name == '\0';
+    if (*mask == '*') {
+        for (const char* n = name;; ++n) {
+            if (MatchMask(mask + 1, n)) return true;
+            if (*n == '\0') return false;
+        }
+    }
+    if (*name == '\0') return false;
+    if (*mask != '?' && *mask != *name) return false;
+    return MatchMask(mask + 1, name + 1);
+}
+
+}  // namespace
+
+// ---- versions -----------------------------------------------------------------
+
+std::int32_t DERecordLength(std::int32_t deNumber)
+{
+    switch (deNumber) {
+        case 102: return 6184;
+        case 200:
+        case 202: return 6608;
+        case 403:
+        case 405: return 8144;
+        case 406: return 5824;
+        default: return 0;
+    }
+}
+
+std::vector<std::string> DEExpectedFiles(std::int32_t deNumber)
+{
+    std::vector<std::string> names;
+    switch (deNumber) {
+        case 200:
+        case 405:
+            for (int year = 1600; year <= 2150; year += 50)
+                names.push_back("unxp" + std::to_string(year) + "." + std::to_string(deNumber));
+            break;
+        case 202: names = {"unxp1950.202", "unxp2000.202"}; break;
+        case 403: names = {"unxp1950.403", "unxp1975.403", "unxp2000.403"}; break;
+        case 406:
+            names = {"unxp2700.406", "unxp2400.406", "unxp2100.406", "unxp1800.406", "unxp1500.406",
+                     "unxp1200.406", "unxp0900.406", "unxp0600.406", "unxp0300.406", "unxp0000.406",
+                     "unxm0300.406", "unxm0600.406", "unxm0900.406", "unxm1200.406", "unxm1500.406",
+                     "unxm1800.406", "unxm2100.406", "unxm2400.406", "unxm2700.406", "unxm3000.406"};
+            break;
+        default: break;
+    }
+    return names;
+}
+
+bool DEFilesAvailable(std::int32_t deNumber, const std::string& directory)
+{
+    const std::vector<std::string> names = DEExpectedFiles(deNumber);
+    if (names.empty()) return false;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(directory + name), ec)) return false;
+    }
+    return true;
+}
+
+// ---- TDEFile --------------------------------------------------------------------
+
+void TDEFile::HeaderError() const
+{
+    throw EMiravelError(FormatMsg("Error reading ephemeris file header.\r\n(File: %s)", {fileName_}));
+}
+
+void TDEFile::BlockError(std::int32_t k) const
+{
+    throw EMiravelError(
+        FormatMsg("Error reading ephemeris block.\r\n(File: %s Block: %d)", {fileName_, k}));
+}
+
+TDEFile::TDEFile(const std::string& fileName) : fileName_(fileName)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(fileName), ec))
+        throw EMiravelError(FormatMsg("Ephemeris file does not exist.\r\n(File: %s)", {fileName}));
+    file_ = std::fopen(fileName.c_str(), "rb");
+    if (file_ == nullptr) HeaderError();
+    try {
+        unsigned char h[kHeaderBytes];
+        if (std::fread(h, 1, sizeof h, file_) != sizeof h) HeaderError();
+        const unsigned char* p = h;
+        for (auto& title : titles_) {
+            title = Trim(std::string_view(reinterpret_cast<const char*>(p), kTitleLength));
+            p += kTitleLength;
+        }
+        constNames_.resize(kMaxConstants);
+        for (auto& name : constNames_) {
+            name.assign(reinterpret_cast<const char*>(p), kNameLength);
+            p += kNameLength;
+        }
+        firstJD_ = GetReal(p);
+        lastJD_ = GetReal(p + 8);
+        span_ = GetReal(p + 16);
+        p += 24;
+        ncon_ = GetInt32(p);
+        p += 4;
+        au_ = GetReal(p);
+        emrat_ = GetReal(p + 8);
+        p += 16;
+        for (auto& body : ipt_)
+            for (auto& v : body) {
+                v = GetInt32(p);
+                p += 4;
+            }
+        deNumber_ = GetInt32(p);
+        p += 4;
+        for (auto& v : lpt_) {
+            v = GetInt32(p);
+            p += 4;
+        }
+
+        // What the reader relies on: a known record length, a sensible time
+        // span and pointers that stay inside one record.
+        recordLength_ = DERecordLength(deNumber_);
+        if (recordLength_ == 0) HeaderError();
+        if (ncon_ < 0 || ncon_ > kMaxConstants) HeaderError();
+        if (!(std::isfinite(firstJD_) && std::isfinite(lastJD_) && std::isfinite(span_) && firstJD_ < lastJD_ &&
+              span_ > 0.0))
+            HeaderError();
+        const std::int32_t words = recordLength_ / 8;
+        for (int body = 0; body <= 12; ++body) {
+            if (!HasBody(body)) continue;
+            const std::int32_t* e = body == 12 ? lpt_ : ipt_[body];
+            const std::int64_t components = body == 11 ? 2 : 3;
+            if (e[0] < 3 || e[1] < 1 || e[1] > kDEMaxDegree + 1 || e[2] < 1 || e[2] > kDEMaxSubIntervals)
+                HeaderError();
+            if (std::int64_t{e[0]} - 1 + std::int64_t{e[2]} * components * e[1] > words) HeaderError();
+        }
+
+        if (std::fseek(file_, recordLength_, SEEK_SET) != 0) HeaderError();
+        constValues_.resize(static_cast<std::size_t>(ncon_));
+        for (auto& v : constValues_) {
+            unsigned char b[8];
+            if (std::fread(b, 1, 8, file_) != 8) HeaderError();
+            v = GetReal(b);
+        }
+        if (std::fseek(file_, 0, SEEK_END) != 0) HeaderError();
+        const long size = std::ftell(file_);
+        if (size < 0) HeaderError();
+        const long records = size / recordLength_ - 2;
+        recordCount_ = records < 0 ? 0 : static_cast<std::int32_t>(std::min<long>(records, INT32_MAX - 2));
+    } catch (...) {
+        std::fclose(file_);
+        file_ = nullptr;
+        throw;
+    }
+    raw_.resize(static_cast<std::size_t>(recordLength_));
+    lastX_ = -1.0L;
+    Chebyshev(0.0L);
+}
+
+TDEFile::~TDEFile()
+{
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool TDEFile::HasBody(std::int32_t index) const
+{
+    if (index >= 0 && index <= 10) return ipt_[index][0] != 0;
+    if (index == 11) return ipt_[11][0] != 0 && ipt_[11][1] != 0 && ipt_[11][2] != 0;
+    if (index == 12) return lpt_[0] != 0 && lpt_[1] != 0 && lpt_[2] != 0;
+    return false;
+}
+
+bool TDEFile::Covers(double t) const { return firstJD_ <= t && t < lastJD_; }
+
+std::string TDEFile::TitleLine(std::int32_t n) const
+{
+    return n >= 1 && n <= 3 ? titles_[n - 1] : std::string();
+}
+
+std::string TDEFile::ConstantName(std::int32_t i) const
+{
+    return i >= 0 && i < kMaxConstants ? Trim(constNames_[static_cast<std::size_t>(i)]) : std::string();
+}
+
+double TDEFile::ConstantValue(std::int32_t i) const
+{
+    return i >= 0 && i < ncon_ ? constValues_[static_cast<std::size_t>(i)] : 0.0;
+}
+
+std::int32_t TDEFile::SlotBlock(std::int32_t slot) const
+{
+    return slot >= 0 && slot < kDEBlockCacheSize ? slots_[static_cast<std::size_t>(slot)].block : 0;
+}
+
+const double* TDEFile::Block(std::int32_t k)
+{
+    if (k < 1 || k > recordCount_) return nullptr;
+    ++blockRequests_;
+    for (const TSlot& s : slots_)
+        if (s.block == k) {
+            ++blockHits_;
+            return s.buffer.get();
+        }
+    slotCounter_ = slotCounter_ >= kDEBlockCacheSize ? 1 : slotCounter_ + 1;
+    TSlot& slot = slots_[static_cast<std::size_t>(slotCounter_ - 1)];
+    if (!slot.buffer) {
+        slot.buffer = std::make_unique<double[]>(static_cast<std::size_t>(recordLength_ / 8));
+        ++filledSlots_;
+    }
+    slot.block = 0;  // until the read succeeded
+    const long offset = (static_cast<long>(k) + 1) * recordLength_;
+    if (std::fseek(file_, offset, SEEK_SET) != 0 ||
+        std::fread(raw_.data(), 1, raw_.size(), file_) != raw_.size())
+        BlockError(k);
+    for (std::int32_t i = 0; i < recordLength_ / 8; ++i) slot.buffer[static_cast<std::size_t>(i)] = GetReal(&raw_[static_cast<std::size_t>(i) * 8]);
+    slot.block = k;
+    return slot.buffer.get();
+}
+
+void TDEFile::Chebyshev(Extended x)
+{
+    if (x == lastX_) return;
+    T_[0] = 1.0L;
+    T_[1] = x;
+    for (int k = 2; k <= kDEMaxDegree; ++k) T_[k] = 2.0L * x * T_[k - 1] - T_[k - 2];
+    V_[0] = 0.0L;
+    V_[1] = 1.0L;
+    V_[2] = 4.0L * x;
+    for (int k = 3; k <= kDEMaxDegree; ++k) V_[k] = 2.0L * x * V_[k - 1] + 2.0L * T_[k - 1] - V_[k - 2];
+    lastX_ = x;
+}
+
+TDEState TDEFile::State(std::int32_t body, double t, bool velocity)
+{
+    if (!HasBody(body))
+        throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, body}));
+    if (!(firstJD_ <= t && t <= lastJD_))
+        throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
+
+    // Record of t: the last record serves t = last JD exactly.
+    std::int32_t k;
+    if (t == lastJD_) {
+        k = recordCount_;
+    } else {
+        const double r = std::trunc((t - firstJD_) / span_);
+        const double n = static_cast<double>(recordCount_);
+        // r = N only by rounding just below the last JD of a complete file; beyond
+        // that the record is missing (a truncated file) and reported as such.
+        k = r >= n && r <= n && lastJD_ - firstJD_ <= n * span_ ? recordCount_
+            : r >= 2147483646.0                                ? 2147483647
+                                                               : static_cast<std::int32_t>(r) + 1;
+    }
+    const double* rec = Block(k);
+    if (rec == nullptr) BlockError(k);
+    const Extended start = rec[0], end = rec[1];
+    const Extended tau = (static_cast<Extended>(t) - start) / (end - start);
+    if (!(tau >= 0.0L && tau <= 1.0L)) BlockError(k);
+
+    const std::int32_t* e = body == 12 ? lpt_ : ipt_[body];
+    const int n = e[1], m = e[2], c = body == 11 ? 2 : 3;
+    // Copy the body's coefficients (bounds checked when the header was read).
+    const double* src = rec + (e[0] - 1);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < c; ++j)
+            for (int d = 0; d < n; ++d) coef_[i][j][d] = src[(i * c + j) * n + d];
+
+    const Extended mt = static_cast<Extended>(m) * tau;
+    int i = static_cast<int>(std::trunc(mt));
+    if (i >= m) i = m - 1;  // the record's end belongs to its last sub-interval
+    const Extended x = 2.0L * (mt - static_cast<Extended>(i)) - 1.0L;
+    Chebyshev(x);
+
+    TDEState s{};
+    for (int j = 0; j < c; ++j) {
+        Extended p = 0.0L;
+        for (int d = n - 1; d >= 0; --d) p += T_[d] * coef_[i][j][d];
+        s[static_cast<std::size_t>(j)] = p;
+    }
+    if (velocity) {
+        const Extended scale = 2.0L * static_cast<Extended>(m) / static_cast<Extended>(span_);
+        for (int j = 0; j < c; ++j) {
+            Extended v = 0.0L;
+            for (int d = n - 1; d >= 1; --d) v += V_[d] * coef_[i][j][d];
+            s[static_cast<std::size_t>(j + 3)] = v * scale;
+        }
+    }
+    return s;
+}
+
+namespace {
+
+void ApplyUnits(TDEState& s, std::int32_t kmUnits, Extended au)
+{
+    if (kmUnits == 0) {
+        for (auto& v : s) v /= au;
+    } else if (kmUnits == 1) {
+        for (int j = 3; j < 6; ++j) s[static_cast<std::size_t>(j)] /= 86400.0L;
+    }
+}
+
+}  // namespace
+
+TDEState TDEFile::BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t, bool velocity)
+{
+    if (!Covers(t))
+        throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
+    if (body > 8)
+        throw EMiravelError(FormatMsg("Body not allowed here.\r\n(File: %s Body: %d)", {fileName_, body}));
+    if (!HasBody(body))
+        throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, body}));
+    TDEState s = State(body, t, velocity);
+    if (heliocentric) {
+        if (!HasBody(10))
+            throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, 10}));
+        const TDEState sun = State(10, t, velocity);
+        for (std::size_t j = 0; j < 6; ++j) s[j] -= sun[j];
+    }
+    ApplyUnits(s, kmUnits, au_);
+    return s;
+}
+
+TDEState TDEFile::MoonState(std::int32_t kmUnits, double t, bool velocity)
+{
+    if (!Covers(t))
+        throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
+    if (!HasBody(9))
+        throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, 9}));
+    TDEState s = State(9, t, velocity);
+    ApplyUnits(s, kmUnits, au_);
+    return s;
+}
+
+// ---- TDEFileList -------------------------------------------------------------------
+
+void TDEFileList::Load(const std::string& directory, const std::string& mask)
+{
+    files_.clear();
+    directory_ = directory;
+    mask_ = mask;
+    firstJD_ = lastJD_ = 0.0;
+    deNumber_ = 0;
+    title_.clear();
+    emrat_ = au_ = 0.0L;
+
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::filesystem::path dir(directory.empty() ? std::string(".") : directory);
+    for (std::filesystem::directory_iterator it(dir, ec), endIt; !ec && it != endIt; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fec;
+        if (it->is_directory(fec)) continue;
+        if (MatchMask(mask.c_str(), name.c_str())) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());  // a stable order for files with equal first JDs
+    for (const std::string& name : names) files_.push_back(std::make_unique<TDEFile>(directory + name));
+    std::stable_sort(files_.begin(), files_.end(),
+                     [](const auto& a, const auto& b) { return a->FirstJD() < b->FirstJD(); });
+    if (files_.empty())
+        throw EMiravelError("Could not open ephemeris files.\r\n(" + directory + mask + ")");
+
+    const TDEFile& first = *files_.front();
+    firstJD_ = first.FirstJD();
+    lastJD_ = files_.back()->LastJD();
+    deNumber_ = first.DENumber();
+    title_ = first.TitleLine(1);
+    emrat_ = first.EMRAT();
+    au_ = first.AU();
+    for (const auto& f : files_)
+        if (f->DENumber() != deNumber_ || f->TitleLine(1) != title_)
+            throw EMiravelError("Ephemeris contains different DE versions.");
+}
+
+TDEFile& TDEFileList::FileFor(double t)
+{
+    for (auto& f : files_)
+        if (f->Covers(t)) return *f;
+    throw EMiravelError(FormatMsg("JDE out of valid range.\r\n(JDE: %g)", {t}));
+}
+
+bool TDEFileList::HasBody(std::int32_t index) const
+{
+    return !files_.empty() && files_.front()->HasBody(index);
+}
+
+TDEState TDEFileList::BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t,
+                                bool velocity)
+{
+    return FileFor(t).BodyState(body, kmUnits, heliocentric, t, velocity);
+}
+
+TDEState TDEFileList::MoonState(std::int32_t kmUnits, double t, bool velocity)
+{
+    return FileFor(t).MoonState(kmUnits, t, velocity);
+}
+
+}  // namespace mv
