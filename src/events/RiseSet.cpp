@@ -2,6 +2,7 @@
 #include "events/RiseSet.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "common/Errors.hpp"
@@ -117,8 +118,25 @@ void TRCSCalculator::ComputeStarPlace() {
 }
 
 Extended TRCSCalculator::Altitude(Extended jd) {
-    const TObserverPlace place =
-        ObserverPlaceDefault(observer_->GeoLatitude(), observer_->GeoLongitude(), jd);
+    // Delta T is taken once per day of searching: it changes by under 0.1 s
+    // a day even in 3000 BC (a few milliseconds a day today), which moves
+    // the Moon by under 0.05" (the place record is otherwise the one of jd).
+    if (!(std::fabs(jd - deltaTJD_) < 1.0L)) {
+        deltaTJD_ = jd;
+        deltaT_ = deltaT(jd);
+    }
+    TObserverPlace place{};
+    place.Latitude = observer_->GeoLatitude();
+    place.Longitude = observer_->GeoLongitude();
+    place.Elevation = 0.0L;
+    place.Temperature = DefaultPlaceTemperature;
+    place.Pressure = DefaultPlacePressure;
+    place.JD = jd;
+    place.DeltaT = deltaT_;
+    place.JDE = jd + deltaT_;
+    place.Theta = GMSTHours(jd) * kPi / 12.0L - place.Longitude;
+    place.SinLat = std::sin(place.Latitude);
+    place.CosLat = std::cos(place.Latitude);
     Extended ra = starRA_;
     Extended dec = starDec_;
     if (body_ != bFixStar1) {
@@ -128,22 +146,40 @@ Extended TRCSCalculator::Altitude(Extended jd) {
         const TBodyPositionFunc getPosition = [&src](std::int32_t id, bool j2000, TVector& pos, Extended jde) {
             SourceBodyPosition(src, id, j2000, pos, jde);
         };
-        TVector earthPos{1.0L, 0.0L, 0.0L}, earthVel{};
-        // The Sun's and the Moon's apparent places do not use the Earth's
-        // velocity (their aberration comes with the retarded positions), and
-        // the Moon's direction does not use the Earth's position either (only
-        // its distance, phase and magnitude do), so the Moon skips the
-        // Earth's state altogether.
         if (body_ == bMoon) {
-            // earthPos stays a unit vector: no effect on the direction.
-        } else if (body_ == bSun)
-            SourceBodyPosition(src, bEarth, false, earthPos, place.JDE);
-        else
-            SourceBodyState(src, bEarth, false, earthPos, earthVel, place.JDE);
-        const TApparentPlace ap = ApparentPlace(getState, getPosition, false, body_, false, true, true, 0,
-                                                earthPos, earthVel, place.JDE);
-        ra = ap.Spherical[0];
-        dec = ap.Spherical[1];
+            // The Moon: its geocentric place at JDE - tau, nutated (as in
+            // ApparentPlace, the Earth's motion over tau supplying the
+            // aberration), with the light time tau taken from the distance
+            // of the previous evaluation rather than from a second lunar
+            // series evaluation at JDE: the distance changes by at most
+            // about 0.08 km/s, so over one search the light time is off by
+            // a few milliseconds and the place by under 0.01" (0.1" after a
+            // jump of days), a thousandth of a second in the events.
+            if (!(moonDistance_ > 0.0L)) {
+                TVector m;
+                SourceBodyPosition(src, bMoon, false, m, place.JDE);
+                moonDistance_ = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+            }
+            TVector m;
+            SourceBodyPosition(src, bMoon, false, m, place.JDE - moonDistance_ / kLightSpeedSunMoon);
+            moonDistance_ = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+            Nutate(m, place.JDE);
+            const TVector sph = ToSpherical(m);
+            ra = sph[0];
+            dec = sph[1];
+        } else {
+            TVector earthPos{}, earthVel{};
+            // The Sun's apparent place does not use the Earth's velocity
+            // (its aberration comes with the retarded position).
+            if (body_ == bSun)
+                SourceBodyPosition(src, bEarth, false, earthPos, place.JDE);
+            else
+                SourceBodyState(src, bEarth, false, earthPos, earthVel, place.JDE);
+            const TApparentPlace ap = ApparentPlace(getState, getPosition, false, body_, false, true, true, 0,
+                                                    earthPos, earthVel, place.JDE);
+            ra = ap.Spherical[0];
+            dec = ap.Spherical[1];
+        }
     }
     Extended azimuth = 0.0L, altitude = 0.0L;
     EquToHor(place, ra, dec, azimuth, altitude);
@@ -227,6 +263,8 @@ bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
 }
 
 void TRCSCalculator::Calculate() {
+    // Delta T afresh (the table in use may have changed since the last run).
+    deltaTJD_ = std::numeric_limits<Extended>::quiet_NaN();
     riseCount_ = culminationCount_ = setCount_ = 0;
     riseInterval_ = culminationInterval_ = setInterval_ = 0.0L;
     if (body_ == bFixStar1) ComputeStarPlace();

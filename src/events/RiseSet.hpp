@@ -154,6 +154,9 @@ private:
     std::unique_ptr<TDEEphemeris> source_;
     Extended starRA_ = 0.0L;
     Extended starDec_ = 0.0L;
+    Extended moonDistance_ = 0.0L;  // AU, of the last lunar evaluation (light time)
+    Extended deltaTJD_ = -1.0L;     // UT JD at which deltaT_ was evaluated
+    Extended deltaT_ = 0.0L;        // days
     TDate rise_;
     TDate culmination_;
     TDate set_;
