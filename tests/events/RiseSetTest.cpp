@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "common/Errors.hpp"
+#include "engine/ApparentPlace.hpp"
 #include "engine/Frames.hpp"
 #include "engine/HorizontalConvention.hpp"
 #include "engine/Observer.hpp"
+#include "engine/Topocentric.hpp"
 #include "events/RiseSet.hpp"
+#include "sources/DE404.hpp"
 #include "sources/FixStar.hpp"
 #include "time/JulianDate.hpp"
 
@@ -98,6 +101,39 @@ TEST_F(RiseSetTest, HorizonAltitudes) {
     EXPECT_NEAR(static_cast<double>(HorizonAltitude(10) / Deg), -0.566667, 1e-6);
     EXPECT_NEAR(static_cast<double>(HorizonAltitude(17) / Deg), -0.566667, 1e-6);
     for (int planet : {0, 1, 3, 4, 5, 6, 7, 8}) EXPECT_NEAR(static_cast<double>(HorizonAltitude(planet) / Deg), -0.35, 1e-12);
+}
+
+// ---- the altitude ---------------------------------------------------------------------------
+
+// The calculator's altitudes against the engine's own pipeline for every
+// body (geocentric apparent place of date with nutation, delta T of the
+// instant, mean sidereal time): its shortcuts (the Moon's light time from the
+// previous distance, delta T once a day) stay far below a second of time.
+TEST_F(RiseSetTest, AltitudeAgainstApparentPlacePipeline) {
+    TRCSCalculator calc;
+    TObserverData obs;
+    obs.SetGeoLatitude(-33.87L * Deg);
+    obs.SetGeoLongitude(-151.21L * Deg);
+    calc.SetObserver(obs);
+    TDE404 source;
+    const TBodyStateFunc getState = [&source](std::int32_t id, bool j2000, TVector& pos, TVector& vel,
+                                              Extended jde) { SourceBodyState(source, id, j2000, pos, vel, jde); };
+    double worst = 0;
+    for (int body : {9, 10, 0, 4}) {
+        calc.SetBody(body);
+        for (Extended jd : {2460827.5L, 2460827.8L, 2460829.1L, 2460900.37L, 1000000.25L, 2700000.75L}) {
+            const TObserverPlace place = ObserverPlaceDefault(obs.GeoLatitude(), obs.GeoLongitude(), jd);
+            TVector earthPos, earthVel;
+            SourceBodyState(source, 13, false, earthPos, earthVel, place.JDE);
+            const TApparentPlace ap = ApparentPlace(getState, body, false, true, true, 0, earthPos, earthVel, place.JDE);
+            Extended az, alt;
+            EquToHor(place, ap.Spherical[0], ap.Spherical[1], az, alt);
+            const double diff = static_cast<double>(std::fabs(calc.Altitude(jd) - alt) / ArcsecToRad);
+            EXPECT_LT(diff, 0.2) << body << " " << static_cast<double>(jd);
+            worst = std::max(worst, diff);
+        }
+    }
+    std::printf("altitude against the apparent-place pipeline: largest difference %.4f\"\n", worst);
 }
 
 // ---- setters and messages -----------------------------------------------------------------
