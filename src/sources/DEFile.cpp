@@ -194,7 +194,7 @@ TDEFile::TDEFile(const std::string& fileName) : fileName_(fileName)
     }
     raw_.resize(static_cast<std::size_t>(recordLength_));
     lastX_ = -1.0L;
-    Chebyshev(0.0L);
+    Chebyshev(0.0L, kDEMaxDegree);
 }
 
 TDEFile::~TDEFile()
@@ -257,16 +257,27 @@ const double* TDEFile::Block(std::int32_t k)
     return slot.buffer.get();
 }
 
-void TDEFile::Chebyshev(Extended x)
+void TDEFile::Chebyshev(Extended x, int degree)
 {
-    if (x == lastX_) return;
-    T_[0] = 1.0L;
-    T_[1] = x;
-    for (int k = 2; k <= kDEMaxDegree; ++k) T_[k] = 2.0L * x * T_[k - 1] - T_[k - 2];
-    V_[0] = 0.0L;
-    V_[1] = 1.0L;
-    V_[2] = 4.0L * x;
-    for (int k = 3; k <= kDEMaxDegree; ++k) V_[k] = 2.0L * x * V_[k - 1] + 2.0L * T_[k - 1] - V_[k - 2];
+    // T and V up to `degree` (the values of degree d do not depend on how
+    // far the recursion went, so a longer run extends a shorter one).
+    if (x == lastX_ && degree <= lastDegree_) return;
+    int from = 2;
+    if (x != lastX_) {
+        T_[0] = 1.0L;
+        T_[1] = x;
+        V_[0] = 0.0L;
+        V_[1] = 1.0L;
+        V_[2] = 4.0L * x;
+        lastDegree_ = 1;
+    } else {
+        from = lastDegree_ + 1;
+    }
+    for (int k = from; k <= degree; ++k) {
+        T_[k] = 2.0L * x * T_[k - 1] - T_[k - 2];
+        if (k >= 3) V_[k] = 2.0L * x * V_[k - 1] + 2.0L * T_[k - 1] - V_[k - 2];
+    }
+    if (degree > lastDegree_) lastDegree_ = degree;
     lastX_ = x;
 }
 
@@ -298,17 +309,17 @@ TDEState TDEFile::State(std::int32_t body, double t, bool velocity)
 
     const std::int32_t* e = body == 12 ? lpt_ : ipt_[body];
     const int n = e[1], m = e[2], c = body == 11 ? 2 : 3;
-    // Copy the body's coefficients (bounds checked when the header was read).
-    const double* src = rec + (e[0] - 1);
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < c; ++j)
-            for (int d = 0; d < n; ++d) coef_[i][j][d] = src[(i * c + j) * n + d];
 
     const Extended mt = static_cast<Extended>(m) * tau;
     int i = static_cast<int>(std::trunc(mt));
     if (i >= m) i = m - 1;  // the record's end belongs to its last sub-interval
     const Extended x = 2.0L * (mt - static_cast<Extended>(i)) - 1.0L;
-    Chebyshev(x);
+
+    // Copy the coefficients of sub-interval i (bounds checked when the header was read).
+    const double* src = rec + (e[0] - 1);
+    for (int j = 0; j < c; ++j)
+        for (int d = 0; d < n; ++d) coef_[i][j][d] = src[(i * c + j) * n + d];
+    Chebyshev(x, n - 1);
 
     TDEState s{};
     for (int j = 0; j < c; ++j) {

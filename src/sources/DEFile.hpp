@@ -101,7 +101,7 @@ public:
 private:
     [[noreturn]] void HeaderError() const;
     [[noreturn]] void BlockError(std::int32_t k) const;
-    void Chebyshev(Extended x);
+    void Chebyshev(Extended x, int degree);
 
     std::string fileName_;
     std::FILE* file_ = nullptr;
@@ -130,6 +130,7 @@ private:
 
     double coef_[kDEMaxSubIntervals][3][kDEMaxDegree + 1]{};
     Extended lastX_ = -1.0L;
+    int lastDegree_ = 1;  // T_ and V_ hold degrees 0 .. lastDegree_ for lastX_
     Extended T_[kDEMaxDegree + 1]{};
     Extended V_[kDEMaxDegree + 1]{};
 };

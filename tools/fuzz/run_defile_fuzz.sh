@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the JPL DE binary file fuzz target (libFuzzer with AddressSanitizer
+# and UndefinedBehaviorSanitizer, Debian's clang) and runs it for a while.
+# Not part of the CMake build or test.sh.
+#
+# Usage: tools/fuzz/run_defile_fuzz.sh [seconds (default 60)] [jobs (default 1)]
+# Work files: build-fuzz-defile/ in the repository root (binary, corpus, crash
+# reproducers as crash-*, leak-*, timeout-*).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:-60}"
+jobs="${2:-1}"
+
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if ! command -v clang++ >/dev/null ||
+   ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
+  echo "Installing clang with the libFuzzer runtime..."
+  for attempt in 1 2 3 4 5 6; do
+    if apt-get install -y clang libclang-rt-dev >/dev/null 2>&1 ||
+       apt-get install -y clang libclang-rt-14-dev >/dev/null 2>&1; then break; fi
+    [ "$attempt" = 2 ] && apt-get update >/dev/null 2>&1 || true
+    sleep 10
+  done
+fi
+
+out=build-fuzz-defile
+mkdir -p "$out/corpus" "$out/artifacts"
+srcs=(src/sources/DEFile.cpp src/common/MessageFormat.cpp)
+flags=(-std=c++20 -O1 -g -Isrc -fno-omit-frame-pointer)
+san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+echo "Building the fuzz target..."
+clang++ "${flags[@]}" "${san[@]}" -fsanitize=fuzzer fuzz/DEFileFuzz.cpp "${srcs[@]}" -o "$out/DEFileFuzz"
+
+# Seeds from the DE405 test fixture (header, constants and the first data
+# records): as cut (the header promises 24 records: a truncated file), and with
+# the header's last JD set to the end of the records kept (a complete file).
+fixture=tests/sources/data/de405_1999_2001_be.bin
+rec=8144
+for n in 1 2 4; do
+  head -c $(( (n + 2) * rec )) "$fixture" > "$out/corpus/seed_cut_$n"
+  cp "$out/corpus/seed_cut_$n" "$out/corpus/seed_whole_$n"
+  # last JD (offset 2660, big-endian double) := 2451152.5 + 32 n
+  printf "$(/usr/bin/python3 -c "import struct,sys; sys.stdout.write(''.join('\\\\x%02x' % c for c in struct.pack('>d', 2451152.5 + 32 * $n)))")" |
+    dd of="$out/corpus/seed_whole_$n" bs=1 seek=2660 conv=notrunc status=none
+done
+
+echo "Fuzzing the header and State for ${seconds} s..."
+set +e
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./DEFileFuzz corpus -max_total_time="$seconds" -max_len=40000 "${parallel[@]}" \
+  -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 | tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
+status=${PIPESTATUS[0]}
+set -e
+rm -f /tmp/mv_defile_fuzz_*.405  # the target's scratch files
+findings=$(ls "$out/artifacts" | wc -l)
+echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
+exit $(( status != 0 || findings != 0 ))
