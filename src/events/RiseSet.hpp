@@ -20,10 +20,16 @@
 //   samples (Meeus ch. 3) whose roots are the events. Culmination: bisection
 //   on the sign of the altitude change over one minute, to 0.00025 day.
 // Accuracy: against an exact root search on libswe's JPL-based apparent
-// places with the same horizon altitudes, within a few seconds for the Sun
-// and about 20 s for the Moon (rise/set); about 15 s (bisection tolerance) for
-// culminations. Near grazing events (a body that just touches the horizon)
-// the parabola fit may miss an event or find one that is not there.
+// places with the same horizon altitudes (Sun and Moon, 2025, latitudes
+// -34 to +70 degrees), rise and set agree within 4 s. The culmination is the
+// zero of the altitude change over the NEXT minute, which lies half a minute
+// before the true maximum, found to 0.00025 day: it comes 25 to 40 s before
+// the upper transit. Near grazing events (a body that just touches the
+// horizon within an hour) the parabola fit may miss a rise/set pair or find
+// one that is not there.
+// The Moon's light time comes from the distance of the previous evaluation
+// and delta T is taken once per day of searching (see Altitude); both change
+// the altitude by under 0.1".
 #pragma once
 
 #include <cstdint>
@@ -132,7 +138,9 @@ public:
 
     // Geometric altitude (radians, no refraction) of the body's centre at UT
     // jd for the observer, as the searches use it. For Fixed Star 1 the place
-    // last computed by Calculate (or ComputeStarPlace) is used.
+    // last computed by Calculate (or ComputeStarPlace) is used. Delta T is
+    // reused within a day of the instant it was last evaluated for, and the
+    // Moon's light time comes from its previous distance (under 0.1" in all).
     Extended Altitude(Extended jd);
     // Computes Fixed Star 1's apparent place for StartJD (as Calculate does).
     void ComputeStarPlace();
