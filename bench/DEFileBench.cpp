@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ const std::string& FixtureDir()
             fs::remove(d / name, ec);
             fs::create_symlink(fixture, d / name);
         }
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / ("mv_defile_bench_" + std::to_string(::getpid())), ec);
+        });
         return d.string() + "/";
     }();
     return dir;
