@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Frames.hpp"
@@ -118,15 +119,7 @@ private:
     std::string path_;
 };
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using mv::test::MessageOf;
 
 struct RefState {
     int body;

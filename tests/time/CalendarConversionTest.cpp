@@ -1,3 +1,4 @@
+#include "TestSupport.hpp"
 #include "time/CalendarConversion.hpp"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,7 @@ namespace {
 
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
-template <typename F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using mv::test::MessageOf;
 
 std::string Texts(const TCalendarConversion& c)
 {

@@ -1,3 +1,4 @@
+#include "TestSupport.hpp"
 #include "time/Calendars.hpp"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,7 @@ Extended CivilJD(int y, int m, int d, Extended hour = 0)
     return static_cast<Extended>(n) - 0.5L + hour / 24.0L;
 }
 
-template <typename F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using mv::test::MessageOf;
 
 // ------------------------------------------------------------ reference tables
 

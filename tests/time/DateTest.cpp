@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TestSupport.hpp"
 #include "common/Errors.hpp"
 #include "common/ValueStream.hpp"
 #include "time/Date.hpp"
@@ -11,15 +12,7 @@ using namespace mv;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using mv::test::MessageOf;
 
 }  // namespace
 

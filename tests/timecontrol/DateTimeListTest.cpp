@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TestSupport.hpp"
 #include "common/Errors.hpp"
 #include "time/DeltaT.hpp"
 #include "timecontrol/DateTimeList.hpp"
@@ -18,15 +19,7 @@ std::vector<long double> ItemsOf(const TDateTimeList& l)
     return v;
 }
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using mv::test::MessageOf;
 
 }  // namespace
 
