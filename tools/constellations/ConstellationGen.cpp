@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "../common/DataText.hpp"
+
 namespace {
 
-[[noreturn]] void Fail(const std::string& file, int line, const std::string& what) {
-    std::cerr << file << ":" << line << ": " << what << "\n";
-    std::exit(1);
-}
+using mvgen::Fail;
+using mvgen::ReadSection;
 
 struct Names {
     std::string Abbr, Name, Genitive;
@@ -47,40 +47,6 @@ bool PlainText(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) {
         return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
     });
-}
-
-// Reads the data lines of the one section `section`; returns them with their
-// line numbers and checks the declared count.
-std::vector<std::pair<int, std::string>> ReadSection(const std::string& fileName, const std::string& section) {
-    std::ifstream in(fileName);
-    if (!in) Fail(fileName, 0, "cannot open");
-    const std::regex header("\\[" + section + "\\]\\s+([0-9]+)\\s*");
-    std::vector<std::pair<int, std::string>> lines;
-    long declared = -1;
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        if (line[first] == '[') {
-            std::smatch m;
-            const std::string rest = line.substr(first);
-            if (declared >= 0 || !std::regex_match(rest, m, header))
-                Fail(fileName, lineNo, "unexpected section header");
-            declared = std::stol(m[1].str());
-            continue;
-        }
-        if (declared < 0) Fail(fileName, lineNo, "data before the [" + section + "] header");
-        lines.emplace_back(lineNo, line);
-    }
-    if (declared < 0) Fail(fileName, lineNo, "no [" + section + "] section");
-    if (static_cast<long>(lines.size()) != declared)
-        Fail(fileName, lineNo,
-             "[" + section + "] declares " + std::to_string(declared) + " lines, found " +
-                 std::to_string(lines.size()));
-    return lines;
 }
 
 }  // namespace
@@ -152,16 +118,6 @@ int main(int argc, char** argv) {
         << "std::span<const TConstellationBoundary> ConstellationBoundaries() { return kBoundary; }\n\n"
         << "}  // namespace mv\n";
 
-    // Write only on change so that the core is not rebuilt needlessly.
-    const std::string outName = argv[3];
-    {
-        std::ifstream old(outName);
-        std::ostringstream prev;
-        prev << old.rdbuf();
-        if (old && prev.str() == out.str()) return 0;
-    }
-    std::ofstream file(outName, std::ios::trunc);
-    file << out.str();
-    if (!file) Fail(outName, 0, "cannot write");
+    mvgen::WriteIfChanged(argv[3], out.str());
     return 0;
 }
