@@ -891,6 +891,33 @@ bool TMVMainForm::OpenFile(const std::filesystem::path& file)
     return ok;
 }
 
+void TMVMainForm::OpenTemporaryDocument()
+{
+    const std::filesystem::path file = std::filesystem::path(programDir_) / "Temporary" / "temp.mv";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    try {
+        if (!docs_->OpenDocument(file)) return;
+    } catch (const std::exception&) {
+        Message(QString::fromStdString(OpenFailedMessage(file.string())).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        layout_->Reset();
+        RefreshCommandStates();
+        return;
+    }
+    DocumentToMemo();
+    RefreshStatusTexts();
+    RefreshCommandStates();
+}
+
+bool TMVMainForm::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(OpenTempDocumentEvent)) {
+        OpenTemporaryDocument();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 bool TMVMainForm::SaveFileAs(const std::filesystem::path& file)
 {
     MemoToDocument();

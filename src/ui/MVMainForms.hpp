@@ -7,6 +7,7 @@
 // which then ends as a failed run with "Calculation cancelled.".
 #pragma once
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QByteArray>
 #include <QString>
@@ -100,6 +101,11 @@ public:
     void OpenDroppedFiles(const QList<QUrl>& urls);
     // After the first calculation at start-up (the screenshot option).
     std::function<void()> OnStarted;
+    // The private message 0x0CAB: another part of the program (or another
+    // process through the window) posts it to have "temp.mv" of the
+    // Temporary directory opened; nothing happens when that file is missing.
+    static constexpr int OpenTempDocumentEvent = QEvent::User + 0x0CAB;
+    void OpenTemporaryDocument();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,6 +113,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QAction* MakeAction(const char* name, const char* caption, const QKeySequence& key = QKeySequence());

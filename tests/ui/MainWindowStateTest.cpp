@@ -322,5 +322,22 @@ TEST_F(MainWindowStateTest, DocumentThatFailsToOpenIsReported)
     EXPECT_EQ(fs::file_size(bad), std::string("neither a store nor an older document").size());
 }
 
+TEST_F(MainWindowStateTest, PrivateMessageOpensTheTemporaryDocument)
+{
+    auto form = Start();
+    const fs::path temp = base / "Temporary" / "temp.mv";
+    // Without "temp.mv" the message changes nothing.
+    QCoreApplication::postEvent(form.get(), new QEvent(static_cast<QEvent::Type>(TMVMainForm::OpenTempDocumentEvent)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->Documents().Files.FileName().empty());
+    EXPECT_TRUE(messages.Texts.isEmpty());
+    CopyExample("sun-today.mv", temp);
+    QCoreApplication::postEvent(form.get(), new QEvent(static_cast<QEvent::Type>(TMVMainForm::OpenTempDocumentEvent)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(form->Documents().Files.FileName(), temp);
+    EXPECT_EQ(form->Ephemeris().EphMode(), 6);
+}
+
 }  // namespace
 }  // namespace mv
