@@ -9,11 +9,15 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <vector>
 
 // The guide's resources live in the static library mvui: registering them
 // explicitly keeps the linker from dropping them.
@@ -126,7 +130,10 @@ TUserGuideFrm::TUserGuideFrm(QWidget* parent)
     connect(forwardButton_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
     connect(browser_, &QTextBrowser::backwardAvailable, backButton_, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forwardButton_, &QToolButton::setEnabled);
-    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { SyncContents(); });
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        FitPictures();
+        SyncContents();
+    });
     connect(contents_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
         const QUrl url = ContentsUrl().resolved(QUrl(it->data(Qt::UserRole).toString()));
         if (url != CurrentPage()) ShowPage(url);
@@ -174,6 +181,33 @@ void TUserGuideFrm::FindNext()
 {
     const bool found = Find(findEdit_->text());
     findEdit_->setStyleSheet(found || findEdit_->text().isEmpty() ? QString() : QStringLiteral("color: #C00000;"));
+}
+
+void TUserGuideFrm::FitPictures()
+{
+    // Pictures are shown kPictureWidth pixels wide (the height
+    // follows the picture's aspect ratio).
+    QTextDocument* doc = browser_->document();
+    struct TPicture {
+        int Position, Length;
+        QTextImageFormat Format;
+    };
+    std::vector<TPicture> pictures;  // collected first: formatting splits fragments
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextImageFormat f = frag.charFormat().toImageFormat();
+            if (f.isValid() && !f.hasProperty(QTextFormat::ImageWidth))
+                pictures.push_back({frag.position(), frag.length(), f});
+        }
+    }
+    QTextCursor c(doc);
+    for (TPicture& p : pictures) {
+        p.Format.setWidth(kPictureWidth);
+        c.setPosition(p.Position);
+        c.setPosition(p.Position + p.Length, QTextCursor::KeepAnchor);
+        c.setCharFormat(p.Format);
+    }
 }
 
 void TUserGuideFrm::SyncContents()

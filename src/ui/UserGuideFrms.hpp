@@ -22,6 +22,8 @@ class TUserGuideFrm : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Miravel Ephemeris - User guide";
+    // Largest width of a picture in the guide, pixels.
+    static constexpr int kPictureWidth = 720;
     // The contents page of the embedded guide.
     static QUrl ContentsUrl();
 
@@ -45,6 +47,7 @@ public:
 
 private:
     void FindNext();
+    void FitPictures();
     void SyncContents();
 
     QTextBrowser* browser_;
