@@ -130,9 +130,9 @@ TUserGuideFrm::TUserGuideFrm(QWidget* parent)
     connect(forwardButton_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
     connect(browser_, &QTextBrowser::backwardAvailable, backButton_, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forwardButton_, &QToolButton::setEnabled);
-    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         FitPictures();
-        SyncContents();
+        SyncContents(url);
     });
     connect(contents_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
         const QUrl url = ContentsUrl().resolved(QUrl(it->data(Qt::UserRole).toString()));
@@ -210,9 +210,9 @@ void TUserGuideFrm::FitPictures()
     }
 }
 
-void TUserGuideFrm::SyncContents()
+void TUserGuideFrm::SyncContents(const QUrl& page)
 {
-    const QString file = CurrentPage().adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).fileName();
+    const QString file = page.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery).fileName();
     for (int i = 0; i < contents_->count(); ++i) {
         if (contents_->item(i)->data(Qt::UserRole).toString() == file) {
             const QSignalBlocker block(contents_);

@@ -48,7 +48,8 @@ public:
 private:
     void FindNext();
     void FitPictures();
-    void SyncContents();
+    // Marks the contents entry of the page shown.
+    void SyncContents(const QUrl& page);
 
     QTextBrowser* browser_;
     QListWidget* contents_;
