@@ -20,6 +20,7 @@
 #include "engine/Ephemeris.hpp"
 #include "store/FreeBase.hpp"
 #include "timecontrol/TimeControl.hpp"
+#include "ui/EditorSettingsDlgs.hpp"
 #include "ui/ScriptBoxes.hpp"
 #include "ui/TimeDlgs.hpp"
 
@@ -141,6 +142,10 @@ TTimeControlFrm::TTimeControlFrm(TEphemeris& eph, TTimeControl& control, QWidget
     protectBox_->setObjectName(QStringLiteral("CBProtect"));
     tools->addSeparator();
     tools->addWidget(protectBox_);
+    QAction* editorSettings =
+        tools->addAction(QStringLiteral("Settings"), this, [this] { EditorSettingsDialog(); });
+    editorSettings->setObjectName(QStringLiteral("SBEditorSettings"));
+    editorSettings->setToolTip(QStringLiteral("Editor settings"));
     layout->addWidget(tools);
 
     protectAction_ = new QAction(QStringLiteral("Protect script"), this);
@@ -169,6 +174,7 @@ TTimeControlFrm::TTimeControlFrm(TEphemeris& eph, TTimeControl& control, QWidget
         menu->addAction(QStringLiteral("Open..."), this, [this] { OpenScript(); });
         menu->addAction(QStringLiteral("Save..."), this, [this] { SaveScript(); });
         menu->addAction(protectAction_);
+        menu->addAction(QStringLiteral("Editor settings..."), this, [this] { EditorSettingsDialog(); });
         menu->exec(editor_->mapToGlobal(pos));
     });
     layout->addWidget(editor_, 1);
@@ -210,23 +216,22 @@ void TTimeControlFrm::Detach()
     control_.SetUI(nullptr);
 }
 
-void TTimeControlFrm::ApplySettings(const TScriptEditorSettings& settings)
+void ApplyEditorSettings(QsciScintilla& editor, QsciLexerPascal& lexer, const TScriptEditorSettings& settings)
 {
-    settings_ = settings;
     QFont font(QString::fromStdString(settings.FontName));
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(settings.FontSize);
     const QColor text = TScriptEditorSettings::ToColor(settings.FontColor);
-    lexer_->setDefaultFont(font);
-    lexer_->setDefaultColor(text);
-    lexer_->setFont(font, -1);
-    lexer_->setColor(text, -1);
+    lexer.setDefaultFont(font);
+    lexer.setDefaultColor(text);
+    lexer.setFont(font, -1);
+    lexer.setColor(text, -1);
     auto apply = [&](int style, const TScriptEditorSettings::TStyle& s) {
         QFont f(font);
         f.setItalic((s.Style & 1) != 0);
         f.setBold((s.Style & 2) != 0);
-        lexer_->setFont(f, style);
-        lexer_->setColor(TScriptEditorSettings::ToColor(s.TextColor), style);
+        lexer.setFont(f, style);
+        lexer.setColor(TScriptEditorSettings::ToColor(s.TextColor), style);
     };
     using S = TScriptEditorSettings;
     for (int st : {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine})
@@ -237,12 +242,43 @@ void TTimeControlFrm::ApplySettings(const TScriptEditorSettings& settings)
         apply(st, settings.Styles[S::Strings]);
     for (int st : {QsciLexerPascal::Default, QsciLexerPascal::Identifier, QsciLexerPascal::Operator})
         apply(st, settings.Styles[S::Identifiers]);
-    editor_->setCaretLineBackgroundColor(TScriptEditorSettings::ToColor(settings.ActiveLineBgColor));
-    editor_->setMarginsFont(font);
-    editor_->setMarginWidth(0, QStringLiteral("00000"));
+    editor.setCaretLineBackgroundColor(TScriptEditorSettings::ToColor(settings.ActiveLineBgColor));
+    editor.setMarginsFont(font);
+    editor.setMarginWidth(0, QStringLiteral("00000"));
     // The current line's text colour: Scintilla colours the current line's
     // background only; the caret takes the line's text colour.
-    editor_->setCaretForegroundColor(TScriptEditorSettings::ToColor(settings.ActiveLineTextColor));
+    editor.setCaretForegroundColor(TScriptEditorSettings::ToColor(settings.ActiveLineTextColor));
+}
+
+void TTimeControlFrm::ApplySettings(const TScriptEditorSettings& settings)
+{
+    settings_ = settings;
+    ApplyEditorSettings(*editor_, *lexer_, settings_);
+    lexer_->setDefaultPaper(background_);
+    lexer_->setPaper(background_, -1);
+}
+
+void TTimeControlFrm::SetColors(const QColor& background, const QColor& font)
+{
+    background_ = background;
+    lexer_->setDefaultPaper(background_);
+    lexer_->setPaper(background_, -1);
+    for (QLabel* l : {position_, modified_}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, font);
+        l->setPalette(p);
+    }
+}
+
+bool TTimeControlFrm::EditorSettingsDialog()
+{
+    TEditorSettingsDlg dialog(this);
+    dialog.LoadFrom(settings_);
+    const bool ok = ExecEditorSettingsDlg ? ExecEditorSettingsDlg(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok) return false;
+    ApplySettings(dialog.Settings());
+    if (EditorSettingsChanged) EditorSettingsChanged(settings_);
+    return true;
 }
 
 void TTimeControlFrm::SetEditorText(const std::string& text)

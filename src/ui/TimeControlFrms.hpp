@@ -61,6 +61,10 @@ struct TScriptEditorSettings {
     static QColor ToColor(std::int32_t windowsColor);
 };
 
+// Gives a script editor and its Pascal lexer the font, colours and styles of
+// settings (the pane's editor and the editor settings dialog's sample).
+void ApplyEditorSettings(QsciScintilla& editor, QsciLexerPascal& lexer, const TScriptEditorSettings& settings);
+
 class TTimeControlFrm : public QWidget {
     Q_OBJECT
 public:
@@ -131,6 +135,11 @@ public:
     // Settings of the editor.
     void ApplySettings(const TScriptEditorSettings& settings);
     const TScriptEditorSettings& Settings() const { return settings_; }
+    // The editor settings dialog; on OK the settings are applied and handed
+    // to EditorSettingsChanged (which stores them). Returns whether OK was pressed.
+    bool EditorSettingsDialog();
+    // The pane's colours: the editor's background and the pane's text.
+    void SetColors(const QColor& background, const QColor& font);
 
     // Hooks of the main window.
     std::function<void()> Recalculate;           // opening and generating recalculate
@@ -145,6 +154,11 @@ public:
     std::function<QString(const QString& dir, const QString& filter)> AskSaveFile;
     // Runs the time span dialog modally (tests replace it); returns whether OK was pressed.
     std::function<bool(class TTimeDlg& dialog)> ExecTimeDlg;
+    // Runs the editor settings dialog modally (tests replace it); returns whether OK was pressed.
+    std::function<bool(class TEditorSettingsDlg& dialog)> ExecEditorSettingsDlg;
+    // The settings taken from the editor settings dialog (the main window
+    // stores them in the configuration).
+    std::function<void(const TScriptEditorSettings&)> EditorSettingsChanged;
 
 private:
     void UpdateStatus();
@@ -167,6 +181,7 @@ private:
     QMenu* templateMenu_ = nullptr;
     std::filesystem::path documentsDir_;
     TScriptEditorSettings settings_;
+    QColor background_ = Qt::white;
     bool settingText_ = false;
     std::string lastSynced_;  // the text last exchanged with the control
 };
