@@ -17,9 +17,51 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
+#include "events/EventCalculator.hpp"
+#include "time/JulianDate.hpp"
+#include "time/TextFormats.hpp"
+#include "timecontrol/DateTimeList.hpp"
+#include "timecontrol/ScriptHost.hpp"
+#include "timecontrol/ScriptInterpreter.hpp"
+#include "ui/EventCalculatorDlgs.hpp"
 
 namespace mv {
+
+namespace {
+
+constexpr const char* kEventCalculatorEntry = "Event calculator...";
+
+// The time shift field's value in seconds (a DHMS text or an expression such
+// as StdTimeZone); the observer's zone when it cannot be read or lies beyond
+// 12 hours.
+std::int32_t ShiftSeconds(const std::string& text, const TObserverData& observer)
+{
+    Extended days = 0;
+    bool ok = false;
+    try {
+        days = DHMS(text);
+        ok = true;
+    } catch (const EMiravelError&) {
+        TDateTimeList list;
+        TScriptInterpreter interpreter;
+        TScriptHost host(list, observer);
+        host.Register(interpreter);
+        std::string message;
+        try {
+            ok = interpreter.EvaluateExpression(text, days, message);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    if (ok && days >= -0.5L && days <= 0.5L) return static_cast<std::int32_t>(RoundHalfEven(days * 86400.0L));
+    const std::int32_t zone = observer.StdTimeZone();
+    return zone >= -43200 && zone <= 43200 ? zone : 0;
+}
+
+}  // namespace
 
 const char* const TTimeDlg::ExamplesHint = "Enter '?' for examples";
 
@@ -80,16 +122,16 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
     layout->addWidget(scaleBox);
 
     auto* form = new QFormLayout;
-    auto line = [&](QLineEdit*& edit, const char* label, const QStringList& examples) {
+    auto line = [&](QLineEdit*& edit, const char* label, const QStringList& examples, bool events = false) {
         edit = new QLineEdit;
         edit->setToolTip(QString::fromLatin1(ExamplesHint));
         edit->setPlaceholderText(QString::fromLatin1(ExamplesHint));
-        AttachExamples(edit, examples);
+        AttachExamples(edit, examples, events);
         form->addRow(QString::fromLatin1(label), edit);
     };
     line(timeShift_, "Time shift:", SpanExamples());
-    line(jd0_, "Start time:", TimeExamples());
-    line(jd1_, "End time:", TimeExamples());
+    line(jd0_, "Start time:", TimeExamples(), true);
+    line(jd1_, "End time:", TimeExamples(), true);
     line(stepSize_, "Step size:", SpanExamples());
     stepsA_ = new QSpinBox;
     stepsA_->setRange(0, 999999);
@@ -97,7 +139,7 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
     stepsB_->setRange(0, 999999);
     form->addRow(QStringLiteral("Steps ahead:"), stepsA_);
     form->addRow(QStringLiteral("Steps back:"), stepsB_);
-    line(goTo_, "Go to:", TimeExamples());
+    line(goTo_, "Go to:", TimeExamples(), true);
     layout->addLayout(form);
 
     auto* discBox = new QGroupBox(QStringLiteral("Discrete time values"));
@@ -108,6 +150,9 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
     auto* discButtons = new QHBoxLayout;
     loadDiscrete_ = new QPushButton(QStringLiteral("Load..."));
     saveDiscrete_ = new QPushButton(QStringLiteral("Save..."));
+    events_ = new QPushButton(QStringLiteral("Events..."));
+    events_->setObjectName(QStringLiteral("EventsButton"));
+    discButtons->addWidget(events_);
     discButtons->addStretch(1);
     discButtons->addWidget(loadDiscrete_);
     discButtons->addWidget(saveDiscrete_);
@@ -126,21 +171,75 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
     });
     connect(loadDiscrete_, &QPushButton::clicked, this, &TTimeDlg::LoadDiscrete);
     connect(saveDiscrete_, &QPushButton::clicked, this, &TTimeDlg::SaveDiscrete);
+    connect(events_, &QPushButton::clicked, this, [this] { EventsForDiscrete(); });
 
     SetData(TTimeDlgData::FrameDefaults());
 }
 
-void TTimeDlg::AttachExamples(QLineEdit* edit, const QStringList& examples)
+void TTimeDlg::AttachExamples(QLineEdit* edit, const QStringList& examples, bool events)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, examples](const QString& text) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, examples, events](const QString& text) {
         if (!text.contains(QLatin1Char('?'))) return;
         QString rest = text;
         rest.remove(QLatin1Char('?'));
         edit->setText(rest);
         QMenu menu(this);
+        QAction* calculator = nullptr;
+        if (events) {
+            calculator = menu.addAction(QString::fromLatin1(kEventCalculatorEntry));
+            menu.addSeparator();
+        }
         for (const QString& e : examples) menu.addAction(e);
-        if (QAction* chosen = menu.exec(edit->mapToGlobal(QPoint(0, edit->height())))) edit->setText(chosen->text());
+        QAction* chosen = menu.exec(edit->mapToGlobal(QPoint(0, edit->height())));
+        if (chosen == nullptr) return;
+        if (chosen == calculator)
+            EventForField(*edit);
+        else
+            edit->setText(chosen->text());
     });
+}
+
+std::optional<QString> TTimeDlg::EventText(int mode, const QString& start)
+{
+    TEventCalculatorDlg dialog(this);
+    dialog.SetMode(mode);
+    dialog.SetObserver(observer_);
+    dialog.SetValidRange(firstJD_, lastJD_);
+    dialog.SetUseET(et_->isChecked());
+    const std::int32_t shift = ShiftSeconds(Trim(timeShift_->text().toStdString()), observer_);
+    dialog.SetTimeShift(shift);
+    // A field holding a date starts the search there; anything else at today.
+    QString startText = QStringLiteral("TODAY");
+    try {
+        StrToJD(start.trimmed().toStdString(), shift);
+        startText = start.trimmed();
+    } catch (const EMiravelError&) {
+    }
+    dialog.SetStartText(startText);
+    const bool ok = ExecEventDlg ? ExecEventDlg(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok || !dialog.ResultsValid()) return std::nullopt;
+    return dialog.ResultText();
+}
+
+bool TTimeDlg::EventForField(QLineEdit& edit)
+{
+    const auto text = EventText(TEventCalculatorDlg::emOK, edit.text());
+    if (!text || text->trimmed().isEmpty()) return false;
+    edit.setText(QString::fromStdString(EventTextForTimeField(text->toStdString())));
+    return true;
+}
+
+bool TTimeDlg::EventsForDiscrete()
+{
+    const auto text = EventText(TEventCalculatorDlg::emCreateList, QString());
+    if (!text) return false;
+    // Hour-only texts (the passages of the inner planets) are read as full hours.
+    QStringList lines = text->split(QStringLiteral("\r\n"));
+    for (QString& l : lines) l = QString::fromStdString(EventTextForTimeField(l.toStdString()));
+    QString current = discrete_->toPlainText();
+    if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n'))) current += QLatin1Char('\n');
+    discrete_->setPlainText(current + lines.join(QLatin1Char('\n')));
+    return true;
 }
 
 void TTimeDlg::UpdateEnabled()
@@ -155,6 +254,7 @@ void TTimeDlg::UpdateEnabled()
     discrete_->setEnabled(def == 2);
     loadDiscrete_->setEnabled(def == 2);
     saveDiscrete_->setEnabled(def == 2);
+    events_->setEnabled(def == 2);
     deltaT_->setEnabled(ut_->isChecked());
 }
 

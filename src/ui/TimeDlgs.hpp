@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "common/Extended.hpp"
 #include "timecontrol/TimeDlgData.hpp"
@@ -24,6 +25,7 @@ class QSpinBox;
 
 namespace mv {
 
+class TEventCalculatorDlg;
 class TObserverData;
 
 class TTimeDlg : public QDialog {
@@ -62,12 +64,25 @@ public:
     std::function<void(const QString&)> ShowMessage;
     std::function<void()> DeltaTDialog;
 
+    // The event calculator, offered in the examples of the time fields (mode
+    // 0: one instant for the field, a trailing " h" becomes ":00") and by the
+    // discrete values' "Events..." button (mode 1: the list is appended).
+    // Both set the observer, valid range, time scale and time shift of this
+    // dialog and return whether a text was taken.
+    bool EventForField(QLineEdit& edit);
+    bool EventsForDiscrete();
+    QPushButton& EventsButton() const { return *events_; }
+    // Runs the configured event calculator; the dialog itself (exec) unless
+    // replaced (tests).
+    std::function<bool(TEventCalculatorDlg& dialog)> ExecEventDlg;
+
 public slots:
     void accept() override;
 
 private:
     void UpdateEnabled();
-    void AttachExamples(QLineEdit* edit, const QStringList& examples);
+    void AttachExamples(QLineEdit* edit, const QStringList& examples, bool events = false);
+    std::optional<QString> EventText(int mode, const QString& start);
     void LoadDiscrete();
     void SaveDiscrete();
 
@@ -88,6 +103,7 @@ private:
     QPlainTextEdit* discrete_ = nullptr;
     QPushButton* loadDiscrete_ = nullptr;
     QPushButton* saveDiscrete_ = nullptr;
+    QPushButton* events_ = nullptr;
 };
 
 }  // namespace mv
