@@ -207,9 +207,12 @@ TEventCalculatorDlg::TEventCalculatorDlg(QWidget* parent)
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
         if (!building_ && SpecOf(current)) Run();
     });
-    connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+    // Clicking (or activating) the selected event again runs it after a field changed.
+    auto again = [this](QTreeWidgetItem* item, int) {
         if (!building_ && item == tree_->currentItem() && SpecOf(item) && !valid_) Run();
-    });
+    };
+    connect(tree_, &QTreeWidget::itemActivated, this, again);
+    connect(tree_, &QTreeWidget::itemClicked, this, again);
     for (QLineEdit* e : {start_, timeShift_, stepsA_, stepsB_})
         connect(e, &QLineEdit::textEdited, this, [this] { FieldChanged(); });
     connect(ut_, &QRadioButton::toggled, this, [this](bool isUT) {
