@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,7 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kEventCalculatorEntry = "Event calculator...";
+constexpr const char* kEventCalculatorEntry = "Astronomical event calculator";
 
 // The time shift field's value in seconds (a DHMS text or an expression such
 // as StdTimeZone); the observer's zone when it cannot be read or lies beyond
@@ -126,8 +127,21 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
         edit = new QLineEdit;
         edit->setToolTip(QString::fromLatin1(ExamplesHint));
         edit->setPlaceholderText(QString::fromLatin1(ExamplesHint));
-        AttachExamples(edit, examples, events);
-        form->addRow(QString::fromLatin1(label), edit);
+        AttachExamples(edit, examples);
+        if (!events) {
+            form->addRow(QString::fromLatin1(label), edit);
+            return;
+        }
+        // A time field can take an instant from the event calculator.
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        auto* button = new QToolButton;
+        button->setText(QStringLiteral("..."));
+        button->setToolTip(QString::fromLatin1(kEventCalculatorEntry));
+        QLineEdit* target = edit;
+        connect(button, &QToolButton::clicked, this, [this, target] { EventForField(*target); });
+        row->addWidget(button);
+        form->addRow(QString::fromLatin1(label), row);
     };
     line(timeShift_, "Time shift:", SpanExamples());
     line(jd0_, "Start time:", TimeExamples(), true);
@@ -176,26 +190,16 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
     SetData(TTimeDlgData::FrameDefaults());
 }
 
-void TTimeDlg::AttachExamples(QLineEdit* edit, const QStringList& examples, bool events)
+void TTimeDlg::AttachExamples(QLineEdit* edit, const QStringList& examples)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, examples, events](const QString& text) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, examples](const QString& text) {
         if (!text.contains(QLatin1Char('?'))) return;
         QString rest = text;
         rest.remove(QLatin1Char('?'));
         edit->setText(rest);
         QMenu menu(this);
-        QAction* calculator = nullptr;
-        if (events) {
-            calculator = menu.addAction(QString::fromLatin1(kEventCalculatorEntry));
-            menu.addSeparator();
-        }
         for (const QString& e : examples) menu.addAction(e);
-        QAction* chosen = menu.exec(edit->mapToGlobal(QPoint(0, edit->height())));
-        if (chosen == nullptr) return;
-        if (chosen == calculator)
-            EventForField(*edit);
-        else
-            edit->setText(chosen->text());
+        if (QAction* chosen = menu.exec(edit->mapToGlobal(QPoint(0, edit->height())))) edit->setText(chosen->text());
     });
 }
 

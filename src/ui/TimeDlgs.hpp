@@ -64,9 +64,9 @@ public:
     std::function<void(const QString&)> ShowMessage;
     std::function<void()> DeltaTDialog;
 
-    // The event calculator, offered in the examples of the time fields (mode
-    // 0: one instant for the field, a trailing " h" becomes ":00") and by the
-    // discrete values' "Events..." button (mode 1: the list is appended).
+    // The event calculator, offered by the "..." buttons of the time fields
+    // (mode 0: one instant for the field, a trailing " h" becomes ":00") and
+    // by the discrete values' "Events..." button (mode 1: the list is appended).
     // Both set the observer, valid range, time scale and time shift of this
     // dialog and return whether a text was taken.
     bool EventForField(QLineEdit& edit);
@@ -81,7 +81,7 @@ public slots:
 
 private:
     void UpdateEnabled();
-    void AttachExamples(QLineEdit* edit, const QStringList& examples, bool events = false);
+    void AttachExamples(QLineEdit* edit, const QStringList& examples);
     std::optional<QString> EventText(int mode, const QString& start);
     void LoadDiscrete();
     void SaveDiscrete();
