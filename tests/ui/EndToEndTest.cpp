@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 
 #include "store/Document.hpp"
 #include "store/FreeBase.hpp"
@@ -102,6 +103,37 @@ TEST(EndToEndTest, ScreenshotAndStateRestoredAtSecondStart)
         for (int x = 0; x < image.width(); x += 4, ++total) same += image.pixel(x, y) == second.pixel(x, y) ? 1 : 0;
     std::printf("pixels equal in both screenshots: %d of %d\n", same, total);
     EXPECT_GT(same, total * 9 / 10);
+}
+
+TEST(EndToEndTest, ProgramDirectoryWithoutAccessStopsWithThePrivilegesMessage)
+{
+    test::App();
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "needs the built program";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A file where the Documents directory must be: it can be neither created
+    // nor written to, whoever runs the test (permission bits do not stop root).
+    const fs::path programDir = fs::path(dir.path().toStdString()) / "program dir";
+    fs::create_directories(programDir);
+    { std::ofstream(programDir / "Documents") << "not a directory"; }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    const QString shot = dir.filePath(QStringLiteral("never.png"));
+    p.start(program, {QStringLiteral("--data-dir"), QString::fromStdString(programDir.string()),
+                      QStringLiteral("--screenshot"), shot});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("has insufficient privileges to access the installation directory (")))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot));
+    // Nothing was lost: the file in the way is untouched, no mv.ini was made.
+    EXPECT_EQ(fs::file_size(programDir / "Documents"), std::string("not a directory").size());
+    EXPECT_FALSE(fs::exists(programDir / "mv.ini"));
 }
 
 }  // namespace

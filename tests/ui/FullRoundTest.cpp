@@ -85,13 +85,23 @@ TEST(FullRoundTest, ExampleDocumentF9GridEqualsMvcli)
     const int fixedRows = g.FixedRows();
     const int fixedCols = g.FixedCols();
     ASSERT_EQ(fixedRows, 2);
-    // mvcli: index, then the grid's columns in the grid's order.
+    // mvcli prints an index, the date/time, the JD and then the grid's other
+    // columns; body columns are "body:caption" there and body over caption
+    // in the grid. Every grid column is found in mvcli's header.
     const QStringList& header = cli[0];
-    ASSERT_EQ(header.size(), 1 + g.ColCount());
     ASSERT_EQ(static_cast<int>(cli.size()) - 1, g.RowCount() - fixedRows);
-    // Body columns are "body:caption" in mvcli and body over caption in the grid.
-    for (int c = fixedCols; c < g.ColCount(); ++c)
-        EXPECT_EQ(header[c + 1], BodyOver(g, c) + QLatin1Char(':') + QString::fromStdString(g.Cell(c, 1))) << "column " << c;
+    std::vector<qsizetype> source;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        const QString caption = QString::fromStdString(g.Cell(c, 1)).trimmed();
+        const QString name = c == 0 ? QStringLiteral("datetime")
+                             : c < fixedCols ? caption
+                                             : BodyOver(g, c) + QLatin1Char(':') + caption;
+        source.push_back(header.indexOf(name));
+        EXPECT_GE(source.back(), 0) << "grid column " << c << " \"" << name.toStdString() << "\" not in mvcli's header "
+                                    << header.join(QLatin1Char('|')).toStdString();
+    }
+    // And no body column of mvcli is missing from the grid.
+    EXPECT_EQ(header.filter(QStringLiteral(":")).size(), g.ColCount() - fixedCols);
 
     int compared = 0;
     int different = 0;
@@ -99,12 +109,14 @@ TEST(FullRoundTest, ExampleDocumentF9GridEqualsMvcli)
         const QStringList& line = cli[static_cast<std::size_t>(r - fixedRows + 1)];
         ASSERT_EQ(line.size(), header.size()) << "row " << r;
         for (int c = 0; c < g.ColCount(); ++c) {
+            if (source[static_cast<std::size_t>(c)] < 0) continue;
             ++compared;
             const QString cell = QString::fromStdString(g.Cell(c, r));
-            if (cell.trimmed() != line[c + 1].trimmed()) {
+            const QString expected = line[source[static_cast<std::size_t>(c)]];
+            if (cell.trimmed() != expected.trimmed()) {
                 ++different;
-                ADD_FAILURE() << "row " << r << " column " << c << ": grid \"" << cell.toStdString()
-                              << "\", mvcli \"" << line[c + 1].toStdString() << "\"";
+                ADD_FAILURE() << "row " << r << " column " << c << ": grid \"" << cell.toStdString() << "\", mvcli \""
+                              << expected.toStdString() << "\"";
             }
         }
     }
