@@ -36,6 +36,9 @@
 #include "timecontrol/TimeControl.hpp"
 #include "sources/DE404.hpp"
 #include "timecontrol/DateTimeList.hpp"
+#include "time/DeltaT.hpp"
+#include "ui/ColorsDlgs.hpp"
+#include "ui/DeltaTDlgs.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MemoFrms.hpp"
 #include "ui/ResultGrids.hpp"
@@ -58,7 +61,7 @@ const std::set<QString>& PendingCommands()
 {
     static const std::set<QString> names = {
         "actFileExport", "actFilePrint",
-        "actEphemerisDeltaT", "actEphemerisObserver", "actViewColors", "actToolsBSC",
+        "actEphemerisObserver", "actToolsBSC",
         "actToolCalendars", "actToolsEventCalculator", "actHelpDocumentation",
         // XY plot, parametric plot, 3D viewer, star chart
         "actPlotPrimary", "actPlotSecondary", "actPlotSeries", "actPlotSettings", "actPlotGrid", "actPlotReset",
@@ -209,9 +212,10 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent)
     timeFrm_->Recalculate = [this] { Recalculate(); };
     timeFrm_->TextChanged = [this] { eph_->SetNeedsRecalculation(true); };
     timeFrm_->ShowPane = [this] { BringToFront(Dock(QStringLiteral("DCTimeControl"))); };
-    timeFrm_->DeltaTDialog = [this] {
-        QAction* a = Action(QStringLiteral("actEphemerisDeltaT"));
-        if (a != nullptr && a->isEnabled()) a->trigger();
+    // From the time dialog the delta T dialog only changes the settings.
+    timeFrm_->DeltaTDialog = [this] { DeltaTCommand(false); };
+    timeFrm_->EditorSettingsChanged = [this](const TScriptEditorSettings& settings) {
+        if (cfg_.Active()) settings.Save(cfg_, std::string(cfg::DateTimeControl));
     };
     connect(Action(QStringLiteral("actEphemerisDateTime")), &QAction::triggered, this,
             [this] { timeFrm_->TimeSpanDialog(); });
@@ -396,7 +400,7 @@ void TMVMainForm::CreateActions()
     on(MakeAction("actEphemerisData", "Ephemeris data...", QKeySequence(Qt::ALT | Qt::Key_D)),
        [this] { EphemerisDataCommand(); });
     MakeAction("actEphemerisDateTime", "Time span...", QKeySequence(Qt::ALT | Qt::Key_T));
-    MakeAction("actEphemerisDeltaT", "&delta T...");
+    on(MakeAction("actEphemerisDeltaT", "&delta T..."), [this] { DeltaTCommand(true); });
     MakeAction("actEphemerisObserver", "&Observer...", QKeySequence(Qt::ALT | Qt::Key_O));
     QAction* refraction = MakeAction("actEphemerisRefraction", "&Refraction...");
     refraction->setCheckable(true);
@@ -458,7 +462,7 @@ void TMVMainForm::CreateActions()
         toolBar_->setVisible(!toolBar_->isVisible());
         RefreshCommandStates();
     });
-    MakeAction("actViewColors", "&Colors...");
+    on(MakeAction("actViewColors", "&Colors..."), [this] { ColorsCommand(); });
 
     // Tools
     MakeAction("actToolsBSC", "&Bright Star Catalogue...");
@@ -674,9 +678,46 @@ void TMVMainForm::FollowRow()
 
 void TMVMainForm::ApplyColors()
 {
-    // "Main\C1" .. "Main\C3" of the configuration; its defaults until then.
-    ephFrm_->SetColors(QColor(Qt::white), QColor(0xF0, 0xF0, 0xF0), QColor(Qt::black));
-    memoFrm_->SetColors(QColor(Qt::white), QColor(Qt::black));
+    // "Main\C1" background, "Main\C2" header and frames, "Main\C3" font
+    // (absent keys: their defaults); the XY and parametric plots take all
+    // three once they exist. The script editor re-reads its settings.
+    const TMainColors c = ReadMainColors(cfg_);
+    const QColor background = ColorFromValue(c.Background);
+    const QColor font = ColorFromValue(c.Font);
+    ephFrm_->SetColors(background, ColorFromValue(c.HeaderFrame), font);
+    timeFrm_->SetColors(background, font);
+    memoFrm_->SetColors(background, font);
+    if (cfg_.Active()) {
+        TScriptEditorSettings editorSettings;
+        editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));
+        timeFrm_->ApplySettings(editorSettings);
+    }
+}
+
+void TMVMainForm::ColorsCommand()
+{
+    TColorsDlg dlg(this);
+    dlg.LoadFrom(cfg_);
+    if (dlg.exec() != QDialog::Accepted) return;
+    dlg.StoreTo(cfg_);
+    ApplyColors();
+}
+
+void TMVMainForm::DeltaTCommand(bool recalculate)
+{
+    TDeltaTDlg dlg(this);
+    if (ShowMessage) dlg.ShowMessage = [this](const QString& text) { Message(text); };
+    dlg.LoadFrom(std::filesystem::path(programDir_) / DeltaTDirectoryName);
+    const bool useInternal = UseInternalDeltaTTable();
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (!recalculate) return;
+    if (ok) {
+        eph_->SetNeedsRecalculation(true);
+        Recalculate();
+    } else if (UseInternalDeltaTTable() != useInternal) {
+        // The switch acted at once: the results no longer match it.
+        eph_->SetNeedsRecalculation(true);
+    }
 }
 
 void TMVMainForm::RefreshStatusTexts() { status_->SetTexts(StatusPanelTexts(*eph_)); }

@@ -129,6 +129,12 @@ private:
     void FollowRow();
     void Message(const QString& text);
     void ApplyColors();
+    // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
+    void ColorsCommand();
+    // The delta T dialog; with recalculate (the menu command) OK marks the
+    // results obsolete and recalculates, without it (the time dialog) the
+    // dialog only changes the settings.
+    void DeltaTCommand(bool recalculate);
     void OpenCfg();
     void RestoreStartState();
     void RebuildReopenCommands();
