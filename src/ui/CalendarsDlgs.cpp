@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <exception>
+#include <string>
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
@@ -209,11 +210,18 @@ bool TCalendarsDlg::ApplyRow(TCalendarKind kind)
     TRowWidgets& r = rows_[Index(kind)];
     if (kind == TCalendarKind::Mayan) return true;
     if (r.Year->text() == r.ShownYear && r.Day->text() == r.ShownDay) return true;
+    std::string dayText = r.Day->text().toStdString();
+    if (r.Day->text() == r.ShownDay) {
+        // Only the year changed: keep the time of day exactly, not as the
+        // three decimals of the field.
+        const TCalendar& c = conv_.Calendar(kind);
+        std::string exact = FloatToFixed(static_cast<Extended>(c.Day()) + c.DayFraction(), 15);
+        if (exact.rfind(std::to_string(c.Day()) + ".", 0) == 0) dayText = std::move(exact);
+    }
     busy_ = true;
     bool ok = true;
     try {
-        conv_.EnterDate(kind, r.Year->text().toStdString(), conv_.Calendar(kind).Month(),
-                        r.Day->text().toStdString());
+        conv_.EnterDate(kind, r.Year->text().toStdString(), conv_.Calendar(kind).Month(), dayText);
         Refresh();
     } catch (const std::exception& e) {
         ok = false;
@@ -318,8 +326,13 @@ bool TCalendarsDlg::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (event->type() == QEvent::Wheel && monthRow >= 0) {
-        const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (dy != 0) StepMonth(static_cast<TCalendarKind>(monthRow), dy > 0 ? +1 : -1);
+        // One month per notch (120); fine-grained wheels and touch pads add up.
+        wheelSum_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        while (wheelSum_ >= 120 || wheelSum_ <= -120) {
+            const int step = wheelSum_ > 0 ? +1 : -1;
+            wheelSum_ -= 120 * step;
+            StepMonth(static_cast<TCalendarKind>(monthRow), step);
+        }
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -122,6 +122,7 @@ private:
     QDialogButtonBox* buttons_ = nullptr;
     QString shownLongCount_;
     QString shownJD_;
+    int wheelSum_ = 0;   // wheel angle not yet turned into month steps
     bool busy_ = false;  // inside an apply (a message box may take the focus)
 };
 

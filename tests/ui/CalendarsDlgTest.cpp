@@ -171,6 +171,10 @@ TEST_F(CalendarsDlgTest, TypedDatesSetEveryRow)
     EXPECT_EQ(dlg.HaabLabel().text(), QStringLiteral("3 Kankin"));
     EXPECT_EQ(dlg.TzolkinLabel().text(), QStringLiteral("4 Ahau"));
     ExpectRows(dlg, {{K::Gregorian, "2012", "December", "21.500", kMiddleDot}});
+    // A new year alone keeps the time of day exactly (2012 December 21 -> 2013 December 21: 365 days).
+    dlg.SetJD(2456283.123456789L);
+    Enter(dlg.YearEdit(K::Gregorian), QStringLiteral("2013"));
+    EXPECT_NEAR(static_cast<double>(dlg.JD() - 2456648.123456789L), 0.0, 1e-9);
     EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('|')).toStdString();
 }
 
@@ -267,7 +271,9 @@ TEST_F(CalendarsDlgTest, MonthStepsWrapWithinTheYearAndClampTheDay)
     };
     wheel(120);
     ExpectRows(dlg, {{K::Gregorian, "2001", "January", "28.000", QString()}});
-    wheel(-120);
+    wheel(-60);  // half a notch waits for the other half
+    ExpectRows(dlg, {{K::Gregorian, "2001", "January", "28.000", QString()}});
+    wheel(-60);
     wheel(-120);
     ExpectRows(dlg, {{K::Gregorian, "2001", "November", "28.000", QString()}});
     // Coptic Mesore 30 -> Epagomene, 6 days after a year y = 3 mod 4, else 5;
