@@ -705,7 +705,9 @@ void TMVMainForm::ColorsCommand()
 
 void TMVMainForm::DeltaTCommand(bool recalculate)
 {
-    TDeltaTDlg dlg(this);
+    // Over the time dialog when opened from there.
+    QWidget* modal = QApplication::activeModalWidget();
+    TDeltaTDlg dlg(modal != nullptr ? modal : this);
     if (ShowMessage) dlg.ShowMessage = [this](const QString& text) { Message(text); };
     dlg.LoadFrom(std::filesystem::path(programDir_) / DeltaTDirectoryName);
     const bool useInternal = UseInternalDeltaTTable();
