@@ -30,6 +30,7 @@
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
+#include "time/Calendars.hpp"
 #include "store/Config.hpp"
 #include "store/Document.hpp"
 #include "store/Paths.hpp"
@@ -37,6 +38,7 @@
 #include "sources/DE404.hpp"
 #include "timecontrol/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
+#include "ui/CalendarsDlgs.hpp"
 #include "ui/ColorsDlgs.hpp"
 #include "ui/DeltaTDlgs.hpp"
 #include "ui/EphemerisFrms.hpp"
@@ -62,7 +64,7 @@ const std::set<QString>& PendingCommands()
     static const std::set<QString> names = {
         "actFileExport", "actFilePrint",
         "actEphemerisObserver", "actToolsBSC",
-        "actToolCalendars", "actToolsEventCalculator", "actHelpDocumentation",
+        "actToolsEventCalculator", "actHelpDocumentation",
         // XY plot, parametric plot, 3D viewer, star chart
         "actPlotPrimary", "actPlotSecondary", "actPlotSeries", "actPlotSettings", "actPlotGrid", "actPlotReset",
         "actPlotCopyToClipboard", "actPlotSaveAsGraphicsFile", "actParamPlotAssign", "actParamPlotSettings",
@@ -466,7 +468,7 @@ void TMVMainForm::CreateActions()
 
     // Tools
     MakeAction("actToolsBSC", "&Bright Star Catalogue...");
-    MakeAction("actToolCalendars", "Calendar conversion...");
+    on(MakeAction("actToolCalendars", "Calendar conversion..."), [this] { CalendarsCommand(); });
     MakeAction("actToolsEventCalculator", "Astronomical event calculator...");
 
     // Help
@@ -720,6 +722,25 @@ void TMVMainForm::DeltaTCommand(bool recalculate)
         // The switch acted at once: the results no longer match it.
         eph_->SetNeedsRecalculation(true);
     }
+}
+
+void TMVMainForm::CalendarsCommand()
+{
+    // Close alone; the reform date of the local Julian/Gregorian calendar and
+    // the current row's instant once there are rows (else the dialog's start).
+    TCalendarsDlg dlg(this);
+    dlg.ShowMessage = [this](const QString& text) { Message(text); };
+    dlg.SetMode(TCalendarsDlgMode::Close);
+    try {
+        if (const auto* jg = dynamic_cast<const TJulianGregorianCal*>(eph_->LocalCalendarObject()))
+            dlg.SetIntroduction(jg->Introduction());
+        const TDateTimeList& list = eph_->DateTimeList();
+        const std::int32_t row = eph_->GridRowIndex();
+        if (list.Count() > 0 && row >= list.FirstIndex() && row <= list.LastIndex()) dlg.SetJD(list.Items(row));
+    } catch (const EMiravelError&) {
+        // An instant or reform date outside the calendars' range: the start values.
+    }
+    dlg.exec();
 }
 
 void TMVMainForm::RefreshStatusTexts() { status_->SetTexts(StatusPanelTexts(*eph_)); }

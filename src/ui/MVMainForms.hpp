@@ -126,6 +126,8 @@ private:
     void EphemerisProgress();
     void StatusPanelClicked(int panel, QPoint globalPos);
     void EphemerisDataCommand();
+    // "Calendar conversion...": the calendar dialog at the current row.
+    void CalendarsCommand();
     void FollowRow();
     void Message(const QString& text);
     void ApplyColors();
