@@ -18,7 +18,10 @@ echo "== Tests =="
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
 echo "== Build of the core with AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON \
+# -O1 with line tables only: the instrumented build compiles much faster than
+# with full debug information, and reports still name file and line.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DMV_WERROR=ON \
   -DMV_SANITIZE=ON -DMV_CORE_ONLY=ON || exit 1
 ninja -C build-asan -j "$jobs" || exit 1
 echo "== Tests under the sanitizers =="
