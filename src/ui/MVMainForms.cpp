@@ -49,6 +49,7 @@
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
+#include "ui/UserGuideFrms.hpp"
 
 namespace mv {
 
@@ -64,7 +65,7 @@ const std::set<QString>& PendingCommands()
     static const std::set<QString> names = {
         "actFileExport", "actFilePrint",
         "actEphemerisObserver", "actToolsBSC",
-        "actToolsEventCalculator", "actHelpDocumentation",
+        "actToolsEventCalculator",
         // XY plot, parametric plot, 3D viewer, star chart
         "actPlotPrimary", "actPlotSecondary", "actPlotSeries", "actPlotSettings", "actPlotGrid", "actPlotReset",
         "actPlotCopyToClipboard", "actPlotSaveAsGraphicsFile", "actParamPlotAssign", "actParamPlotSettings",
@@ -472,7 +473,7 @@ void TMVMainForm::CreateActions()
     MakeAction("actToolsEventCalculator", "Astronomical event calculator...");
 
     // Help
-    MakeAction("actHelpDocumentation", "Documentation", QKeySequence(Qt::Key_F1));
+    on(MakeAction("actHelpDocumentation", "Documentation", QKeySequence(Qt::Key_F1)), [this] { ShowUserGuide(this); });
     // The maker's web address is not configured in this build: hidden.
     MakeAction("actHelpOnline", "Miravel Ephemeris on the web")->setVisible(false);
     on(MakeAction("actHelpAbout", "&About..."), [this] { ShowAboutBox(this, dataReadme_); });
@@ -727,7 +728,7 @@ void TMVMainForm::DeltaTCommand(bool recalculate)
 void TMVMainForm::CalendarsCommand()
 {
     // Close alone; the reform date of the local Julian/Gregorian calendar and
-    // the current row's instant once there are rows (else the dialog's start).
+    // the current row's instant once a run filled it (else the dialog's start).
     TCalendarsDlg dlg(this);
     dlg.ShowMessage = [this](const QString& text) { Message(text); };
     dlg.SetMode(TCalendarsDlgMode::Close);
@@ -736,7 +737,9 @@ void TMVMainForm::CalendarsCommand()
             dlg.SetIntroduction(jg->Introduction());
         const TDateTimeList& list = eph_->DateTimeList();
         const std::int32_t row = eph_->GridRowIndex();
-        if (list.Count() > 0 && row >= list.FirstIndex() && row <= list.LastIndex()) dlg.SetJD(list.Items(row));
+        if (eph_->RunCount() > 0 && row >= list.FirstIndex() && row <= list.LastIndex() &&
+            row <= eph_->LastCalculatedIndex())
+            dlg.SetJD(list.Items(row));
     } catch (const EMiravelError&) {
         // An instant or reform date outside the calendars' range: the start values.
     }
