@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "store/Paths.hpp"
+#include "time/DeltaT.hpp"
 #include "ui/MVMainForms.hpp"
 #include "ui/SplashScreens.hpp"
 
@@ -111,6 +112,8 @@ int main(int argc, char** argv)
         return 1;
     }
     SeedUserDirectories(paths);
+    // A "deltaT.dat" in the program directory replaces the built-in table.
+    mv::InitDeltaT(paths.ProgramDir);
 
     int rc = 0;
     {
