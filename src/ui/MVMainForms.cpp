@@ -30,6 +30,7 @@
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
+#include "engine/Observer.hpp"
 #include "time/Calendars.hpp"
 #include "store/Config.hpp"
 #include "store/Document.hpp"
@@ -42,6 +43,7 @@
 #include "ui/ColorsDlgs.hpp"
 #include "ui/DeltaTDlgs.hpp"
 #include "ui/EphemerisFrms.hpp"
+#include "ui/EventCalculatorDlgs.hpp"
 #include "ui/MemoFrms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/SelectTemplateDlgs.hpp"
@@ -65,7 +67,6 @@ const std::set<QString>& PendingCommands()
     static const std::set<QString> names = {
         "actFileExport", "actFilePrint",
         "actEphemerisObserver", "actToolsBSC",
-        "actToolsEventCalculator",
         // XY plot, parametric plot, 3D viewer, star chart
         "actPlotPrimary", "actPlotSecondary", "actPlotSeries", "actPlotSettings", "actPlotGrid", "actPlotReset",
         "actPlotCopyToClipboard", "actPlotSaveAsGraphicsFile", "actParamPlotAssign", "actParamPlotSettings",
@@ -470,7 +471,7 @@ void TMVMainForm::CreateActions()
     // Tools
     MakeAction("actToolsBSC", "&Bright Star Catalogue...");
     on(MakeAction("actToolCalendars", "Calendar conversion..."), [this] { CalendarsCommand(); });
-    MakeAction("actToolsEventCalculator", "Astronomical event calculator...");
+    on(MakeAction("actToolsEventCalculator", "Astronomical event calculator..."), [this] { EventCalculatorCommand(); });
 
     // Help
     on(MakeAction("actHelpDocumentation", "Documentation", QKeySequence(Qt::Key_F1)), [this] { ShowUserGuide(this); });
@@ -743,6 +744,19 @@ void TMVMainForm::CalendarsCommand()
     } catch (const EMiravelError&) {
         // An instant or reform date outside the calendars' range: the start values.
     }
+    dlg.exec();
+}
+
+void TMVMainForm::EventCalculatorCommand()
+{
+    // Close alone, in UT with the observer of the ephemeris and its zone, from today.
+    TEventCalculatorDlg dlg(this);
+    dlg.ShowMessage = [this](const QString& text) { Message(text); };
+    dlg.SetMode(TEventCalculatorDlg::emClose);
+    dlg.SetObserver(eph_->Observer());
+    dlg.SetValidRange(eph_->FirstJD(), eph_->LastJD());
+    dlg.SetTimeShift(eph_->Observer().StdTimeZone());
+    dlg.SetStartText(QStringLiteral("TODAY"));
     dlg.exec();
 }
 

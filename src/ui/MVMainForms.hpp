@@ -126,6 +126,8 @@ private:
     void EphemerisProgress();
     void StatusPanelClicked(int panel, QPoint globalPos);
     void EphemerisDataCommand();
+    // "Astronomical event calculator...": the event calculator (mode Close).
+    void EventCalculatorCommand();
     // "Calendar conversion...": the calendar dialog at the current row.
     void CalendarsCommand();
     void FollowRow();

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -24,6 +26,8 @@
 #include "engine/Observer.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
+#include "engine/Ephemeris.hpp"
+#include "ui/MVMainForms.hpp"
 #include "ui/TimeDlgs.hpp"
 #include "UiTestSupport.hpp"
 
@@ -357,6 +361,38 @@ TEST_F(EventCalculatorTimeDlgTest, ChosenEventFillsATimeFieldWithFullHours)
                 field.toStdString().c_str(), hours - 8.82);
     EXPECT_LT(std::fabs(hours - 8.82), 2.5);
     EXPECT_EQ(timeDlg.Check(), "");
+}
+
+TEST(EventCalculatorMainFormTest, ToolsCommandOpensTheCalculatorForTheEphemerisObserver)
+{
+    test::App();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TMVMainForm form(dir.path().toStdString());
+    test::TMessages messages;
+    form.ShowMessage = messages.Sink();
+    form.Ephemeris().Observer().SetPlace("Sydney");
+    form.Ephemeris().Observer().SetStdTimeZone(36000);
+    QAction* command = form.Action(QStringLiteral("actToolsEventCalculator"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TEventCalculatorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        EXPECT_EQ(d->Mode(), TEventCalculatorDlg::emClose);
+        EXPECT_EQ(d->OkButton().text(), "Close");
+        EXPECT_FALSE(d->UseET());
+        EXPECT_EQ(d->TimeShiftEdit().text(), "+10:00");
+        d->SetSteps(0, 0);
+        EXPECT_TRUE(d->SelectEvent({TEventKind::Rise, 0, 10}));
+        EXPECT_EQ(d->Description(), "Sun: rise time (Sydney)");
+        d->OkButton().click();
+    });
+    command->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(messages.Texts.isEmpty());
 }
 
 }  // namespace
