@@ -133,6 +133,16 @@ TCalendarsDlg::TCalendarsDlg(QWidget* parent) : QDialog(parent)
     Refresh();
 }
 
+TCalendarsDlg::~TCalendarsDlg()
+{
+    // A field losing the focus while the window goes must not reach this
+    // object's members any more.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        e->disconnect(this);
+        e->removeEventFilter(this);
+    }
+}
+
 void TCalendarsDlg::SetMode(TCalendarsDlgMode mode)
 {
     mode_ = mode;

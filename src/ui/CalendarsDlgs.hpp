@@ -37,6 +37,7 @@ class TCalendarsDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TCalendarsDlg(QWidget* parent = nullptr);
+    ~TCalendarsDlg() override;
 
     // The instant (JD, days); raises the calendar's range message outside
     // 625673.5 .. 2816787.5 and leaves the dialog unchanged.

@@ -444,6 +444,7 @@ TEST(CalendarsCommandTest, OpensAtTheCurrentRow)
     EXPECT_EQ(action->text(), QStringLiteral("Calendar conversion..."));
     EXPECT_TRUE(action->isEnabled());
 
+    long double introduction = 0;
     auto open = [&] {
         long double jd = 0;
         int buttons = -1;
@@ -451,6 +452,7 @@ TEST(CalendarsCommandTest, OpensAtTheCurrentRow)
             auto* d = qobject_cast<TCalendarsDlg*>(QApplication::activeModalWidget());
             if (d != nullptr) {
                 jd = d->JD();
+                introduction = d->Introduction();
                 buttons = static_cast<int>(d->Buttons().buttons().size());
                 d->reject();
             }
@@ -459,11 +461,21 @@ TEST(CalendarsCommandTest, OpensAtTheCurrentRow)
         EXPECT_EQ(buttons, 1);
         return jd;
     };
+    // Before any calculation: the dialog's start and the standard reform.
+    EXPECT_EQ(open(), 2451544.5L);
+    EXPECT_EQ(introduction, 2299160.5L);
+    // The local Julian/Gregorian calendar's reform date goes along.
+    form->Ephemeris().SetLocalCalendar(1);
+    auto* local = dynamic_cast<TJulianGregorianCal*>(form->Ephemeris().LocalCalendarObject());
+    ASSERT_NE(local, nullptr);
+    local->SetIntroduction(2361221.5L);
     form->Recalculate();
     const TDateTimeList& list = form->Ephemeris().DateTimeList();
     ASSERT_GT(list.Count(), 1);
     form->Ephemeris().SetGridRowIndex(list.FirstIndex() + 1);
     EXPECT_EQ(open(), list.Items(list.FirstIndex() + 1));
+    EXPECT_EQ(introduction, 2361221.5L);
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
