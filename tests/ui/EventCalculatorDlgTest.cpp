@@ -196,6 +196,11 @@ TEST_F(EventCalculatorDlgTest, ChangingAFieldHidesTheListAndDisablesOk)
     EXPECT_FALSE(dlg.TimeShiftEdit().isEnabled());
     EXPECT_FALSE(dlg.ETButton().isEnabled());
     EXPECT_EQ(dlg.OkButton().text(), "OK");
+    // A double click returns that cell.
+    dlg.Grid().setCurrentCell(2, 0);
+    emit dlg.Grid().cellDoubleClicked(2, 0);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.ResultText(), dlg.Grid().item(2, 0)->text());
 }
 
 TEST_F(EventCalculatorDlgTest, ResultTextsAndCopyOfTheSelection)
