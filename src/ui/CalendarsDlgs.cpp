@@ -103,6 +103,7 @@ TCalendarsDlg::TCalendarsDlg(QWidget* parent) : QDialog(parent)
     const int mayanLine = Index(TCalendarKind::Mayan) + 1;
     longCount_ = new QLineEdit;
     longCount_->setMaxLength(64);
+    longCount_->setMinimumWidth(120);
     longCount_->setToolTip(QStringLiteral("Long count: baktun.katun.tun.uinal.kin"));
     grid->addWidget(longCount_, mayanLine, 1, 1, 2);
     haab_ = new QLabel;

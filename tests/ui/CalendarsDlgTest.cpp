@@ -295,6 +295,15 @@ TEST_F(CalendarsDlgTest, MonthStepsWrapWithinTheYearAndClampTheDay)
     dlg.StepMonth(K::Hebrew, +1);
     EXPECT_EQ(dlg.MonthEdit(K::Hebrew).text(), QStringLiteral("Adar II"));
     EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('|')).toStdString();
+    // A step beyond the first valid instant (3000 BC January 1) is refused
+    // with the range message and the instant stays.
+    dlg.SetJD(625673.5L);
+    ExpectRows(dlg, {{K::Hebrew, "761", "Kislev", "30.250", kPlusMinus}});
+    dlg.StepMonth(K::Hebrew, -1);
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_EQ(messages.Texts[0].toStdString(), "625643.50 is not within the valid range of 625673.50..2816787.50");
+    EXPECT_EQ(dlg.JD(), 625673.5L);
+    ExpectRows(dlg, {{K::Hebrew, "761", "Kislev", "30.250", kPlusMinus}});
 }
 
 TEST_F(CalendarsDlgTest, ModesTimeShiftAndIntroduction)
