@@ -216,6 +216,22 @@ void TCalendarsDlg::Fail(const QString& message)
         QMessageBox::warning(this, QString::fromLatin1(kCaption), message);
 }
 
+bool TCalendarsDlg::Apply(const std::function<void()>& enter)
+{
+    // An entry that fails shows its message and leaves the previous date.
+    busy_ = true;
+    bool ok = true;
+    try {
+        enter();
+        Refresh();
+    } catch (const std::exception& e) {
+        ok = false;
+        Fail(QString::fromStdString(e.what()));
+    }
+    busy_ = false;
+    return ok;
+}
+
 bool TCalendarsDlg::ApplyRow(TCalendarKind kind)
 {
     TRowWidgets& r = rows_[Index(kind)];
@@ -229,49 +245,19 @@ bool TCalendarsDlg::ApplyRow(TCalendarKind kind)
         std::string exact = FloatToFixed(static_cast<Extended>(c.Day()) + c.DayFraction(), 15);
         if (exact.rfind(std::to_string(c.Day()) + ".", 0) == 0) dayText = std::move(exact);
     }
-    busy_ = true;
-    bool ok = true;
-    try {
-        conv_.EnterDate(kind, r.Year->text().toStdString(), conv_.Calendar(kind).Month(), dayText);
-        Refresh();
-    } catch (const std::exception& e) {
-        ok = false;
-        Fail(QString::fromStdString(e.what()));
-    }
-    busy_ = false;
-    return ok;
+    return Apply([&] { conv_.EnterDate(kind, r.Year->text().toStdString(), conv_.Calendar(kind).Month(), dayText); });
 }
 
 bool TCalendarsDlg::ApplyLongCount()
 {
     if (longCount_->text() == shownLongCount_) return true;
-    busy_ = true;
-    bool ok = true;
-    try {
-        conv_.SetLongCount(longCount_->text().toStdString());
-        Refresh();
-    } catch (const std::exception& e) {
-        ok = false;
-        Fail(QString::fromStdString(e.what()));
-    }
-    busy_ = false;
-    return ok;
+    return Apply([&] { conv_.SetLongCount(longCount_->text().toStdString()); });
 }
 
 bool TCalendarsDlg::ApplyJD()
 {
     if (jdEdit_->text() == shownJD_) return true;
-    busy_ = true;
-    bool ok = true;
-    try {
-        conv_.SetJD(StrToFloat(jdEdit_->text().toStdString()));
-        Refresh();
-    } catch (const std::exception& e) {
-        ok = false;
-        Fail(QString::fromStdString(e.what()));
-    }
-    busy_ = false;
-    return ok;
+    return Apply([&] { conv_.SetJD(StrToFloat(jdEdit_->text().toStdString())); });
 }
 
 bool TCalendarsDlg::CommitEdits()

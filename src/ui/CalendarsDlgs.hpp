@@ -104,6 +104,7 @@ private:
     // Writes every row and the JD field from the conversion.
     void Refresh();
     // The row, the long count or the JD field when its text changed.
+    bool Apply(const std::function<void()>& enter);
     bool ApplyRow(TCalendarKind kind);
     bool ApplyLongCount();
     bool ApplyJD();

@@ -69,13 +69,7 @@ TEST(FullRoundTest, ExampleDocumentF9GridEqualsMvcli)
     form->ShowMessage = messages.Sink();
     form->AskYesNo = [](const QString&) { return false; };
     form->SetCommandLine({doc.string()});
-    bool started = false;
-    form->OnStarted = [&started] { started = true; };
-    form->show();
-    QElapsedTimer t;
-    t.start();
-    while (!started && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(test::ShowAndWaitStarted(*form));
     ASSERT_EQ(form->Documents().Files.FileName(), doc);
     form->Action(QStringLiteral("actEphemerisCalculate"))->trigger();
     EXPECT_FALSE(form->Ephemeris().NeedsRecalculation());

@@ -166,14 +166,7 @@ protected:
         form->ShowMessage = messages.Sink();
         form->AskYesNo = [](const QString&) { return false; };
         form->SetCommandLine(args);
-        bool started = false;
-        form->OnStarted = [&started] { started = true; };
-        form->show();
-        QElapsedTimer t;
-        t.start();
-        while (!started && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(started);
-        form->OnStarted = nullptr;
+        EXPECT_TRUE(test::ShowAndWaitStarted(*form));
         return form;
     }
     fs::path CopyExample(const std::string& name, const fs::path& to)

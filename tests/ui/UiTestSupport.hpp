@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
@@ -28,5 +30,20 @@ struct TMessages {
         return [this](const QString& t) { Texts << t; };
     }
 };
+
+// Shows a main window and processes events until its start sequence (state or
+// command-line document, first calculation) has finished; false after 20 s.
+template <class TForm>
+bool ShowAndWaitStarted(TForm& form)
+{
+    bool started = false;
+    form.OnStarted = [&started] { started = true; };
+    form.show();
+    QElapsedTimer t;
+    t.start();
+    while (!started && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    form.OnStarted = nullptr;
+    return started;
+}
 
 }  // namespace mv::test
