@@ -262,16 +262,8 @@ void TScriptHost::RegisterConstants(TScriptInterpreter& in)
     real("second", 1.0L / 86400.0L);
     real("century", 36525.0L);
 
-    // Time zones: offset from UT in hours, as days.
-    static constexpr std::pair<std::string_view, Extended> zones[] = {
-        {"ACDT", 10.5L}, {"ACST", 9.5L}, {"ADT", -3}, {"AEDT", 11}, {"AEST", 10}, {"AKDT", -8},
-        {"AKST", -9},    {"AST", -4},    {"AWDT", 9}, {"AWST", 8},  {"BST", 1},   {"CDT", -5},
-        {"CEST", 2},     {"CET", 1},     {"CST", -6}, {"CSTA", 9.5L}, {"CXT", 7}, {"EDT", -4},
-        {"EEDT", 3},     {"ESTA", 10},   {"EST", -5}, {"GMT", 0},   {"HADT", -9}, {"HAST", -10},
-        {"IST", 1},      {"MDT", -6},    {"MST", -7}, {"MESZ", 2},  {"MEZ", 1},   {"NDT", -2.5L},
-        {"NST", -3.5L},  {"NFT", 11.5L}, {"PDT", -7}, {"PST", -8},  {"WEDT", 1},  {"WEST", 1},
-        {"WET", 0},      {"WST", 8},     {"UTC", 0}};
-    for (const auto& [name, hours] : zones) real(name, hours / 24.0L);
+    // Time zones: offset from UT, as days.
+    for (const TTimeZoneConstant& z : TimeZoneConstants()) real(z.Name, static_cast<Extended>(z.Minutes) / 1440.0L);
 
     // Epochs (JD).
     real("J1900", 2415020.0L);
@@ -536,6 +528,19 @@ void TScriptHost::RegisterEventFunctions(TScriptInterpreter& in)
     in.RegisterFunction(kUnit, "BeginOfBesselianYear", 1, [this](TArgs& a) {
         return V::FromReal(FromET(BeginOfBesselianYear(Int32Of(a[0]))));
     });
+}
+
+std::span<const TTimeZoneConstant> TimeZoneConstants()
+{
+    static constexpr TTimeZoneConstant zones[] = {
+        {"ACDT", 630}, {"ACST", 570},  {"ADT", -180}, {"AEDT", 660}, {"AEST", 600}, {"AKDT", -480},
+        {"AKST", -540}, {"AST", -240}, {"AWDT", 540}, {"AWST", 480}, {"BST", 60},   {"CDT", -300},
+        {"CEST", 120}, {"CET", 60},    {"CST", -360}, {"CSTA", 570}, {"CXT", 420},  {"EDT", -240},
+        {"EEDT", 180}, {"ESTA", 600},  {"EST", -300}, {"GMT", 0},    {"HADT", -540}, {"HAST", -600},
+        {"IST", 60},   {"MDT", -360},  {"MST", -420}, {"MESZ", 120}, {"MEZ", 60},   {"NDT", -150},
+        {"NST", -210}, {"NFT", 690},   {"PDT", -420}, {"PST", -480}, {"WEDT", 60},  {"WEST", 60},
+        {"WET", 0},    {"WST", 480},   {"UTC", 0}};
+    return zones;
 }
 
 }  // namespace mv

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,14 @@
 #include "timecontrol/ScriptInterpreter.hpp"
 
 namespace mv {
+
+// The time zones the script language knows as constants (GMT, CET, EST ...),
+// with their offsets from UT in minutes; the event calculator offers them too.
+struct TTimeZoneConstant {
+    std::string_view Name;
+    std::int32_t Minutes;
+};
+std::span<const TTimeZoneConstant> TimeZoneConstants();
 
 class TDateTimeList;
 class TObserverData;

@@ -85,18 +85,9 @@ void Planets(QTreeWidgetItem* parent, TEventKind kind, std::int32_t which, std::
 
 }  // namespace
 
-const std::vector<TEventCalculatorDlg::TZone>& TEventCalculatorDlg::Zones()
+std::span<const TTimeZoneConstant> TEventCalculatorDlg::Zones()
 {
-    // Offsets from UT of the time zones the script language knows as constants.
-    static const std::vector<TZone> zones = {
-        {"ACDT", 630}, {"ACST", 570},  {"ADT", -180}, {"AEDT", 660}, {"AEST", 600}, {"AKDT", -480},
-        {"AKST", -540}, {"AST", -240}, {"AWDT", 540}, {"AWST", 480}, {"BST", 60},   {"CDT", -300},
-        {"CEST", 120}, {"CET", 60},    {"CST", -360}, {"CSTA", 570}, {"CXT", 420},  {"EDT", -240},
-        {"EEDT", 180}, {"ESTA", 600},  {"EST", -300}, {"GMT", 0},    {"HADT", -540}, {"HAST", -600},
-        {"IST", 60},   {"MDT", -360},  {"MST", -420}, {"MESZ", 120}, {"MEZ", 60},   {"NDT", -150},
-        {"NST", -210}, {"NFT", 690},   {"PDT", -420}, {"PST", -480}, {"WEDT", 60},  {"WEST", 60},
-        {"WET", 0},    {"WST", 480},   {"UTC", 0}};
-    return zones;
+    return TimeZoneConstants();
 }
 
 TEventCalculatorDlg::TEventCalculatorDlg(QWidget* parent)
@@ -122,8 +113,8 @@ TEventCalculatorDlg::TEventCalculatorDlg(QWidget* parent)
     zones_->setPopupMode(QToolButton::InstantPopup);
     auto* zoneMenu = new QMenu(zones_);
     for (std::size_t i = 0; i < Zones().size(); ++i) {
-        const TZone& z = Zones()[i];
-        QAction* a = zoneMenu->addAction(QStringLiteral("%1  (%2)").arg(QString::fromLatin1(z.Name),
+        const TTimeZoneConstant& z = Zones()[i];
+        QAction* a = zoneMenu->addAction(QStringLiteral("%1  (%2)").arg(QString::fromLatin1(z.Name.data(), static_cast<qsizetype>(z.Name.size())),
                                                                          QString::fromStdString(TimeShiftFieldText(z.Minutes * 60))));
         connect(a, &QAction::triggered, this, [this, i] { ChooseZone(i); });
     }

@@ -25,10 +25,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/Extended.hpp"
 #include "events/EventCalculator.hpp"
+#include "timecontrol/ScriptHost.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -98,11 +100,7 @@ public:
     const TEventCalculator& Calculator() const { return *calc_; }
 
     // The time zone list: "CET" with its offset in minutes.
-    struct TZone {
-        const char* Name;
-        std::int32_t Minutes;
-    };
-    static const std::vector<TZone>& Zones();
+    static std::span<const TTimeZoneConstant> Zones();
     // Puts a zone's offset into the time shift field (as choosing it from the list does).
     void ChooseZone(std::size_t index);
 

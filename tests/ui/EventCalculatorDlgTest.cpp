@@ -79,7 +79,7 @@ TEST_F(EventCalculatorDlgTest, TimeShiftFieldIsRewrittenAndGarbageKeepsThePrevio
     EXPECT_EQ(dlg.TimeShiftEdit().text(), "0:00");
     // A zone of the list puts its offset into the field.
     for (std::size_t i = 0; i < TEventCalculatorDlg::Zones().size(); ++i)
-        if (std::string(TEventCalculatorDlg::Zones()[i].Name) == "NST") dlg.ChooseZone(i);
+        if (TEventCalculatorDlg::Zones()[i].Name == "NST") dlg.ChooseZone(i);
     EXPECT_EQ(dlg.TimeShiftEdit().text(), "-3:30");
     EXPECT_FALSE(dlg.ResultsValid());
 }
