@@ -7,7 +7,9 @@
 // One iteration is one Calculate.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/Ephemeris.hpp"
 #include "timecontrol/DateTimeList.hpp"
@@ -42,5 +44,7 @@ BENCHMARK(BM_EphemerisRun)
     ->Args({3, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -400,7 +400,8 @@ void TEphemeris::PushCorrectionSwitches() {
 }
 
 void TEphemeris::InvalidateStateCache() {
-    for (auto& e : stateCache_) e.Valid = false;
+    for (auto& line : stateCache_)
+        for (auto& e : line) e.Valid = false;
     scratchPrev_->Valid = false;
 }
 
@@ -719,6 +720,27 @@ Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
 
 // ---- body states -------------------------------------------------------------------
 
+TEphemeris::TStateCacheEntry* TEphemeris::FindCachedState(std::int32_t id, bool equinoxJ2000, Extended jde,
+                                                          bool needVel) {
+    TStateCacheLine& line = stateCache_[static_cast<std::size_t>(id)];
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const TStateCacheEntry& e = line[i];
+        if (e.Valid && e.T == jde && e.J2000 == equinoxJ2000 && (e.HasVel || !needVel)) {
+            for (std::size_t k = i; k > 0; --k) std::swap(line[k], line[k - 1]);
+            return &line[0];
+        }
+    }
+    return nullptr;
+}
+
+TEphemeris::TStateCacheEntry& TEphemeris::NewCachedState(std::int32_t id) {
+    TStateCacheLine& line = stateCache_[static_cast<std::size_t>(id)];
+    for (std::size_t k = line.size() - 1; k > 0; --k) line[k] = line[k - 1];
+    // Invalid until the source has delivered (it may throw).
+    line[0].Valid = false;
+    return line[0];
+}
+
 void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde) {
     if (TSBEC* sb = SmallBody(id)) {
         if (!sb->Assigned) {
@@ -735,13 +757,12 @@ void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, 
         return;
     }
     if (stateCacheActive_) {
-        TStateCacheEntry& e = stateCache_[static_cast<std::size_t>(id)];
-        if (e.Valid && e.HasVel && e.T == jde && e.J2000 == equinoxJ2000) {
-            pos = e.Pos;
-            vel = e.Vel;
+        if (const TStateCacheEntry* hit = FindCachedState(id, equinoxJ2000, jde, true)) {
+            pos = hit->Pos;
+            vel = hit->Vel;
             return;
         }
-        e.Valid = false;
+        TStateCacheEntry& e = NewCachedState(id);
         SourceBodyState(*source_, id, equinoxJ2000, e.Pos, e.Vel, jde);
         e.T = jde;
         e.J2000 = equinoxJ2000;
@@ -761,12 +782,11 @@ void TEphemeris::GetBodyPosition(std::int32_t id, bool equinoxJ2000, TVector& po
         return;
     }
     if (stateCacheActive_) {
-        TStateCacheEntry& e = stateCache_[static_cast<std::size_t>(id)];
-        if (e.Valid && e.T == jde && e.J2000 == equinoxJ2000) {
-            pos = e.Pos;
+        if (const TStateCacheEntry* hit = FindCachedState(id, equinoxJ2000, jde, false)) {
+            pos = hit->Pos;
             return;
         }
-        e.Valid = false;
+        TStateCacheEntry& e = NewCachedState(id);
         SourceBodyPosition(*source_, id, equinoxJ2000, e.Pos, jde);
         e.Vel = {};
         e.T = jde;

@@ -419,9 +419,10 @@ private:
     Extended runIvlMin_ = 0.0L;
     std::array<std::int32_t, 3> runStarConstellation_{};  // fixed stars' constellation numbers
 
-    // States of ids 0..13 at the last exact (JDE, equinox) asked for during a
-    // run (the Earth's state serves every body of a row; the position at t
-    // of a planet serves both its apparent place and its vector).
+    // States of ids 0..13 at the last two exact (JDE, equinox) asked for
+    // during a run, most recent first (the Earth's state serves every body of
+    // a row and survives the Earth's light-time place for the Sun; the
+    // position at t of a planet serves both its apparent place and its vector).
     struct TStateCacheEntry {
         Extended T = 0.0L;
         bool J2000 = false;
@@ -430,9 +431,16 @@ private:
         TVector Pos{};
         TVector Vel{};
     };
-    std::array<TStateCacheEntry, 14> stateCache_{};
+    static constexpr std::size_t kStateCacheDepth = 2;
+    using TStateCacheLine = std::array<TStateCacheEntry, kStateCacheDepth>;
+    std::array<TStateCacheLine, 14> stateCache_{};
     bool stateCacheActive_ = false;
     void InvalidateStateCache();
+    // The entry of id for (jde, equinox) (with a velocity when needVel), moved
+    // to the front; nullptr when there is none.
+    TStateCacheEntry* FindCachedState(std::int32_t id, bool equinoxJ2000, Extended jde, bool needVel);
+    // The front entry of id, made free for a new state (the oldest is dropped).
+    TStateCacheEntry& NewCachedState(std::int32_t id);
 
     // Table view and search state (ResultTable.cpp).
     TTableView* view_ = nullptr;

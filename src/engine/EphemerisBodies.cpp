@@ -6,6 +6,7 @@
 #include "engine/Constellations.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/EphemerisRow.hpp"
+#include "engine/FastTrig.hpp"
 #include "engine/Observer.hpp"
 #include "engine/Topocentric.hpp"
 #include "sources/DEEphemeris.hpp"
@@ -41,9 +42,10 @@ Extended Separation(Extended lon1, Extended lat1, Extended lon2, Extended lat2) 
     const Extended dl = (lon2 - lon1) * kDegToRad;
     const Extended b1 = lat1 * kDegToRad;
     const Extended b2 = lat2 * kDegToRad;
-    const Extended sdl = std::sin(dl), cdl = std::cos(dl);
-    const Extended sb1 = std::sin(b1), cb1 = std::cos(b1);
-    const Extended sb2 = std::sin(b2), cb2 = std::cos(b2);
+    Extended sdl, cdl, sb1, cb1, sb2, cb2;
+    FastSinCos(dl, sdl, cdl);
+    FastSinCos(b1, sb1, cb1);
+    FastSinCos(b2, sb2, cb2);
     const Extended x = cb2 * sdl;
     const Extended y = cb1 * sb2 - sb1 * cb2 * cdl;
     return std::atan2(std::sqrt(x * x + y * y), sb1 * sb2 + cb1 * cb2 * cdl) * kRadToDeg;

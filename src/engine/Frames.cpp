@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FastTrig.hpp"
+
 namespace mv {
 
 void EquToEcl(TVector& v) {
@@ -30,10 +32,9 @@ void Nutate(TVector& v, Extended t) {
 
     const Extended ce = o.CosEps;
     const Extended se = o.SinEps;
-    const Extended cp = std::cos(n.DPsi);
-    const Extended sp = std::sin(n.DPsi);
-    const Extended ct = std::cos(o.Eps + n.DEps);
-    const Extended st = std::sin(o.Eps + n.DEps);
+    Extended sp, cp, st, ct;
+    FastSinCos(n.DPsi, sp, cp);
+    FastSinCos(o.Eps + n.DEps, st, ct);
 
     const Extended x = v[0];
     const Extended y = v[1];
@@ -77,8 +78,10 @@ TVector ToSpherical(const TVector& v) {
 }
 
 TVector ToRectangular(const TVector& s) {
-    const Extended cl = std::cos(s[1]);
-    return {s[2] * cl * std::cos(s[0]), s[2] * cl * std::sin(s[0]), s[2] * std::sin(s[1])};
+    Extended sb, cb, sl, cl;
+    FastSinCos(s[1], sb, cb);
+    FastSinCos(s[0], sl, cl);
+    return {s[2] * cb * cl, s[2] * cb * sl, s[2] * sb};
 }
 
 }  // namespace mv

@@ -2,6 +2,7 @@
 // accumulated precession angles of the global columns.
 #include <cmath>
 
+#include "engine/FastTrig.hpp"
 #include "engine/Frames.hpp"
 
 namespace mv {
@@ -34,17 +35,6 @@ Extended Horner(const Extended (&c)[N], Extended x) {
     return r;
 }
 
-// sin and cos of x (radians): the library's sinl and cosl values, from one call of
-// sincosl where the library has it (one argument reduction instead of two).
-void SinCos(Extended x, Extended& s, Extended& c) {
-#if defined(__GLIBC__)
-    sincosl(x, &s, &c);
-#else
-    s = std::sin(x);
-    c = std::cos(x);
-#endif
-}
-
 // The three rotations of one precession (t, direction): cosines and sines of
 // the first node rotation, the inclination and the second node rotation.
 struct TPrecessionRotations {
@@ -53,24 +43,38 @@ struct TPrecessionRotations {
     Extended C1 = 0.0L, S1 = 0.0L, Ci = 0.0L, Si = 0.0L, C3 = 0.0L, S3 = 0.0L;
 };
 
-// The last rotations of each direction (index 0: to the date, 1: to J2000),
-// reused for the same exact t (the position and the velocity of one state).
-TPrecessionRotations g_rotations[2];
+// The rotations of the last few instants of each direction (index 0: to the
+// date, 1: to J2000), most recently used first, reused for the same exact t:
+// the position and the velocity of one state, and the fixed epochs (B1875.0
+// of the constellation look-up) that alternate with the light-time instants
+// of the planets.
+constexpr int kRecentRotations = 4;
+TPrecessionRotations g_rotations[2][kRecentRotations];
 
 const TPrecessionRotations& Rotations(bool toJ2000, Extended t) {
-    TPrecessionRotations& r = g_rotations[toJ2000 ? 1 : 0];
-    if (r.Valid && r.T == t) return r;
-    const Extended T = (t - J2000) / 36525.0L / 10.0L;
-    const Extended pA = ArcsecToRad * T * Horner(PACoef, T);
-    const Extended W = Horner(NodeCoef, T);
-    Extended i = Horner(InclCoef, T);
-    if (toJ2000) i = -i;
-    SinCos(toJ2000 ? W + pA : W, r.S1, r.C1);
-    SinCos(i, r.Si, r.Ci);
-    SinCos(toJ2000 ? -W : -W - pA, r.S3, r.C3);
-    r.T = t;
-    r.Valid = true;
-    return r;
+    TPrecessionRotations* recent = g_rotations[toJ2000 ? 1 : 0];
+    int slot = kRecentRotations - 1;  // the least recently used, unless t is found
+    for (int i = 0; i < kRecentRotations; ++i)
+        if (recent[i].Valid && recent[i].T == t) {
+            slot = i;
+            break;
+        }
+    TPrecessionRotations r = recent[slot];
+    if (!(r.Valid && r.T == t)) {
+        const Extended T = (t - J2000) / 36525.0L / 10.0L;
+        const Extended pA = ArcsecToRad * T * Horner(PACoef, T);
+        const Extended W = Horner(NodeCoef, T);
+        Extended i = Horner(InclCoef, T);
+        if (toJ2000) i = -i;
+        FastSinCos(toJ2000 ? W + pA : W, r.S1, r.C1);
+        FastSinCos(i, r.Si, r.Ci);
+        FastSinCos(toJ2000 ? -W : -W - pA, r.S3, r.C3);
+        r.T = t;
+        r.Valid = true;
+    }
+    for (int i = slot; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = r;
+    return recent[0];
 }
 
 // x' = cos a x + sin a y, y' = -sin a x + cos a y.

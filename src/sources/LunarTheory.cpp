@@ -190,21 +190,36 @@ void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended
 }
 
 // Step 1 .. 5: longitude (radians, reduced by truncation), latitude (radians), distance (AU).
-// The last exact t is cached: the series source asks for the same instant in several frames.
+// The last few exact t are cached, most recent first: the series source asks for the same
+// instant in several frames, and a row of the engine alternates between the instant itself
+// (the Earth, the Moon's first light-time step) and its light-time instants.
 void SeriesOfDate(Extended t, Extended& lon, Extended& lat, Extended& dist) {
-    static Extended lastT = std::numeric_limits<Extended>::quiet_NaN();
-    static Extended lastLon = 0, lastLat = 0, lastDist = 0;
-    if (t != lastT) {
+    struct TEntry {
+        Extended T = std::numeric_limits<Extended>::quiet_NaN();
+        Extended Lon = 0, Lat = 0, Dist = 0;
+    };
+    constexpr int kDepth = 4;
+    static TEntry recent[kDepth];
+    int slot = kDepth - 1;  // the least recently used, unless t is found
+    for (int i = 0; i < kDepth; ++i)
+        if (recent[i].T == t) {
+            slot = i;
+            break;
+        }
+    TEntry e = recent[slot];
+    if (e.T != t) {
         Extended l, b, r;
         SeriesArcsec(t, l, b, r);
-        lastLon = ArcsecToRad * ReduceArcsec(l);
-        lastLat = ArcsecToRad * b;
-        lastDist = r / kMoonSeriesAUinKm;
-        lastT = t;
+        e.Lon = ArcsecToRad * ReduceArcsec(l);
+        e.Lat = ArcsecToRad * b;
+        e.Dist = r / kMoonSeriesAUinKm;
+        e.T = t;
     }
-    lon = lastLon;
-    lat = lastLat;
-    dist = lastDist;
+    for (int i = slot; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = e;
+    lon = e.Lon;
+    lat = e.Lat;
+    dist = e.Dist;
 }
 
 }  // namespace
