@@ -10,16 +10,56 @@ namespace mv {
 
 namespace {
 
-inline Extended TruncL(Extended x) { return std::trunc(x); }
+// Integer parts of 80-bit values without touching the x87 control word: the
+// library's truncl/floorl and the compiler's long double -> integer casts
+// switch the rounding mode twice per call (FLDCW, which stalls the FPU), and
+// a date conversion needs about fifteen of them. For |x| < 2^62, adding and
+// removing 1.5 x 2^63 rounds to the nearest integer in the default rounding
+// mode (no fraction bit is left in between); the results equal the library's
+// exactly, signed zeros included. Anything larger, and NaN, goes to the
+// library.
+constexpr Extended kExactIntLimit = 0x1p62L;
+constexpr Extended kRoundingMagic = 0x1.8p63L;
+
+inline Extended NearestInt(Extended x) { return (x + kRoundingMagic) - kRoundingMagic; }
+
+inline Extended TruncL(Extended x)
+{
+    if (!(std::fabs(x) < kExactIntLimit)) return std::trunc(x);
+    Extended r = NearestInt(x);
+    if (x >= 0) {
+        if (r > x) r -= 1;
+    } else if (r < x) {
+        r += 1;
+    }
+    return std::copysign(r, x);  // -1 < x <= -0 gives -0, as truncl does
+}
+
+inline Extended FloorL(Extended x)
+{
+    if (!(std::fabs(x) < kExactIntLimit)) return std::floor(x);
+    Extended r = NearestInt(x);
+    if (r > x) r -= 1;
+    return r == 0 ? std::copysign(r, x) : r;  // floorl(-0) is -0
+}
+
+// An integral value as an integer; below 2^53 through double (exact, and
+// converted by the SSE unit without a rounding-mode switch).
+inline long long ToInt64(Extended integral)
+{
+    if (std::fabs(integral) < 0x1p53L) return static_cast<long long>(static_cast<double>(integral));
+    return static_cast<long long>(integral);
+}
 
 }  // namespace
 
 Extended RoundHalfEven(Extended x)
 {
-    Extended r = std::floor(x);
+    Extended r = FloorL(x);
     Extended diff = x - r;
     if (diff > 0.5L) return r + 1;
     if (diff < 0.5L) return r;
+    if (std::fabs(r) < 0x1p53L) return ToInt64(r) % 2 == 0 ? r : r + 1;
     return std::fmod(r, 2.0L) == 0 ? r : r + 1;
 }
 
@@ -29,10 +69,10 @@ TDaySplit SplitDays(Extended d)
     Extended Z = TruncL(d);
     Extended F = d - Z;
     Extended h24 = 24.0L * F;
-    long long hour = static_cast<long long>(TruncL(h24));
+    long long hour = ToInt64(TruncL(h24));
     Extended rm = 60.0L * (h24 - static_cast<Extended>(hour));
-    long long minute = static_cast<long long>(TruncL(rm));
-    long long second = static_cast<long long>(RoundHalfEven(60.0L * (rm - static_cast<Extended>(minute))));
+    long long minute = ToInt64(TruncL(rm));
+    long long second = ToInt64(RoundHalfEven(60.0L * (rm - static_cast<Extended>(minute))));
     if (second >= 60) {
         second = 0;
         ++minute;
@@ -88,9 +128,9 @@ TDateTimeRec JDToDateTime(Extended jd, std::int32_t s)
     Extended C = TruncL((B - 122.1L) / 365.25L);
     Extended D = TruncL(365.25L * C);
     Extended E = TruncL((B - D) / 30.6001L);
-    long long day = static_cast<long long>(B - D - TruncL(30.6001L * E));
-    long long month = E < 14 ? static_cast<long long>(E) - 1 : static_cast<long long>(E) - 13;
-    long long year = month > 2 ? static_cast<long long>(C) - 4716 : static_cast<long long>(C) - 4715;
+    long long day = ToInt64(B - D - TruncL(30.6001L * E));
+    long long month = E < 14 ? ToInt64(E) - 1 : ToInt64(E) - 13;
+    long long year = month > 2 ? ToInt64(C) - 4716 : ToInt64(C) - 4715;
     if (year <= 0) year = year - 1;
     r.Day = static_cast<std::int32_t>(day);
     r.Month = static_cast<std::int32_t>(month);
