@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "common/Extended.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -60,7 +61,7 @@ inline void FastSinCos(Extended x, Extended& s, Extended& c) {
     const Extended r = ((x - k * kP1) - k * kP2) - k * kP3;
     Extended sr, cr;
     ReducedSinCos(r, sr, cr);
-    switch (static_cast<long>(k) & 3) {
+    switch (IntegralToInt64(k) & 3) {
         case 0:
             s = sr;
             c = cr;

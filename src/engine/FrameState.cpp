@@ -8,6 +8,7 @@
 
 #include "engine/Frames.hpp"
 #include "engine/NutationTable.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -113,7 +114,7 @@ void SinCos(Extended x, Extended& s, Extended& c) {
     Extended pc = Fact.Inv[20];
     for (int n = 18; n >= 0; n -= 2) pc = pc * -r2 + Fact.Inv[n];
     const Extended sr = ps * r;
-    switch (static_cast<int>(kf) & 3) {
+    switch (IntegralToInt64(kf) & 3) {
         case 0: s = sr; c = pc; break;
         case 1: s = pc; c = -sr; break;
         case 2: s = -sr; c = -pc; break;

@@ -12,6 +12,7 @@
 #include "common/MessageFormat.hpp"
 #include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -41,7 +42,7 @@ inline void SinCos(Extended x, Extended& s, Extended& c)
         const Extended r = ((x - k * kP1) - k * kP2) - k * kP3;
         Extended sr, cr;
         __asm__("fsincos" : "=t"(cr), "=u"(sr) : "0"(r));
-        switch (static_cast<long>(k) & 3) {
+        switch (IntegralToInt64(k) & 3) {
         case 0:
             s = sr;
             c = cr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/Extended.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -76,7 +77,7 @@ struct TDE404Harmonics {
 inline Extended DE404ReduceArcsec(Extended x)
 {
     constexpr Extended kCircle = 1296000.0L;
-    return x - kCircle * std::trunc(x / kCircle);
+    return x - kCircle * TruncExact(x / kCircle);
 }
 
 // The table walk of one series compiled to straight-line code (generated with the tables):

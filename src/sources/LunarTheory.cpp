@@ -7,6 +7,7 @@
 
 #include "Moon404Tables.hpp"
 #include "engine/Frames.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -63,7 +64,7 @@ inline void SinCos(Extended x, Extended& s, Extended& c) {
 bool gMoonCorrection = true;
 
 // x - 1296000 trunc(x / 1296000), arcseconds.
-inline Extended ReduceArcsec(Extended x) { return x - kArcsecPerCircle * std::trunc(x / kArcsecPerCircle); }
+inline Extended ReduceArcsec(Extended x) { return x - kArcsecPerCircle * TruncExact(x / kArcsecPerCircle); }
 
 struct TMoonWork {
     Extended T[11];                 // powers of T

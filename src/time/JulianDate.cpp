@@ -5,51 +5,16 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
 namespace {
 
-// Integer parts of 80-bit values without touching the x87 control word: the
-// library's truncl/floorl and the compiler's long double -> integer casts
-// switch the rounding mode twice per call (FLDCW, which stalls the FPU), and
-// a date conversion needs about fifteen of them. For |x| < 2^62, adding and
-// removing 1.5 x 2^63 rounds to the nearest integer in the default rounding
-// mode (no fraction bit is left in between); the results equal the library's
-// exactly, signed zeros included. Anything larger, and NaN, goes to the
-// library.
-constexpr Extended kExactIntLimit = 0x1p62L;
-constexpr Extended kRoundingMagic = 0x1.8p63L;
-
-inline Extended NearestInt(Extended x) { return (x + kRoundingMagic) - kRoundingMagic; }
-
-inline Extended TruncL(Extended x)
-{
-    if (!(std::fabs(x) < kExactIntLimit)) return std::trunc(x);
-    Extended r = NearestInt(x);
-    if (x >= 0) {
-        if (r > x) r -= 1;
-    } else if (r < x) {
-        r += 1;
-    }
-    return std::copysign(r, x);  // -1 < x <= -0 gives -0, as truncl does
-}
-
-inline Extended FloorL(Extended x)
-{
-    if (!(std::fabs(x) < kExactIntLimit)) return std::floor(x);
-    Extended r = NearestInt(x);
-    if (r > x) r -= 1;
-    return r == 0 ? std::copysign(r, x) : r;  // floorl(-0) is -0
-}
-
-// An integral value as an integer; below 2^53 through double (exact, and
-// converted by the SSE unit without a rounding-mode switch).
-inline long long ToInt64(Extended integral)
-{
-    if (std::fabs(integral) < 0x1p53L) return static_cast<long long>(static_cast<double>(integral));
-    return static_cast<long long>(integral);
-}
+// The integer parts without x87 rounding-mode switches (IntegerParts.hpp).
+inline Extended TruncL(Extended x) { return TruncExact(x); }
+inline Extended FloorL(Extended x) { return FloorExact(x); }
+inline long long ToInt64(Extended integral) { return IntegralToInt64(integral); }
 
 }  // namespace
 
