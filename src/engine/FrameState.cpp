@@ -228,14 +228,20 @@ void ResetFrameState() {
 
 namespace {
 
-// The last few evaluations (round robin), so that callers alternating
-// between J2000, JD 2451544.5 and their own epoch do not evaluate afresh each
-// time; a state found here is exactly what EvaluateObliquity would give.
+// The last few evaluations, most recently used first, so that callers
+// alternating between their own epochs do not evaluate afresh each time; the
+// two fixed epochs the series and the precession use all the time (J2000.0
+// and JD 2451544.5) are kept apart and never evicted. A state found here is
+// exactly what EvaluateObliquity would give.
 constexpr int RecentObliquityCount = 8;
 struct TRecentObliquities {
+    TObliquityState Fixed[2];
     TObliquityState Entry[RecentObliquityCount];
-    bool Used[RecentObliquityCount] = {};
-    int Next = 0;
+    int Used = 0;
+    TRecentObliquities() {
+        EvaluateObliquity(J2000, Fixed[0]);
+        EvaluateObliquity(StartObliquityJD, Fixed[1]);
+    }
 };
 TRecentObliquities& RecentObliquities() {
     static TRecentObliquities recent;
@@ -248,16 +254,24 @@ Extended MeanObliquity(Extended t) {
     TObliquityState& s = ObliquityStore();
     if (t == s.JD) return s.Eps;
     TRecentObliquities& recent = RecentObliquities();
-    for (int i = 0; i < RecentObliquityCount; ++i)
-        if (recent.Used[i] && recent.Entry[i].JD == t) {
-            s = recent.Entry[i];
+    for (const TObliquityState& f : recent.Fixed)
+        if (f.JD == t) {
+            s = f;
+            return s.Eps;
+        }
+    for (int i = 0; i < recent.Used; ++i)
+        if (recent.Entry[i].JD == t) {
+            const TObliquityState found = recent.Entry[i];
+            for (int k = i; k > 0; --k) recent.Entry[k] = recent.Entry[k - 1];
+            recent.Entry[0] = found;
+            s = found;
             return s.Eps;
         }
     EvaluateObliquity(t, s);
     if (s.JD == t) {  // not NaN
-        recent.Entry[recent.Next] = s;
-        recent.Used[recent.Next] = true;
-        recent.Next = (recent.Next + 1) % RecentObliquityCount;
+        if (recent.Used < RecentObliquityCount) ++recent.Used;
+        for (int k = recent.Used - 1; k > 0; --k) recent.Entry[k] = recent.Entry[k - 1];
+        recent.Entry[0] = s;
     }
     return s.Eps;
 }
