@@ -156,6 +156,11 @@ void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, T
     source.TimeIsET = 1;
     source.NeedVelocity = 1;
     source.EvaluateDeltaT = 0;
+    source.NeedSpherical = 0;
+    struct TRestore {  // the flag's default again, also when Compute throws
+        TDEEphemeris& S;
+        ~TRestore() { S.NeedSpherical = 1; }
+    } restore{source};
     source.Compute(id, static_cast<double>(jde));
     pos = source.Position;
     vel = source.Velocity;
@@ -169,8 +174,15 @@ void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000
     source.TimeIsET = 1;
     source.NeedVelocity = 0;
     source.EvaluateDeltaT = 0;
+    source.NeedSpherical = 0;
+    struct TRestore {  // the flags' defaults again, also when Compute throws
+        TDEEphemeris& S;
+        ~TRestore() {
+            S.NeedVelocity = 1;
+            S.NeedSpherical = 1;
+        }
+    } restore{source};
     source.Compute(id, static_cast<double>(jde));
-    source.NeedVelocity = 1;
     pos = source.Position;
 }
 

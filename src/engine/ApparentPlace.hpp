@@ -151,11 +151,13 @@ using TBodyPositionFunc = std::function<void(std::int32_t id, bool equinoxJ2000,
 // GetBodyState served by a planetary source for ids 0 .. 9 and 13: sets the
 // source's request flags (EquinoxJ2000, Frame 1, UnitsKm 0, ApplyNutation 0,
 // TimeIsET 1, NeedVelocity 1, EvaluateDeltaT 0), computes and copies Position
-// and Velocity. The flags stay set. Raises what the source raises (an
-// unknown body, a time out of range).
+// and Velocity. The flags stay set, except NeedSpherical, which is 0 during
+// the computation (the source's Spherical is not wanted) and 1 afterwards.
+// Raises what the source raises (an unknown body, a time out of range).
 void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel,
                      Extended jde);
-// The same for the position alone (NeedVelocity 0; about half the cost).
+// The same for the position alone (NeedVelocity 0 during the computation and
+// 1 afterwards; about half the cost).
 void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde);
 
 // ---- the apparent place -----------------------------------------------------

@@ -411,7 +411,7 @@ void TDE404::Compute(std::int32_t body, double t)
             MeanObliquity(e);
             EquToEcl(P0);
             if (velocity) EquToEcl(V);
-            S = ToSpherical(P0);
+            if (NeedSpherical) S = ToSpherical(P0);
             if (ApplyNutation) {
                 // Nutation in longitude: the longitude grows by dpsi, the vectors turn by dpsi
                 // about the ecliptic pole (the same as going through spherical coordinates,
@@ -432,7 +432,7 @@ void TDE404::Compute(std::int32_t body, double t)
                 Nutate(P0, e);
                 if (velocity) Nutate(V, e);
             }
-            S = ToSpherical(P0);
+            if (NeedSpherical) S = ToSpherical(P0);
         }
     }
 

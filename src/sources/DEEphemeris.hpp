@@ -34,7 +34,9 @@ public:
     //      FirstJD <= TimeET < LastJD (NaN is out of range);
     //   5. EMiravelError "Invalid frame." when Frame is neither 0 nor 1.
     // With NeedVelocity 0 a source may skip the velocity (Velocity stays 0);
-    // the position and Spherical are the same, bit for bit, as with 1.
+    // the position and Spherical are the same, bit for bit, as with 1. With
+    // NeedSpherical 0 it may skip Spherical; Position and Velocity stay the
+    // same, bit for bit.
     virtual void Compute(std::int32_t body, double t);
     // Whether the source can compute the body.
     virtual bool HasBody(std::int32_t body) const = 0;
@@ -51,6 +53,7 @@ public:
     std::uint8_t TimeIsET = 0;       // 1: t is JDE; 0: t is UT
     std::uint8_t NeedVelocity = 1;   // 0: position only, Velocity left 0 (saves the second evaluation)
     std::uint8_t EvaluateDeltaT = 1; // 0 with TimeIsET 1: DeltaT := 0, not evaluated (t needs no conversion)
+    std::uint8_t NeedSpherical = 1;  // 0: a source may leave Spherical at (0, 0, 1) (saves its arc tangents)
 
     // ---- results of the last Compute ----
     TVector Spherical{0.0L, 0.0L, 1.0L};  // lon or RA, lat or dec (radians), distance
