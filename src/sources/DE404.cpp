@@ -162,39 +162,70 @@ unsigned SwitchKey()
 // ---------------------------------------------------------------------------
 // Series evaluation.
 
+// Sines and cosines of the multiples of the fundamental arguments at the last instant, filled
+// as far as the series evaluated at that instant needed them: the Earth and the first place of
+// every planet in a row share one instant, and most of their arguments. Each multiple is formed
+// by the same angle-addition recursion as without the table (a stored pair holds its 80-bit
+// value exactly), so the sums are the same bit for bit.
+struct THarmonicsCache {
+    double T = 0.0;
+    bool Valid = false;
+    int Filled[9] = {};  // multiples 1 .. Filled[k] of argument k are in H
+    Extended S1[9] = {}, C1[9] = {};
+    TDE404Harmonics H;
+};
+THarmonicsCache g_harmonics;
+
 // The plain published series: L, B (radians) and R (AU), ecliptic J2000.
 void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended& R)
 {
     const TDE404SeriesTable& tab = DE404SeriesTables[series];
     // Sines and cosines of the multiples 1..n of each argument by angle addition.
-    TDE404Harmonics h;
+    THarmonicsCache& cache = g_harmonics;
+    if (!(cache.Valid && cache.T == t)) {
+        for (int& f : cache.Filled) f = 0;
+        cache.T = t;
+        cache.Valid = true;
+    }
+    TDE404Harmonics& h = cache.H;
     const Extended T = (static_cast<Extended>(t) - 2451545.0L) / 3652500.0L;
 
     for (int k = 0; k < 9; ++k) {
         const int n = tab.MaxHarmonic[k];
-        if (n < 1) continue;
+        int done = cache.Filled[k];
+        if (n <= done) continue;
         TDE404Coef* sk = h.S[k];
         TDE404Coef* ck = h.C[k];
         TDE404Coef* nk = h.NS[k];
-        const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
-        Extended s1, c1;
-        SinCos(arg, s1, c1);
-        sk[1] = SplitCoef(s1);
-        ck[1] = SplitCoef(c1);
-        Extended sv = 2.0L * s1 * c1;
-        Extended cv = c1 * c1 - s1 * s1;
-        if (n >= 2) {
-            sk[2] = SplitCoef(sv);
-            ck[2] = SplitCoef(cv);
+        if (done == 0) {
+            const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
+            Extended s1, c1;
+            SinCos(arg, s1, c1);
+            cache.S1[k] = s1;
+            cache.C1[k] = c1;
+            sk[1] = SplitCoef(s1);
+            ck[1] = SplitCoef(c1);
+            nk[1] = {-sk[1].Hi, -sk[1].Lo};
+            done = 1;
         }
-        for (int i = 3; i <= n; ++i) {
-            const Extended s = s1 * cv + c1 * sv;
-            cv = c1 * cv - s1 * sv;
-            sv = s;
+        const Extended s1 = cache.S1[k];
+        const Extended c1 = cache.C1[k];
+        Extended sv = CoefValue(sk[done]);
+        Extended cv = CoefValue(ck[done]);
+        for (int i = done + 1; i <= n; ++i) {
+            if (i == 2) {
+                sv = 2.0L * s1 * c1;
+                cv = c1 * c1 - s1 * s1;
+            } else {
+                const Extended s = s1 * cv + c1 * sv;
+                cv = c1 * cv - s1 * sv;
+                sv = s;
+            }
             sk[i] = SplitCoef(sv);
             ck[i] = SplitCoef(cv);
+            nk[i] = {-sk[i].Hi, -sk[i].Lo};
         }
-        for (int i = 1; i <= n; ++i) nk[i] = {-sk[i].Hi, -sk[i].Lo};
+        cache.Filled[k] = n;
     }
 
     // The table walk, compiled from the argument table (see tools/de404).
