@@ -7,6 +7,7 @@
 #include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
 #include "engine/Constellations.hpp"
+#include "engine/FastTrig.hpp"
 #include "engine/Frames.hpp"
 
 namespace mv {
@@ -71,22 +72,28 @@ TAberrationTerms AberrationTerms(Extended t)
     const Extended T = (t - J2000) / 36525.0L;
     const Extended kappa = 20.49552L * ArcsecToRad;
     const Extended M = (357.52911L + 35999.05029L * T - 0.0001537L * T * T) * DegToRad;
-    const Extended C = (1.914602L - 0.004817L * T - 0.000014L * T * T) * std::sin(M) +
-                       (0.019993L - 0.000101L * T) * std::sin(2.0L * M) +
-                       0.000289L * std::sin(3.0L * M);
+    Extended sM, cM, s2M, c2M, s3M, c3M;
+    FastSinCos(M, sM, cM);
+    FastSinCos(2.0L * M, s2M, c2M);
+    FastSinCos(3.0L * M, s3M, c3M);
+    const Extended C = (1.914602L - 0.004817L * T - 0.000014L * T * T) * sM +
+                       (0.019993L - 0.000101L * T) * s2M + 0.000289L * s3M;
     const Extended S = MeanSunLongitude(t) + C * DegToRad;
     const Extended e = 0.016708634L - 0.000042037L * T - 0.0000001267L * T * T;
     const Extended p = (102.93735L + 1.71946L * T + 0.00046L * T * T) * DegToRad;
     const Extended eps = MeanObliquity(t);
-    return {kappa * std::cos(S), kappa * std::sin(S),  e * kappa * std::cos(p),
-            e * kappa * std::sin(p), std::cos(eps), std::tan(eps)};
+    Extended sS, cS, sp, cp;
+    FastSinCos(S, sS, cS);
+    FastSinCos(p, sp, cp);
+    return {kappa * cS, kappa * sS, e * kappa * cp, e * kappa * sp, std::cos(eps), std::tan(eps)};
 }
 
 void ApplyAberration(const TAberrationTerms& k, Extended alpha, Extended delta, Extended& dAlpha,
                      Extended& dDelta)
 {
-    const Extended ca = std::cos(alpha), sa = std::sin(alpha);
-    const Extended cd = std::cos(delta), sd = std::sin(delta);
+    Extended sa, ca, sd, cd;
+    FastSinCos(alpha, sa, ca);
+    FastSinCos(delta, sd, cd);
     const Extended q = k.TanEps * cd - sa * sd;
     dAlpha = (-(ca * k.KCosS * k.CosEps + sa * k.KSinS) + (ca * k.EKCosP * k.CosEps + sa * k.EKSinP)) / cd;
     dDelta = -(k.KCosS * k.CosEps * q + ca * sd * k.KSinS) + (k.EKCosP * k.CosEps * q + ca * sd * k.EKSinP);
