@@ -2,9 +2,12 @@
 // lists and the table itself are generated (tools/constellations).
 #include "engine/Constellations.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/Frames.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -28,9 +31,27 @@ int ConstellationB1875(Extended raSeconds, Extended decArcsec) {
     Extended a = std::fmod(raSeconds, 86400.0L);
     if (a < 0.0L) a += 86400.0L;
     if (a >= 86400.0L) a = 0.0L;  // -tiny + 86400 rounds up to 86400
-    for (const TConstellationBoundary& row : ConstellationBoundaries()) {
-        if (row.LowRA <= a && a < row.HighRA && decArcsec > row.LowDec) return row.Number;
+    const std::span<const TConstellationBoundary> rows = ConstellationBoundaries();
+    if (!(std::fabs(decArcsec) < 1e15L)) {
+        for (const TConstellationBoundary& row : rows)
+            if (row.LowRA <= a && a < row.HighRA && decArcsec > row.LowDec) return row.Number;
+        return 0;
     }
+    // The bounds are integers, so the tests hold exactly for the integer parts:
+    // L <= a and a < H for floor(a), dec > D for ceil(dec).
+    const long long ra = IntegralToInt64(FloorExact(a));
+    const long long dec = IntegralToInt64(-FloorExact(-decArcsec));
+    // The table runs from north to south (LowDec never increases): the rows
+    // whose LowDec is not below dec, which never match, form its head.
+    static const bool southward = std::is_sorted(
+        rows.begin(), rows.end(),
+        [](const TConstellationBoundary& x, const TConstellationBoundary& y) { return x.LowDec > y.LowDec; });
+    auto first = rows.begin();
+    if (southward)
+        first = std::partition_point(rows.begin(), rows.end(),
+                                     [dec](const TConstellationBoundary& row) { return row.LowDec >= dec; });
+    for (auto it = first; it != rows.end(); ++it)
+        if (it->LowRA <= ra && ra < it->HighRA && dec > it->LowDec) return it->Number;
     return 0;
 }
 
