@@ -436,6 +436,10 @@ private:
     std::array<TStateCacheLine, 14> stateCache_{};
     bool stateCacheActive_ = false;
     void InvalidateStateCache();
+    // CellText of a row whose instant in ET (the list's ItemET(index)) the
+    // caller has at hand: the grid refill converts each row's time once, not
+    // once per cell.
+    std::string CellTextAtET(std::int32_t body, std::int32_t col, std::int32_t index, Extended jde) const;
     // The entry of id for (jde, equinox) (with a velocity when needVel), moved
     // to the front; nullptr when there is none.
     TStateCacheEntry* FindCachedState(std::int32_t id, bool equinoxJ2000, Extended jde, bool needVel);

@@ -114,9 +114,10 @@ void TEphemeris::RefreshGrid()
         for (std::int32_t k = first; k <= list.LastIndex(); ++k) {
             const std::int32_t row = kGridHeaderRows + (k - first);
             put(0, row, DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), DateTimeFmt));
+            const Extended jde = list.ItemET(k);
             for (std::int32_t j = 0; j < D; ++j) {
                 const auto& cell = cells[static_cast<std::size_t>(j)];
-                put(fixedCols + j, row, CellText(cell.first, cell.second, k));
+                put(fixedCols + j, row, CellTextAtET(cell.first, cell.second, k, jde));
             }
             for (std::int32_t g = 0; g < G; ++g) put(1 + g, row, GlobalCellText(globals[static_cast<std::size_t>(g)], k));
         }

@@ -222,6 +222,17 @@ std::string TEphemeris::CellText(std::int32_t body, std::int32_t col, std::int32
     return ValueText(ColumnKind(ephMode_, body, col), Value(body, col, index), FormatsOf(*this), source_->AUinKm);
 }
 
+std::string TEphemeris::CellTextAtET(std::int32_t body, std::int32_t col, std::int32_t index, Extended jde) const
+{
+    // The checks of CellText and HasValue, in their order, with jde for ItemET(index).
+    if (index < kFirstRowIndex || index > kLastRowIndex || col < 0 || col >= kColumnCount) IndexError();
+    if (body < 0 || body >= kBodyCount) IndexError();
+    const bool has = ColumnApplies(body, col) && index >= list_->FirstIndex() && index <= list_->LastIndex() &&
+                     BodyValidAt(body, jde);
+    if (!has) return NotAvailableText;
+    return ValueText(ColumnKind(ephMode_, body, col), Value(body, col, index), FormatsOf(*this), source_->AUinKm);
+}
+
 std::string TEphemeris::GlobalCellText(std::int32_t i, std::int32_t index)
 {
     const TDateTimeList& list = *list_;

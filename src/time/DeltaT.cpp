@@ -9,6 +9,7 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "time/IntegerParts.hpp"
 #include "time/JulianDate.hpp"
 
 namespace mv {
@@ -226,9 +227,9 @@ Extended InternalTableDeltaTSeconds(Extended y)
     constexpr Extended last = TInternalDeltaTTable::LastYear;
     if (!(y < last)) return static_cast<Extended>(t.Values.back()) / 100.0L;
     if (y < first) y = first;
-    const Extended i = std::trunc(y);
+    const Extended i = TruncExact(y);
     const Extended f = y - i;
-    const auto k = static_cast<std::size_t>(i - first);
+    const auto k = static_cast<std::size_t>(IntegralToInt64(i - first));
     const Extended a = t.Values[k];
     const Extended b = t.Values[k + 1];
     return (a + f * (b - a)) / 100.0L;

@@ -34,7 +34,7 @@ inline Extended TruncExact(Extended x) {
     } else if (r < x) {
         r += 1;
     }
-    return std::copysign(r, x);  // -1 < x <= -0 gives -0, as truncl does
+    return r == 0 ? std::copysign(r, x) : r;  // -1 < x <= -0 gives -0, as truncl does
 }
 
 // floorl(x), exactly.
@@ -46,9 +46,10 @@ inline Extended FloorExact(Extended x) {
     return r == 0 ? std::copysign(r, x) : r;  // floorl(-0) is -0
 }
 
-// An integral value (or one whose conversion truncates, |x| < 2^53) as an
-// integer: below 2^53 through double (exact, converted by the SSE unit),
-// otherwise by the plain conversion.
+// An integral value as an integer: below 2^53 through double (exact,
+// converted by the SSE unit), otherwise by the plain conversion. Only for
+// values that are already integers: a fraction could round up on the way
+// through double.
 inline long long IntegralToInt64(Extended integral) {
     if (std::fabs(integral) < 0x1p53L) return static_cast<long long>(static_cast<double>(integral));
     return static_cast<long long>(integral);

@@ -7,6 +7,7 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -23,13 +24,13 @@ inline Extended RoundEven(Extended x) { return RoundHalfEven(x); }
 std::int32_t TruncToInt(Extended x)
 {
     if (!(x == x)) return 0;
-    x = std::trunc(x);
+    x = TruncExact(x);
     if (x >= IntLimit) return std::numeric_limits<std::int32_t>::max();
     if (x <= -IntLimit) return -std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(x);
+    return static_cast<std::int32_t>(IntegralToInt64(x));
 }
 
-Extended Frac(Extended x) { return x - std::trunc(x); }
+Extended Frac(Extended x) { return x - TruncExact(x); }
 
 // Sexagesimal split of an angle a (degrees or hours); the sign goes to Sign.
 TAngleRec SplitUnits(Extended a)
@@ -270,7 +271,7 @@ std::string FormatPlain(const TAngleRec& rec, const char* hemisphere)
     long long units = rec.Units;
     long long minutes = rec.Minutes;
     Extended sec = RoundEven(rec.Seconds);
-    long long seconds = std::isfinite(sec) ? static_cast<long long>(sec) : 0;
+    long long seconds = std::isfinite(sec) ? IntegralToInt64(sec) : 0;
     if (seconds >= 60) {
         seconds = 0;
         ++minutes;
