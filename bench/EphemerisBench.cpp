@@ -4,7 +4,8 @@
 // the Earth; the fixed stars are computed too, the small bodies are not
 // assigned), in types 0 (heliocentric ecliptic), 3 (geocentric apparent
 // equatorial, nutation on), 6 (horizontal) and 3 with differences per day.
-// One iteration is one Calculate.
+// One iteration is one Calculate; the aggregates of the five repetitions
+// include their minimum (the figure least disturbed by other load).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
