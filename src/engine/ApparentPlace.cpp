@@ -98,12 +98,15 @@ Extended SaturnRingTilt(const TVector& planetPos, Extended equinox) {
     return std::asin(s);
 }
 
-Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex,
-                         Extended t, std::int32_t magMode, bool equinoxJ2000) {
+namespace {
+
+// PlanetMagnitude with the phase geometry of the same two vectors at hand.
+Extended MagnitudeWithGeometry(const TVector& planetPos, const TVector& earthPos, const TPhaseGeometry& g,
+                               std::int32_t physicalIndex, Extended t, std::int32_t magMode, bool equinoxJ2000) {
     if (physicalIndex < piMercury || physicalIndex > piPluto) return 99.9L;
     const Extended r = Length(planetPos);
     const Extended delta = Length(Difference(planetPos, earthPos));
-    const Extended i = PhaseGeometry(planetPos, earthPos).PhaseAngle * kRadToDeg;
+    const Extended i = g.PhaseAngle * kRadToDeg;
     const Extended L = 5.0L * std::log10(r * delta);
     const int mode = (magMode == mmMueller || magMode == mmAA1984) ? magMode : mmAA1992;
 
@@ -139,6 +142,15 @@ Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std:
             if (mode == mmAA1984) return L - 1.0L;
             return L - 1.01L + 0.041L * i;
     }
+}
+
+}  // namespace
+
+Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex,
+                         Extended t, std::int32_t magMode, bool equinoxJ2000) {
+    if (physicalIndex < piMercury || physicalIndex > piPluto) return 99.9L;
+    return MagnitudeWithGeometry(planetPos, earthPos, PhaseGeometry(planetPos, earthPos), physicalIndex, t,
+                                 magMode, equinoxJ2000);
 }
 
 // ---- light time and states ------------------------------------------------------
@@ -267,8 +279,9 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
         position(body, P, t);
         const std::int32_t k = PhysicalIndex(body);
         if (planet) {
-            out.Magnitude = PlanetMagnitude(P, earthPos, k, t, magMode, equinoxJ2000);
-            out.Phase = PhaseGeometry(P, earthPos).Phase;
+            const TPhaseGeometry g = PhaseGeometry(P, earthPos);
+            out.Magnitude = MagnitudeWithGeometry(P, earthPos, g, k, t, magMode, equinoxJ2000);
+            out.Phase = g.Phase;
         }
         const Extended R = Length(earthPos);
         Extended tau = 0.0L;
