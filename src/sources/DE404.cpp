@@ -10,9 +10,9 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "engine/FastTrig.hpp"
 #include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
-#include "time/IntegerParts.hpp"
 
 namespace mv {
 
@@ -23,48 +23,8 @@ constexpr double kJ2000EquatorEpoch = 2451544.5;  // obliquity epoch of the J200
 
 inline Extended Reduce(Extended x) { return DE404ReduceArcsec(x); }
 
-// sin and cos of x (radians) to 1 ulp of 80-bit. On x86, |x| below 2000 is folded into
-// -pi/4 .. pi/4 by the nearest multiple k of pi/2, taken in three parts (Cody & Waite: the
-// first two are 53-bit, so k times each is exact and the first subtraction is exact too);
-// the x87 FSINCOS instruction gives the sine and cosine of the remainder (within 1 ulp of
-// the library there) and the quadrant k mod 4 places them. This costs a fraction of the
-// library's sinl/cosl, whose reduction of arguments beyond pi/4 is slow; anything else goes
-// to the library.
-inline void SinCos(Extended x, Extended& s, Extended& c)
-{
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-    constexpr Extended kTwoOverPi = 0.63661977236758134307553505349005744814L;
-    constexpr Extended kP1 = 0x1.921fb54442d18p+0L;
-    constexpr Extended kP2 = 0x1.1a62633145c07p-54L;
-    constexpr Extended kP3 = -0x1.f1976b7ed8fbcp-110L;
-    if (std::fabs(x) < 2000.0L) {
-        const Extended k = __builtin_rintl(x * kTwoOverPi);
-        const Extended r = ((x - k * kP1) - k * kP2) - k * kP3;
-        Extended sr, cr;
-        __asm__("fsincos" : "=t"(cr), "=u"(sr) : "0"(r));
-        switch (IntegralToInt64(k) & 3) {
-        case 0:
-            s = sr;
-            c = cr;
-            return;
-        case 1:
-            s = cr;
-            c = -sr;
-            return;
-        case 2:
-            s = -sr;
-            c = -cr;
-            return;
-        default:
-            s = -cr;
-            c = sr;
-            return;
-        }
-    }
-#endif
-    s = std::sin(x);
-    c = std::cos(x);
-}
+// sin and cos of x (radians) to 1 ulp of 80-bit (Cody-Waite reduction and FSINCOS).
+inline void SinCos(Extended x, Extended& s, Extended& c) { FastSinCos(x, s, c); }
 
 // ---------------------------------------------------------------------------
 // Correction switches.
