@@ -26,6 +26,7 @@
 #include "sources/DE404.hpp"
 #include "sources/FixStar.hpp"
 #include "time/JulianDate.hpp"
+#include "TestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -40,15 +41,6 @@ protected:
     void SetUp() override { ResetFrameState(); }
     void TearDown() override { ResetFrameState(); }
 };
-
-std::string ErrorText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EMiravelError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // ---- three-point roots (Meeus, Astronomical Algorithms ch. 3) ----------------------------
 
@@ -165,7 +157,7 @@ TEST_F(RiseSetTest, DefaultsAndSetters) {
                    {-1, "Body not allowed here ()."},
                    {20, "Body not allowed here ()."}};
     for (const auto& r : refused) {
-        EXPECT_EQ(ErrorText([&] { calc.SetBody(r.body); }), r.text);
+        EXPECT_EQ(test::MessageOf([&] { calc.SetBody(r.body); }), r.text);
         EXPECT_EQ(calc.Body(), 9);
     }
 
@@ -173,10 +165,10 @@ TEST_F(RiseSetTest, DefaultsAndSetters) {
     EXPECT_EQ(static_cast<double>(calc.StartJD()), 625673.5);
     calc.SetStartJD(2816787.5L);
     EXPECT_EQ(static_cast<double>(calc.StartJD()), 2816787.5);
-    EXPECT_EQ(ErrorText([&] { calc.SetStartJD(625673.4L); }), "Starting date out of range (625673.40).");
-    EXPECT_EQ(ErrorText([&] { calc.SetStartJD(2816787.6L); }), "Starting date out of range (2816787.60).");
-    EXPECT_NE(ErrorText([&] { calc.SetStartJD(NaN); }), "(no error)");
-    EXPECT_NE(ErrorText([&] { calc.SetStartJD(std::numeric_limits<Extended>::infinity()); }), "(no error)");
+    EXPECT_EQ(test::MessageOf([&] { calc.SetStartJD(625673.4L); }), "Starting date out of range (625673.40).");
+    EXPECT_EQ(test::MessageOf([&] { calc.SetStartJD(2816787.6L); }), "Starting date out of range (2816787.60).");
+    EXPECT_NE(test::MessageOf([&] { calc.SetStartJD(NaN); }), "(no error)");
+    EXPECT_NE(test::MessageOf([&] { calc.SetStartJD(std::numeric_limits<Extended>::infinity()); }), "(no error)");
     EXPECT_EQ(static_cast<double>(calc.StartJD()), 2816787.5);
 }
 
@@ -530,7 +522,7 @@ TEST_F(RiseSetTest, RangeEndsAndAllBodies) {
     // source reports with its own message (no hang, no event past the range).
     calc.SetBody(10);
     calc.SetStartJD(2816787.5L);
-    const std::string text = ErrorText([&] { calc.Calculate(); });
+    const std::string text = test::MessageOf([&] { calc.Calculate(); });
     EXPECT_NE(text.find("Julian date out of range."), std::string::npos) << text;
 }
 
