@@ -29,6 +29,7 @@
 #include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
 #include "time/DeltaT.hpp"
+#include "MiniDEFile.hpp"
 
 using namespace mv;
 
@@ -164,91 +165,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Minimal reader of a big-endian JPL DE binary file (header + Chebyshev records).
-
-class TMiniDEFile {
-public:
-    explicit TMiniDEFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (data_.size() < 2900) return;
-        ss_[0] = Double(2652);
-        ss_[1] = Double(2660);
-        ss_[2] = Double(2668);
-        ncon_ = Int(2676);
-        au_ = Double(2680);
-        emrat_ = Double(2688);
-        for (int i = 0; i < 12; ++i)
-            for (int j = 0; j < 3; ++j) ipt_[i][j] = Int(2696 + 4 * (3 * i + j));
-        denum_ = Int(2840);
-        // Record length: the largest coefficient index over all bodies, in doubles.
-        int last = 0;
-        for (int i = 0; i < 12; ++i) last = std::max(last, ipt_[i][0] + 3 * ipt_[i][1] * ipt_[i][2] - 1);
-        last = std::max(last, Int(2844) + 3 * Int(2848) * Int(2852) - 1);
-        recordBytes_ = static_cast<size_t>(last) * 8;
-    }
-    bool Ok() const { return data_.size() > 2 * recordBytes_ && recordBytes_ > 0; }
-    double First() const { return ss_[0]; }
-    double Last() const { return ss_[1]; }
-    int DENumber() const { return denum_; }
-    double AU() const { return au_; }
-    int Pointer(int body, int k) const { return ipt_[body][k]; }
-    size_t RecordBytes() const { return recordBytes_; }
-
-    // Barycentric position (km) of JPL body 0..10 (Mercury .. Pluto, Moon (geocentric), Sun)
-    // at JD t (TDB).
-    TVector Position(int body, double t) const
-    {
-        const auto rec = static_cast<size_t>((t - ss_[0]) / ss_[2]);
-        const size_t base = (2 + rec) * recordBytes_;
-        const double t0 = Double(base);
-        const double t1 = Double(base + 8);
-        const int start = ipt_[body][0], ncf = ipt_[body][1], nsub = ipt_[body][2];
-        const double span = (t1 - t0) / nsub;
-        int sub = static_cast<int>((t - t0) / span);
-        if (sub >= nsub) sub = nsub - 1;
-        const double x = 2.0 * (t - (t0 + sub * span)) / span - 1.0;
-        TVector r{};
-        for (int c = 0; c < 3; ++c) {
-            const size_t off = base + static_cast<size_t>(start - 1 + (sub * 3 + c) * ncf) * 8;
-            // Clenshaw summation of sum a_k T_k(x).
-            Extended b1 = 0, b2 = 0;
-            for (int k = ncf - 1; k >= 1; --k) {
-                const Extended b0 = 2 * x * b1 - b2 + Double(off + static_cast<size_t>(k) * 8);
-                b2 = b1;
-                b1 = b0;
-            }
-            r[static_cast<size_t>(c)] = x * b1 - b2 + Double(off);
-        }
-        return r;
-    }
-
-private:
-    std::uint64_t Raw(size_t at, int n) const
-    {
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | data_[at + static_cast<size_t>(i)];
-        return v;
-    }
-    double Double(size_t at) const
-    {
-        const std::uint64_t u = Raw(at, 8);
-        double d;
-        std::memcpy(&d, &u, 8);
-        return d;
-    }
-    int Int(size_t at) const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Raw(at, 4))); }
-
-    std::vector<unsigned char> data_;
-    double ss_[3]{};
-    int ncon_ = 0;
-    double au_ = 0, emrat_ = 0;
-    int ipt_[12][3]{};
-    int denum_ = 0;
-    size_t recordBytes_ = 0;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -338,7 +254,7 @@ TEST_F(DE404Test, SeriesAgreeWithJPLWithinTheFitErrors)
 TEST_F(DE404Test, SeriesAgreeWithDE405File)
 {
     SetPlanetCorrectionMode(2);
-    const TMiniDEFile de(DataPath("de405_1999_2001_be.bin"));
+    const test::TMiniDEFile de(DataPath("de405_1999_2001_be.bin"));
     ASSERT_TRUE(de.Ok());
     ASSERT_EQ(de.DENumber(), 405);
     ASSERT_EQ(de.RecordBytes(), 8144u);

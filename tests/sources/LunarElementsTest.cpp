@@ -26,6 +26,7 @@
 #include "engine/Frames.hpp"
 #include "sources/LunarElements.hpp"
 #include "sources/LunarTheory.hpp"
+#include "MiniDEFile.hpp"
 
 namespace mv {
 namespace {
@@ -157,72 +158,23 @@ TEST(OsculatingElementsFromState, DegenerateOrbits) {
 
 // ---- osculating elements of the lunar series ------------------------------------------
 
-// Minimal reader of the big-endian DE405 test file: the Moon's geocentric ICRF state (km, km/day).
-class DE405Moon {
-public:
-    DE405Moon() {
-        std::ifstream in(std::string(MV_TEST_DIR) + "/data/de405_1999_2001_be.bin", std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool Ok() const { return bytes_.size() == 26u * kRecordBytes; }
-
-    void State(double jd, TVector& pos, TVector& vel) const {
-        const std::size_t base = (2 + static_cast<std::size_t>((jd - Double(2652)) / 32.0)) * kRecordBytes;
-        const double start = Double(base);
-        const int first = Int(2696 + 9 * 12) - 1, ncoef = Int(2696 + 9 * 12 + 4), nsub = Int(2696 + 9 * 12 + 8);
-        const double len = 32.0 / nsub;
-        const int sub = std::min(nsub - 1, static_cast<int>((jd - start) / len));
-        const Extended x = 2.0L * (jd - start - sub * len) / len - 1.0L;
-        for (int c = 0; c < 3; ++c) {
-            const std::size_t k0 = base + 8u * static_cast<std::size_t>(first + (sub * 3 + c) * ncoef);
-            // T_k and their derivatives T'_k by the Chebyshev recurrences.
-            Extended t0 = 1, t1 = x, d0 = 0, d1 = 1;
-            Extended p = Double(k0) + Double(k0 + 8) * x, dp = Double(k0 + 8);
-            for (int k = 2; k < ncoef; ++k) {
-                const Extended t2 = 2 * x * t1 - t0, d2 = 2 * t1 + 2 * x * d1 - d0;
-                p += Double(k0 + 8u * k) * t2;
-                dp += Double(k0 + 8u * k) * d2;
-                t0 = t1, t1 = t2, d0 = d1, d1 = d2;
-            }
-            pos[c] = p;
-            vel[c] = dp * 2.0L / len;
-        }
-    }
-
-private:
-    static constexpr std::size_t kRecordBytes = 8144;
-    std::uint64_t Word(std::size_t at, int n) const {
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(bytes_[at + i]);
-        return v;
-    }
-    double Double(std::size_t at) const {
-        const std::uint64_t w = Word(at, 8);
-        double d;
-        std::memcpy(&d, &w, 8);
-        return d;
-    }
-    int Int(std::size_t at) const { return static_cast<int>(static_cast<std::int32_t>(Word(at, 4))); }
-    std::vector<char> bytes_;
-};
-
 TEST(MoonOsculatingElements, AgreeWithJplDE405State) {
     MoonCorrectionGuard off(false);
-    DE405Moon de;
+    const test::TMiniDEFile de(std::string(MV_TEST_DIR) + "/data/de405_1999_2001_be.bin");
     ASSERT_TRUE(de.Ok());
     Extended worstKm = 0, worstE = 0, worstI = 0, worstNode = 0, worstPeri = 0;
     for (double jd : {2451200.5, 2451300.25, 2451545.0, 2451600.3, 2451700.75, 2451800.6, 2451900.125}) {
         SCOPED_TRACE(testing::Message() << "JD " << jd);
         TVector r, v;
-        de.State(jd, r, v);
+        de.State(test::TMiniDEFile::Moon, jd, r, v);
         {  // The reader's velocity is the derivative of its positions (five-point difference inside
            // one sub-interval; the double JD limits it to about 0.005 km/day).
             TVector q[5], dummy;
-            for (int k = 0; k < 5; ++k) de.State(jd + 0.37 + (k - 2) * 0.01, q[k], dummy);
-            de.State(jd + 0.37, dummy, v);
+            for (int k = 0; k < 5; ++k) de.State(test::TMiniDEFile::Moon, jd + 0.37 + (k - 2) * 0.01, q[k], dummy);
+            de.State(test::TMiniDEFile::Moon, jd + 0.37, dummy, v);
             for (int j = 0; j < 3; ++j)
                 EXPECT_NEAR(static_cast<double>((q[0][j] - 8 * q[1][j] + 8 * q[3][j] - q[4][j]) / 0.12L), v[j], 0.02);
-            de.State(jd, r, v);
+            de.State(test::TMiniDEFile::Moon, jd, r, v);
         }
         for (int j = 0; j < 3; ++j) {
             r[j] /= kKmPerAU;

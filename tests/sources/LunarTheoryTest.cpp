@@ -17,6 +17,7 @@
 
 #include "engine/Frames.hpp"
 #include "sources/LunarTheory.hpp"
+#include "MiniDEFile.hpp"
 
 namespace mv {
 namespace {
@@ -177,68 +178,17 @@ TEST(LunarSeries, AgreesWithJplDE431) {
 
 // ---- JPL DE405 read directly ------------------------------------------------
 
-// Minimal reader of the big-endian DE405 test file: the Moon's geocentric ICRF position (km).
-class DE405Moon {
-public:
-    DE405Moon() {
-        std::ifstream in(std::string(MV_TEST_DIR) + "/data/de405_1999_2001_be.bin", std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool Ok() const { return bytes_.size() == 26u * kRecordBytes; }
-
-    TVector Position(double jd) const {
-        const std::size_t rec = 2 + static_cast<std::size_t>((jd - First()) / 32.0);
-        const std::size_t base = rec * kRecordBytes;
-        const double start = Double(base);
-        const int ncoef = Int(2696 + 9 * 12 + 4), nsub = Int(2696 + 9 * 12 + 8);
-        const int first = Int(2696 + 9 * 12) - 1;
-        const double len = 32.0 / nsub;
-        const int sub = std::min(nsub - 1, static_cast<int>((jd - start) / len));
-        const double x = 2.0 * (jd - start - sub * len) / len - 1.0;
-        TVector p{};
-        for (int c = 0; c < 3; ++c) {
-            const std::size_t k0 = base + 8u * static_cast<std::size_t>(first + (sub * 3 + c) * ncoef);
-            double t0 = 1, t1 = x, sum = Double(k0) + Double(k0 + 8) * x;
-            for (int k = 2; k < ncoef; ++k) {
-                const double t2 = 2 * x * t1 - t0;
-                sum += Double(k0 + 8u * k) * t2;
-                t0 = t1;
-                t1 = t2;
-            }
-            p[c] = sum;
-        }
-        return p;
-    }
-    double First() const { return Double(2652); }
-
-private:
-    static constexpr std::size_t kRecordBytes = 8144;
-    std::uint64_t Word(std::size_t at, int n) const {
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(bytes_[at + i]);
-        return v;
-    }
-    double Double(std::size_t at) const {
-        const std::uint64_t w = Word(at, 8);
-        double d;
-        std::memcpy(&d, &w, 8);
-        return d;
-    }
-    int Int(std::size_t at) const { return static_cast<int>(static_cast<std::int32_t>(Word(at, 4))); }
-    std::vector<char> bytes_;
-};
-
 TEST(LunarSeries, AgreesWithJplDE405) {
     LunarCorrectionOff off;
-    DE405Moon de;
+    const test::TMiniDEFile de(std::string(MV_TEST_DIR) + "/data/de405_1999_2001_be.bin");
     ASSERT_TRUE(de.Ok());
     ASSERT_DOUBLE_EQ(de.First(), 2451152.5);
     // Meeus' check value from the same file: distance 402,448.6 km at J2000.
-    const TVector j2000 = de.Position(2451545.0);
+    const TVector j2000 = de.Position(test::TMiniDEFile::Moon, 2451545.0);
     EXPECT_NEAR(std::sqrt(j2000[0] * j2000[0] + j2000[1] * j2000[1] + j2000[2] * j2000[2]), 402448.6, 0.1);
     Extended maxAngle = 0, maxKm = 0;
     for (double jd : {2451200.5, 2451300.25, 2451545.0, 2451600.3, 2451700.75, 2451800.6, 2451900.125}) {
-        const TVector ref = de.Position(jd);
+        const TVector ref = de.Position(test::TMiniDEFile::Moon, jd);
         const TMoonOut m = Moon(true, true, 1, false, jd);
         const Extended rr = std::sqrt(ref[0] * ref[0] + ref[1] * ref[1] + ref[2] * ref[2]);
         const Extended rm = m.s[2];
