@@ -37,15 +37,6 @@ for n in 1 2 4; do
 done
 
 echo "Fuzzing the header and State for ${seconds} s..."
-set +e
-parallel=()
-[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ./DEFileFuzz corpus -max_total_time="$seconds" -max_len=40000 "${parallel[@]}" \
-  -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 | tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
-status=${PIPESTATUS[0]}
-set -e
+mv_fuzz_run DEFileFuzz -max_len=40000
 rm -f /tmp/mv_defile_fuzz_*.405  # the target's scratch files
-findings=$(ls "$out/artifacts" | wc -l)
-echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
-exit $(( status != 0 || findings != 0 ))
+mv_fuzz_report

@@ -35,16 +35,6 @@ clang++ "${flags[@]}" $san -DMV_FUZZ_SEEDS fuzz/DocumentFuzz.cpp "$out/core/libm
 "$out/DocumentFuzzSeeds" "$out/corpus"
 
 echo "Fuzzing the reader for ${seconds} s..."
-set +e
-parallel=()
-[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 # -malloc_limit_mb: a forged length must never turn into a huge allocation.
-(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ./DocumentFuzz corpus -max_total_time="$seconds" -max_len=8192 -malloc_limit_mb=128 -rss_limit_mb=1024 \
-  -timeout=10 "${parallel[@]}" -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 |
-  tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
-status=${PIPESTATUS[0]}
-set -e
-findings=$(ls "$out/artifacts" | wc -l)
-echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
-exit $(( status != 0 || findings != 0 ))
+mv_fuzz_run DocumentFuzz -max_len=8192 -malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10
+mv_fuzz_report

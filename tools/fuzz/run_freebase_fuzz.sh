@@ -28,17 +28,7 @@ clang++ "${flags[@]}" "${san[@]}" -fsanitize=fuzzer fuzz/FreeBaseFuzz.cpp "${src
 cp tests/store/data/*.fb "$out/corpus/"
 
 echo "Fuzzing the loader for ${seconds} s..."
-set +e
-parallel=()
-[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 # -malloc_limit_mb: a forged length must never turn into a huge allocation.
-(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ./FreeBaseFuzz corpus -max_total_time="$seconds" -max_len=4096 -malloc_limit_mb=64 -rss_limit_mb=512 \
-  -timeout=10 "${parallel[@]}" -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 |
-  tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
-status=${PIPESTATUS[0]}
-set -e
+mv_fuzz_run FreeBaseFuzz -max_len=4096 -malloc_limit_mb=64 -rss_limit_mb=512 -timeout=10
 rm -f /dev/shm/mv_freebase_fuzz_*.fb /tmp/mv_freebase_fuzz_*.fb /dev/shm/.mv_freebase_fuzz_* /tmp/.mv_freebase_fuzz_*
-findings=$(ls "$out/artifacts" | wc -l)
-echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
-exit $(( status != 0 || findings != 0 ))
+mv_fuzz_report

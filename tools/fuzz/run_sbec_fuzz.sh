@@ -33,16 +33,6 @@ clang++ "${flags[@]}" "${san[@]}" fuzz/SBECSFuzzSeeds.cpp "${srcs[@]}" -o "$out/
 "$out/SBECSFuzzSeeds" "$out/corpus"
 
 echo "Fuzzing Load + Compute for ${seconds} s..."
-set +e
-parallel=()
-# Parallel jobs write their logs (fuzz-<n>.log) into the working directory: run inside $out.
-[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ./SBECSFuzz corpus -max_total_time="$seconds" -max_len=100000 "${parallel[@]}" \
-  -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 | tee "$out/fuzz.log" | grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
-status=${PIPESTATUS[0]}
-set -e
+mv_fuzz_run SBECSFuzz -max_len=100000
 rm -f /tmp/mv_sbec_fuzz_*.mvd  # the target's scratch files
-findings=$(ls "$out/artifacts" | wc -l)
-echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
-exit $(( status != 0 || findings != 0 ))
+mv_fuzz_report

@@ -41,15 +41,5 @@ printf '%s\n' '"begin"' '"end"' '"var"' '"const"' '"integer"' '"real"' '"string"
   '"Delete("' '"IntToStr("' '"FloatToStr("' '"StrToFloat("' > "$out/script.dict"
 
 echo "Fuzzing scripts for ${seconds} s..."
-set +e
-parallel=()
-[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-(cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ./ScriptFuzz corpus -dict=script.dict -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
-  "${parallel[@]}" -artifact_prefix=artifacts/ -print_final_stats=1) 2>&1 | tee "$out/fuzz.log" |
-  grep -E "DONE|stat::|ERROR|SUMMARY|^Done"
-status=${PIPESTATUS[0]}
-set -e
-findings=$(ls "$out/artifacts" | wc -l)
-echo "Findings (artifacts in $out/artifacts): $findings; fuzzer exit status $status"
-exit $(( status != 0 || findings != 0 ))
+mv_fuzz_run ScriptFuzz -dict=script.dict -max_len=4096 -timeout=20 -rss_limit_mb=2048
+mv_fuzz_report
