@@ -2,24 +2,17 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 
 namespace {
 
-struct Run {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-Run Calendars(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "calendars");
-    std::ostringstream out, err;
-    int status = mv::cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Calendars(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "calendars"); }
 
 TEST(CalendarsCommand, PrintsEveryRowForAJulianDate)
 {

@@ -2,21 +2,14 @@
 
 #include <sstream>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-CliRun Cli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    int status = mv::cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Cli(std::vector<std::string> args) { return mv::test::RunCli(std::move(args)); }
 
 }  // namespace
 

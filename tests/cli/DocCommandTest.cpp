@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
@@ -19,17 +20,9 @@ using namespace mv;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-CliRun Cli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    int status = cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Cli(std::vector<std::string> args) { return mv::test::RunCli(std::move(args)); }
 
 std::size_t Lines(const std::string& text)
 {

@@ -4,24 +4,17 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-CliRun Events(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "events");
-    std::ostringstream out, err;
-    int status = mv::cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Events(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "events"); }
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
@@ -13,17 +14,9 @@
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-CliRun Cli(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    int status = mv::cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Cli(std::vector<std::string> args) { return mv::test::RunCli(std::move(args)); }
 
 // A script file that is removed again at the end of the test.
 class TScriptFile {

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 #include "databases/CatalogBuilders.hpp"
 
@@ -14,18 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-CliRun Table(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "table");
-    std::ostringstream out, err;
-    int status = mv::cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Table(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "table"); }
 
 class StarCatalogOption : public ::testing::Test {
 protected:

@@ -8,24 +8,16 @@
 #include <map>
 #include <sstream>
 
+#include "CliRun.hpp"
 #include "cli/Cli.hpp"
 #include "common/MessageFormat.hpp"
 #include "time/DeltaT.hpp"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using mv::test::CliRun;
 
-CliRun Table(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "table");
-    std::ostringstream out, err;
-    int status = mv::cli::Main(args, out, err);
-    return {status, out.str(), err.str()};
-}
+CliRun Table(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "table"); }
 
 std::vector<std::string> SplitCsv(const std::string& line)
 {
