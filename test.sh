@@ -11,6 +11,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 start=$(date +%s)
 
+echo "== Layers: includes point down =="
+scripts/check_layers.sh || status=1
+
 echo "== Build (RelWithDebInfo, warnings as errors) =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_WERROR=ON || exit 1
 ninja -C build -j "$jobs" || exit 1

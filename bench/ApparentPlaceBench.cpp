@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/ApparentPlace.hpp"
-#include "engine/Constellations.hpp"
+#include "frames/Constellations.hpp"
 #include "sources/DE404.hpp"
 
 namespace {

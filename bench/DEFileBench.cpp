@@ -16,7 +16,7 @@
 #include "engine/Ephemeris.hpp"
 #include "sources/DEFile.hpp"
 #include "sources/DEFileSource.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace {
 

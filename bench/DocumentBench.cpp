@@ -16,7 +16,7 @@
 #include "engine/Ephemeris.hpp"
 #include "sources/FixStar.hpp"
 #include "store/Document.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/Ephemeris.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace {
 

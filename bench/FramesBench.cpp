@@ -2,7 +2,7 @@
 // every call, and a full mean-to-true reduction of one vector.
 #include <benchmark/benchmark.h>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace {
 

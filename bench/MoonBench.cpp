@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/LunarTheory.hpp"
 
 namespace {

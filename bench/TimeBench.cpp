@@ -1,8 +1,8 @@
 // Julian date conversions and the date/time list.
 #include <benchmark/benchmark.h>
 
+#include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
-#include "timecontrol/DateTimeList.hpp"
 
 using namespace mv;
 

@@ -8,8 +8,8 @@
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/TextFormats.hpp"
-#include "timecontrol/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 
 namespace mv::cli {

@@ -10,7 +10,7 @@
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
 #include "store/FreeBase.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 
 namespace mv::cli {

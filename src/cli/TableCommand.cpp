@@ -16,13 +16,13 @@
 #include "databases/BrightStars.hpp"
 #include "databases/SQLiteDB.hpp"
 #include "engine/Ephemeris.hpp"
+#include "engine/HorizontalConvention.hpp"
 #include "engine/ResultTable.hpp"
 #include "engine/ResultTexts.hpp"
-#include "engine/HorizontalConvention.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "store/Paths.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace mv::cli {
 

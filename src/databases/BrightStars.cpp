@@ -7,7 +7,7 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
-#include "engine/Constellations.hpp"
+#include "frames/Constellations.hpp"
 #include "sources/FixStar.hpp"
 #include "time/TextFormats.hpp"
 

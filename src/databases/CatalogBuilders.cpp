@@ -10,10 +10,10 @@
 #include "common/MessageFormat.hpp"
 #include "databases/BrightStars.hpp"
 #include "databases/Locations.hpp"
-#include "databases/SQLiteDB.hpp"
 #include "databases/SmallBodies.hpp"
+#include "databases/SQLiteDB.hpp"
 #include "databases/StarCatalogs.hpp"
-#include "engine/Constellations.hpp"
+#include "frames/Constellations.hpp"
 
 namespace fs = std::filesystem;
 

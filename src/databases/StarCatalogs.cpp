@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
 #include "databases/SQLiteDB.hpp"
-#include "common/MessageFormat.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

@@ -38,7 +38,7 @@ inline constexpr std::size_t kMaxDeepSkyObjects = 20000;
 
 // Brings a J2000 place with proper motion to the mean equator and equinox of
 // jd: t = (jd - 2451544.5) / 365.25 years; ra + pmRA t, dec + pmDec t; then
-// precessed from J2000 to jd (Laskar / Bretagnon-Francou, engine/Frames.hpp).
+// precessed from J2000 to jd (Laskar / Bretagnon-Francou, frames/Frames.hpp).
 // Right ascension in [0, 360).
 void PlaceForEpoch(Extended ra2000, Extended dec2000, Extended pmRA, Extended pmDec, Extended jd, Extended& ra,
                    Extended& dec);

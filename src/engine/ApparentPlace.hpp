@@ -16,7 +16,7 @@
 
 #include "common/Extended.hpp"
 #include "engine/PhysicalIndex.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

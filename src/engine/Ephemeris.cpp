@@ -10,17 +10,17 @@
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/ApparentPlace.hpp"
-#include "engine/Constellations.hpp"
 #include "engine/EphemerisRow.hpp"
 #include "engine/Observer.hpp"
+#include "frames/Constellations.hpp"
 #include "sources/DE404.hpp"
 #include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/LunarTheory.hpp"
 #include "sources/SBECS.hpp"
 #include "time/Calendars.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
-#include "timecontrol/DateTimeList.hpp"
 
 namespace mv {
 

@@ -38,7 +38,7 @@
 #include <string_view>
 
 #include "common/Extended.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

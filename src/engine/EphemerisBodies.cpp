@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "engine/ApparentPlace.hpp"
-#include "engine/Constellations.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/EphemerisRow.hpp"
-#include "engine/FastTrig.hpp"
 #include "engine/Observer.hpp"
 #include "engine/Topocentric.hpp"
+#include "frames/Constellations.hpp"
+#include "frames/FastTrig.hpp"
 #include "sources/DEEphemeris.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"

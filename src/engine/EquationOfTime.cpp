@@ -1,9 +1,9 @@
 // Equation of time from the DE404 series: the Sun's mean-equinox right ascension against its
-// mean longitude (declared in engine/Frames.hpp).
+// mean longitude (declared in frames/Frames.hpp).
 #include <cmath>
 #include <limits>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/LunarTheory.hpp"
 

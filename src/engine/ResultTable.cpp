@@ -9,7 +9,7 @@
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/ResultTexts.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace mv {
 

@@ -5,14 +5,14 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
-#include "engine/Constellations.hpp"
 #include "engine/Ephemeris.hpp"
+#include "frames/Constellations.hpp"
 #include "sources/DEEphemeris.hpp"
 #include "time/Calendars.hpp"
 #include "time/Date.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
-#include "timecontrol/DateTimeList.hpp"
 
 namespace mv {
 

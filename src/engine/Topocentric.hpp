@@ -22,8 +22,8 @@
 #pragma once
 
 #include "common/Extended.hpp"
-#include "engine/Frames.hpp"
 #include "engine/HorizontalConvention.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

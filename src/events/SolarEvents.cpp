@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "time/JulianDate.hpp"
 
 namespace mv {

@@ -10,7 +10,7 @@
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
-#include "engine/FastTrig.hpp"
+#include "frames/FastTrig.hpp"
 #include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
 

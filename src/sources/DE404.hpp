@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "common/Extended.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DEEphemeris.hpp"
 
 namespace mv {

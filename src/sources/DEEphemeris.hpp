@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/Extended.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "common/Errors.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

@@ -6,9 +6,9 @@
 
 #include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
-#include "engine/Constellations.hpp"
-#include "engine/FastTrig.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Constellations.hpp"
+#include "frames/FastTrig.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

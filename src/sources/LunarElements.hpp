@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/Extended.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "frames/Frames.hpp"
 #include "Moon404Tables.hpp"
-#include "engine/Frames.hpp"
 #include "time/IntegerParts.hpp"
 
 namespace mv {

@@ -43,7 +43,7 @@
 
 #include "common/Extended.hpp"
 #include "common/ValueStream.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/SBECS.hpp"
 
 namespace mv {

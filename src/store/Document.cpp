@@ -15,8 +15,8 @@
 #include "store/LegacyDocument.hpp"
 #include "store/Paths.hpp"
 #include "time/Calendars.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
-#include "timecontrol/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 
 namespace mv {

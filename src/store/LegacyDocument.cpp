@@ -15,10 +15,10 @@
 #include "store/Document.hpp"
 #include "time/Calendars.hpp"
 #include "time/Date.hpp"
-#include "time/JulianDate.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
+#include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
-#include "timecontrol/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 
 namespace mv {

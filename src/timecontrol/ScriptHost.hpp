@@ -42,14 +42,6 @@
 
 namespace mv {
 
-// The time zones the script language knows as constants (GMT, CET, EST ...),
-// with their offsets from UT in minutes; the event calculator offers them too.
-struct TTimeZoneConstant {
-    std::string_view Name;
-    std::int32_t Minutes;
-};
-std::span<const TTimeZoneConstant> TimeZoneConstants();
-
 class TDateTimeList;
 class TObserverData;
 class TRCSCalculator;

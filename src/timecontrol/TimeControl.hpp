@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/Extended.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/ScriptHost.hpp"
 #include "timecontrol/ScriptInterpreter.hpp"
 #include "timecontrol/TimeDlgData.hpp"

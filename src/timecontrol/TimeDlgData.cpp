@@ -6,9 +6,9 @@
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
-#include "timecontrol/DateTimeList.hpp"
 #include "timecontrol/ScriptHost.hpp"
 #include "timecontrol/ScriptInterpreter.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "common/Errors.hpp"
 #include "sources/DE404.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "ui/AddInfoDlgs.hpp"
 #include "ui/EphDataDlgs.hpp"
 #include "ui/FindDlgs.hpp"

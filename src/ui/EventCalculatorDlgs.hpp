@@ -30,7 +30,7 @@
 
 #include "common/Extended.hpp"
 #include "events/EventCalculator.hpp"
-#include "timecontrol/ScriptHost.hpp"
+#include "time/TimeZones.hpp"
 
 class QLabel;
 class QLineEdit;

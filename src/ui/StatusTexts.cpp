@@ -6,7 +6,7 @@
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace mv {
 

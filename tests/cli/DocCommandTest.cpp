@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "CliRun.hpp"
 #include "cli/Cli.hpp"
+#include "CliRun.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 
 namespace fs = std::filesystem;

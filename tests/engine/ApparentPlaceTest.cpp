@@ -16,7 +16,7 @@
 
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/LunarTheory.hpp"
 

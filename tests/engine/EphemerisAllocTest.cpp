@@ -8,7 +8,7 @@
 #include <new>
 
 #include "engine/Ephemeris.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace {
 

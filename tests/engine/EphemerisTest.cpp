@@ -23,15 +23,15 @@
 
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
-#include "engine/Frames.hpp"
 #include "engine/Observer.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/LunarTheory.hpp"
 #include "sources/SBECS.hpp"
 #include "time/Calendars.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
-#include "timecontrol/DateTimeList.hpp"
 
 using namespace mv;
 

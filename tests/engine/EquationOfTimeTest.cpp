@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/Ephemeris.hpp"
 #include "engine/ResultTable.hpp"
 #include "engine/ResultTexts.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace mv {
 namespace {

@@ -20,7 +20,7 @@
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/ResultTexts.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace mv {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/ApparentPlace.hpp"
-#include "engine/Frames.hpp"
 #include "engine/HorizontalConvention.hpp"
 #include "engine/Topocentric.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/LunarTheory.hpp"
 #include "time/DeltaT.hpp"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Frames.hpp"
 #include "events/PlanetPassages.hpp"
+#include "frames/Frames.hpp"
 #include "time/JulianDate.hpp"
 
 namespace mv {

@@ -18,15 +18,15 @@
 
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
-#include "engine/Frames.hpp"
 #include "engine/HorizontalConvention.hpp"
 #include "engine/Observer.hpp"
 #include "engine/Topocentric.hpp"
 #include "events/RiseSet.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/FixStar.hpp"
-#include "time/JulianDate.hpp"
 #include "TestSupport.hpp"
+#include "time/JulianDate.hpp"
 
 namespace mv {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Frames.hpp"
 #include "events/SolarEvents.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 namespace {

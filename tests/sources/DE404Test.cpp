@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "common/Errors.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
+#include "MiniDEFile.hpp"
 #include "sources/DE404.hpp"
 #include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
 #include "time/DeltaT.hpp"
-#include "MiniDEFile.hpp"
 
 using namespace mv;
 

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/DEFile.hpp"
 #include "sources/DEFileSource.hpp"
+#include "TestSupport.hpp"
 
 using namespace mv;
 namespace fs = std::filesystem;

@@ -15,8 +15,8 @@
 
 #include "common/Errors.hpp"
 #include "common/ValueStream.hpp"
-#include "engine/Constellations.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Constellations.hpp"
+#include "frames/Frames.hpp"
 #include "sources/FixStar.hpp"
 
 namespace mv {

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
+#include "MiniDEFile.hpp"
 #include "sources/LunarElements.hpp"
 #include "sources/LunarTheory.hpp"
-#include "MiniDEFile.hpp"
 
 namespace mv {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Frames.hpp"
-#include "sources/LunarTheory.hpp"
+#include "frames/Frames.hpp"
 #include "MiniDEFile.hpp"
+#include "sources/LunarTheory.hpp"
 
 namespace mv {
 namespace {

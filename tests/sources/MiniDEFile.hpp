@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/Extended.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv::test {
 

@@ -29,7 +29,7 @@
 
 #include "common/Errors.hpp"
 #include "common/ValueStream.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/KeplerOrbit.hpp"
 #include "sources/SBECS.hpp"
 #include "sources/SBECWriter.hpp"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/Ephemeris.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/SBECWriter.hpp"
 #include "store/Document.hpp"
 #include "time/DeltaT.hpp"

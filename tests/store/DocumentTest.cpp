@@ -7,14 +7,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "TestSupport.hpp"
 #include "common/Errors.hpp"
 #include "engine/Observer.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "store/DocumentSupport.hpp"
+#include "TestSupport.hpp"
 #include "time/Calendars.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 using namespace mv;
 using namespace mv::test;

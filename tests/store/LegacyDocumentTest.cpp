@@ -15,8 +15,8 @@
 #include "store/DocumentSupport.hpp"
 #include "store/LegacyDocument.hpp"
 #include "time/Calendars.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/TextFormats.hpp"
-#include "timecontrol/DateTimeList.hpp"
 
 using namespace mv;
 using namespace mv::test;

@@ -26,7 +26,7 @@
 #include "databases/SQLiteDB.hpp"
 #include "engine/Ephemeris.hpp"
 #include "time/Calendars.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "ui/CalendarSelectDlgs.hpp"
 #include "ui/IntrGregCalDlgs.hpp"
 #include "ui/MVMainForms.hpp"

@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "engine/Ephemeris.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "ui/ResultGrids.hpp"
 #include "UiTestSupport.hpp"
 

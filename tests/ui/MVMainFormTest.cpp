@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include "engine/Ephemeris.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MemoFrms.hpp"
 #include "ui/ResultGrids.hpp"

@@ -22,10 +22,10 @@
 
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
-#include "timecontrol/DateTimeList.hpp"
 #include "store/Document.hpp"
 #include "store/FreeBase.hpp"
 #include "store/Paths.hpp"
+#include "time/DateTimeList.hpp"
 #include "ui/MemoFrms.hpp"
 #include "ui/ReopenLists.hpp"
 #include "ui/SelectTemplateDlgs.hpp"

@@ -5,7 +5,7 @@
 
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 namespace mv {
 namespace {

@@ -25,7 +25,7 @@
 
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 #include "ui/TimeDlgs.hpp"
 #include "UiTestSupport.hpp"

@@ -14,7 +14,7 @@
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "store/Document.hpp"
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 #include "timecontrol/TimeDlgData.hpp"
 

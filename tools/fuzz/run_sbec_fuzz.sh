@@ -17,13 +17,13 @@ mv_fuzz_ensure_clang
 out=build-fuzz-sbec
 mkdir -p "$out/corpus" "$out/artifacts"
 # The IAU 1980 nutation table is generated from data/nutation as in the build.
-mkdir -p "$out/generated/engine"
+mkdir -p "$out/generated/frames"
 clang++ -std=c++20 -O1 tools/nutation/NutationGen.cpp -o "$out/mv_nutation_gen"
-"$out/mv_nutation_gen" data/nutation/iau1980.txt "$out/generated/engine/NutationTable.cpp"
+"$out/mv_nutation_gen" data/nutation/iau1980.txt "$out/generated/frames/NutationTable.cpp"
 srcs=(src/sources/SBECS.cpp src/sources/SBECWriter.cpp src/sources/KeplerOrbit.cpp
       src/common/ValueStream.cpp src/common/MessageFormat.cpp
-      src/engine/Frames.cpp src/engine/FrameState.cpp src/engine/Precession.cpp
-      src/time/DeltaT.cpp src/time/JulianDate.cpp "$out/generated/engine/NutationTable.cpp")
+      src/frames/Frames.cpp src/frames/FrameState.cpp src/frames/Precession.cpp
+      src/time/DeltaT.cpp src/time/JulianDate.cpp "$out/generated/frames/NutationTable.cpp")
 flags=(-std=c++20 -O1 -g -Isrc -I"$out/generated" -fno-omit-frame-pointer)
 san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 

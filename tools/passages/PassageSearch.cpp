@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "time/JulianDate.hpp"
 

@@ -2,8 +2,8 @@
 // accumulated precession angles of the global columns.
 #include <cmath>
 
-#include "engine/FastTrig.hpp"
-#include "engine/Frames.hpp"
+#include "frames/FastTrig.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 

@@ -58,7 +58,7 @@ int ConstellationB1875(Extended raSeconds, Extended decArcsec);
 // Constellation (1 .. 88, or 0) of the direction (ra, dec) in radians,
 // referred to the mean equator and equinox of JD t (TT): the direction is
 // precessed from the equinox of t to J2000 and from J2000 to B1875.0
-// (Laskar's precession, engine/Frames.hpp), then looked up with
+// (Laskar's precession, frames/Frames.hpp), then looked up with
 // ConstellationB1875. The precession is good to well under an arcsecond over
 // 3000 BC .. AD 3000, so only directions within about 1" of a boundary can
 // come out differently from a rigorous reduction. Non-finite input gives 0.

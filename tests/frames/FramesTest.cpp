@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/Frames.hpp"
-#include "engine/NutationTable.hpp"
+#include "frames/Frames.hpp"
+#include "frames/NutationTable.hpp"
 #include "time/IntegerParts.hpp"
 
 namespace mv {

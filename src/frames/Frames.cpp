@@ -1,11 +1,11 @@
 // Equator/ecliptic rotations, nutation of vectors, sidereal time, the mean
 // Sun and the rectangular/spherical conversions.
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/FastTrig.hpp"
+#include "frames/FastTrig.hpp"
 
 namespace mv {
 

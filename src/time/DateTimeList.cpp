@@ -1,4 +1,4 @@
-#include "timecontrol/DateTimeList.hpp"
+#include "time/DateTimeList.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "engine/Constellations.hpp"
-#include "engine/Frames.hpp"
+#include "frames/Constellations.hpp"
+#include "frames/Frames.hpp"
 
 namespace mv {
 namespace {

@@ -1,12 +1,12 @@
 // Constellation lookup (N. G. Roman 1987, B1875.0 boundary table). The name
 // lists and the table itself are generated (tools/constellations).
-#include "engine/Constellations.hpp"
+#include "frames/Constellations.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "engine/Frames.hpp"
+#include "frames/Frames.hpp"
 #include "time/IntegerParts.hpp"
 
 namespace mv {

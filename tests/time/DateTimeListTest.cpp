@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "TestSupport.hpp"
 #include "common/Errors.hpp"
+#include "TestSupport.hpp"
+#include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
-#include "timecontrol/DateTimeList.hpp"
 
 using namespace mv;
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/FastTrig.hpp"
+#include "frames/FastTrig.hpp"
 
 using namespace mv;
 
