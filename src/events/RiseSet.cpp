@@ -27,7 +27,7 @@ constexpr Extended kArcmin = kPi / 10800.0L;
 // Search steps and windows.
 constexpr Extended kHalfHour = 1.0L / 48.0L;
 constexpr Extended kHour = 1.0L / 24.0L;
-constexpr Extended kMinute = 1.0L / 1440.0L;
+constexpr Extended kHalfMinute = 1.0L / 2880.0L;
 constexpr Extended kThird = 1.0L / 3.0L;
 constexpr Extended kBisectionTolerance = 0.00025L;  // day
 constexpr Extended kRepeatOffset = 0.01L;           // day
@@ -235,9 +235,17 @@ TRCSCalculator::TRiseSetResult TRCSCalculator::SearchRiseSet(Extended start) {
     return out;
 }
 
+// The culmination is the maximum of the altitude: the zero of its rate, taken
+// as the change over the minute centred on t (a difference over the following
+// minute would put the zero half a minute early). The rate is sampled at the
+// start and every 8 hours to bracket a falling zero, bisected to 0.00025 day,
+// and the zero is interpolated linearly inside the last bracket, where the
+// rate is a straight line to well below a second.
 bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
-    const auto g = [&](Extended t) { return Altitude(t + kMinute) - Altitude(t); };
+    const auto g = [&](Extended t) { return Altitude(t + kHalfMinute) - Altitude(t - kHalfMinute); };
     Extended lo = 0.0L;
+    Extended gLo = 0.0L;
+    Extended gHi = 0.0L;
     bool found = false;
     Extended gPrev = g(start);
     for (int k = 1; k <= 3 && !found; ++k) {
@@ -245,6 +253,8 @@ bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
         const Extended gNext = g(t);
         if (gPrev >= 0.0L && gNext <= 0.0L) {
             lo = t - kThird;
+            gLo = gPrev;
+            gHi = gNext;
             found = true;
         }
         gPrev = gNext;
@@ -253,12 +263,17 @@ bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
     Extended hi = lo + kThird;
     while (hi - lo > kBisectionTolerance) {
         const Extended mid = (lo + hi) / 2.0L;
-        if (g(mid) >= 0.0L)
+        const Extended gMid = g(mid);
+        if (gMid >= 0.0L) {
             lo = mid;
-        else
+            gLo = gMid;
+        } else {
             hi = mid;
+            gHi = gMid;
+        }
     }
-    culmination = (lo + hi) / 2.0L;
+    const Extended drop = gLo - gHi;
+    culmination = drop > 0.0L ? lo + (hi - lo) * (gLo / drop) : (lo + hi) / 2.0L;
     return true;
 }
 

@@ -18,13 +18,13 @@
 //   Rise and set: f = sin h - sin h0 sampled every 30 minutes (fixed stars:
 //   every hour), each hour (two hours) fitted by a parabola through three
 //   samples (Meeus ch. 3) whose roots are the events. Culmination: bisection
-//   on the sign of the altitude change over one minute, to 0.00025 day.
+//   on the sign of the altitude's rate (the change over the minute centred
+//   on the instant) to 0.00025 day, then linear interpolation of the rate's
+//   zero inside the last bracket: the instant of maximum altitude.
 // Accuracy: against an exact root search on libswe's JPL-based apparent
 // places with the same horizon altitudes (Sun and Moon, 2025, latitudes
-// -34 to +70 degrees), rise and set agree within 4 s. The culmination is the
-// zero of the altitude change over the NEXT minute, which lies half a minute
-// before the true maximum, found to 0.00025 day: it comes 25 to 40 s before
-// the upper transit. Near grazing events (a body that just touches the
+// -34 to +70 degrees), rise and set agree within 4 s, the culmination within
+// 5 s. Near grazing events (a body that just touches the
 // horizon within an hour) the parabola fit may miss a rise/set pair or find
 // one that is not there.
 // The Moon's light time comes from the distance of the previous evaluation

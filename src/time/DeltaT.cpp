@@ -16,7 +16,10 @@ namespace mv {
 
 namespace {
 
-// Delta T in units of 0.01 s at January 1.0 of 1620 .. 2020 (version "2007").
+// Delta T in units of 0.01 s at January 1.0 of 1620 .. 2020 (version "2026").
+// From 2008 on the values are the observed TT - UT1 of January 1.0 (IERS
+// Earth orientation data, UT1 - UTC and leap seconds, as published monthly by
+// the USNO/IERS Rapid Service in deltat.data), rounded to 0.01 s.
 constexpr std::array<std::int16_t, 401> BuiltInValues = {
     12400, 11900, 11500, 11000, 10600, 10200, 9800, 9500, 9100, 8800,  // 1620
     8500, 8200, 7900, 7700, 7400, 7200, 7000, 6700, 6500, 6300,        // 1630
@@ -56,9 +59,44 @@ constexpr std::array<std::int16_t, 401> BuiltInValues = {
     4018, 4117, 4223, 4337, 4449, 4548, 4646, 4752, 4853, 4959,        // 1970
     5054, 5138, 5217, 5296, 5379, 5434, 5487, 5532, 5582, 5630,        // 1980
     5686, 5757, 5831, 5912, 5998, 6078, 6163, 6230, 6297, 6347,        // 1990
-    6383, 6409, 6430, 6447, 6457, 6468, 6485, 6514, 6537, 6550,        // 2000
-    6550, 6550, 6550, 6550, 6550, 6550, 6550, 6550, 6550, 6550,        // 2010
-    6550};                                                             // 2020
+    6383, 6409, 6430, 6447, 6457, 6468, 6485, 6514, 6546, 6578,        // 2000
+    6607, 6632, 6660, 6691, 6728, 6764, 6810, 6859, 6897, 6922,        // 2010
+    6936};                                                             // 2020
+
+// Observed delta T at January 1.0 of 2021 .. 2026 in 0.01 s (same source),
+// continuing whichever 1620 .. 2020 record is in use.
+constexpr int ObservedFirstYear = TInternalDeltaTTable::LastYear + 1;
+constexpr std::array<std::int16_t, 6> ObservedAfterRecord = {6936, 6929, 6919, 6918, 6914, 6911};
+constexpr int ObservedLastYear = ObservedFirstYear + static_cast<int>(ObservedAfterRecord.size()) - 1;
+
+// Beyond the last observed value: the long-term parabola of Morrison &
+// Stephenson (2004), -20 + 32 u^2 s with u = (y - 1820) / 100, joined to the
+// last observed value and its rate of the last year by a cubic (Hermite)
+// correction that fades out over a century.
+constexpr Extended ExtrapolationYears = 100.0L;
+
+Extended LongTermParabola(Extended y)
+{
+    const Extended u = (y - 1820.0L) / 100.0L;
+    return -20.0L + 32.0L * u * u;
+}
+
+Extended ExtrapolatedDeltaTSeconds(Extended y)
+{
+    constexpr Extended y0 = ObservedLastYear;
+    const Extended s = (y - y0) / ExtrapolationYears;
+    if (!(s < 1.0L)) return LongTermParabola(y);
+    const Extended last = static_cast<Extended>(ObservedAfterRecord.back()) / 100.0L;
+    const Extended rate = (static_cast<Extended>(ObservedAfterRecord.back()) -
+                           static_cast<Extended>(ObservedAfterRecord[ObservedAfterRecord.size() - 2])) / 100.0L;
+    // Parabola's rate at y0 in seconds per year.
+    const Extended parabolaRate = 64.0L * (y0 - 1820.0L) / 10000.0L;
+    const Extended d0 = last - LongTermParabola(y0);
+    const Extended d1 = (rate - parabolaRate) * ExtrapolationYears;
+    const Extended h00 = (2.0L * s - 3.0L) * s * s + 1.0L;
+    const Extended h10 = ((s - 2.0L) * s + 1.0L) * s;
+    return LongTermParabola(y) + h00 * d0 + h10 * d1;
+}
 
 constexpr std::size_t HeaderLength = 31;
 constexpr std::size_t VersionMaxLength = 4;
@@ -147,7 +185,7 @@ std::int32_t ParseTableLine(const std::string& text, TDeltaTTable& t)
 TInternalDeltaTTable BuiltInDeltaTTable()
 {
     TInternalDeltaTTable t;
-    t.Version = "2007";
+    t.Version = "2026";
     t.Values = BuiltInValues;
     return t;
 }
@@ -225,7 +263,16 @@ Extended InternalTableDeltaTSeconds(Extended y)
     const TInternalDeltaTTable& t = State().Internal;
     constexpr Extended first = TInternalDeltaTTable::FirstYear;
     constexpr Extended last = TInternalDeltaTTable::LastYear;
-    if (!(y < last)) return static_cast<Extended>(t.Values.back()) / 100.0L;
+    if (!(y < last)) {
+        if (!(y < ObservedLastYear)) return ExtrapolatedDeltaTSeconds(y);
+        const Extended i = TruncExact(y);
+        const Extended f = y - i;
+        const int k = static_cast<int>(IntegralToInt64(i)) - ObservedFirstYear;
+        const Extended a = k < 0 ? static_cast<Extended>(t.Values.back())
+                                 : static_cast<Extended>(ObservedAfterRecord[static_cast<std::size_t>(k)]);
+        const Extended b = ObservedAfterRecord[static_cast<std::size_t>(k + 1)];
+        return (a + f * (b - a)) / 100.0L;
+    }
     if (y < first) y = first;
     const Extended i = TruncExact(y);
     const Extended f = y - i;

@@ -1,5 +1,6 @@
 // Delta T = ET - UT: the built-in yearly table 1620..2020 ("deltaT.dat" may
-// replace it), an optional user table from the "DeltaT" directory, and the
+// replace it) continued by the observed values 2021..2026 and an
+// extrapolation, an optional user table from the "DeltaT" directory, and the
 // formulas of Chapront, Chapront-Touze & Francou (1997).
 //
 // Process-wide state: the internal record, the user table and the
@@ -31,7 +32,7 @@ struct TInternalDeltaTTable {
     static constexpr std::size_t ValuesOffset = 50;
     static constexpr int FirstYear = 1620;
     static constexpr int LastYear = 2020;
-    std::string Version;                         // "2007" built in
+    std::string Version;                         // "2026" built in
     std::array<std::int16_t, 401> Values{};      // 0.01 s at January 1.0 of each year
 
     bool operator==(const TInternalDeltaTTable&) const = default;
@@ -63,7 +64,8 @@ TDeltaTTable& DeltaTTable();
 bool UseInternalDeltaTTable();
 void SetUseInternalDeltaTTable(bool use);
 
-// The built-in record: version "2007" and the yearly values 1620..2020.
+// The built-in record: version "2026" and the yearly values 1620..2020
+// (observed from 2008 on).
 TInternalDeltaTTable BuiltInDeltaTTable();
 // The record in its 852-byte file layout (version cut to four characters).
 std::array<std::uint8_t, TInternalDeltaTTable::RecordSize> DeltaTRecordBytes(
@@ -82,8 +84,11 @@ void InitDeltaT(const std::filesystem::path& programDir);
 void ResetDeltaT();
 
 // The three sources, in seconds.
-// Internal table at decimal year y (1620 <= y; the 2020 value beyond 2020),
-// linear between January 1.0 values.
+// Internal table at decimal year y (1620 <= y), linear between January 1.0
+// values: the record 1620..2020, then the built-in observed values
+// 2021..2026 (IERS/USNO), then the long-term parabola of Morrison &
+// Stephenson (2004), -20 + 32 ((y - 1820) / 100)^2 s, joined to the 2026 value
+// and rate by a cubic correction fading out by 2126 (the parabola alone after).
 Extended InternalTableDeltaTSeconds(Extended year);
 // User table at jd: linear between entries, end values held outside; 0 when
 // no table is loaded.

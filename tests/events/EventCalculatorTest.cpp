@@ -296,6 +296,7 @@ TEST(EventCalculatorTest, RiseAndSetListsMatchReferences)
         char RefKind;
     } cases[] = {{TEventKind::Rise, 9, 'R'}, {TEventKind::Set, 10, 'S'}, {TEventKind::Culmination, 9, 'C'}};
     double worst = 0.0;
+    double worstCulmination = 0.0;
     for (const auto& c : cases) {
         TEventCalculator calc;
         calc.Observer().SetGeoLatitude(-33.87L * 3.14159265358979323846L / 180.0L);
@@ -313,11 +314,14 @@ TEST(EventCalculatorTest, RiseAndSetListsMatchReferences)
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_TRUE(calc.Rows()[i].IsUT);
             double diff = std::fabs(static_cast<double>(calc.Rows()[i].JD) - expected[i]) * 1440.0;
-            worst = std::max(worst, c.Kind == TEventKind::Culmination ? 0.0 : diff);
-            EXPECT_LT(diff, 1.0) << c.RefKind << " " << i;
+            const bool culmination = c.Kind == TEventKind::Culmination;
+            (culmination ? worstCulmination : worst) = std::max(culmination ? worstCulmination : worst, diff);
+            // Culminations are the altitude's maximum: within 5 s.
+            EXPECT_LT(diff, culmination ? 5.0 / 60.0 : 1.0) << c.RefKind << " " << i;
         }
     }
-    std::printf("rise/set lists vs libswe: largest difference %.3f min\n", worst);
+    std::printf("rise/set lists vs libswe: largest difference %.3f min; culminations %.1f s\n", worst,
+                worstCulmination * 60.0);
 }
 
 TEST(EventCalculatorTest, BadInputAndRangeEnds)

@@ -271,8 +271,10 @@ TEST_F(RiseSetTest, SunAndMoonAgainstLibswe) {
                             if (e.Observer == o && e.Body == body && e.Kind == kinds[k] &&
                                 std::fabs(e.JD - jd) < std::fabs(best))
                                 best = jd - e.JD;
-                        EXPECT_LT(std::fabs(best) * 86400, 60.0) << observers[o].name << " body " << body
-                                                                 << " kind " << kinds[k] << " start " << start;
+                        // The culmination is the maximum of the altitude: within 5 s of the
+                        // reference's; rise and set within a minute (grazing passes aside).
+                        EXPECT_LT(std::fabs(best) * 86400, k == 1 ? 5.0 : 60.0)
+                            << observers[o].name << " body " << body << " kind " << kinds[k] << " start " << start;
                         maxDiff[k] = std::max(maxDiff[k], std::fabs(best) * 86400);
                         ++compared;
                     }
@@ -392,7 +394,7 @@ TEST_F(RiseSetTest, FixedStarAgainstHourAngle) {
     const double ds = static_cast<double>((calc.Set().JD() - setRef) * 86400);
     std::printf("Sirius at Berlin: rise %+.1f s, culmination %+.1f s, set %+.1f s\n", dr, dc, ds);
     EXPECT_LT(std::fabs(dr), 30.0);
-    EXPECT_LT(std::fabs(dc), 60.0);
+    EXPECT_LT(std::fabs(dc), 5.0);  // a fixed place culminates at its transit
     EXPECT_LT(std::fabs(ds), 30.0);
 
     // Second transit.
@@ -400,7 +402,7 @@ TEST_F(RiseSetTest, FixedStarAgainstHourAngle) {
     calc.Calculate();
     ASSERT_EQ(calc.CulminationCount(), 2);
     EXPECT_NEAR(static_cast<double>(calc.CulminationInterval()), static_cast<double>(siderealDay), 0.0006);
-    EXPECT_NEAR(static_cast<double>((calc.Culmination().JD() - transit) * 86400), 0.0, 60.0);
+    EXPECT_NEAR(static_cast<double>((calc.Culmination().JD() - transit) * 86400), 0.0, 5.0);
     // Second rise.
     calc.SetStartJD(riseRef - Minute);
     calc.Calculate();

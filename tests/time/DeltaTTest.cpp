@@ -112,7 +112,7 @@ TEST_F(DeltaTRecord, BuiltInRecordHasTheFileLayout)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[1]), 31), "Miravel Ephemeris delta T table");
     for (std::size_t i = 32; i < 41; ++i) EXPECT_EQ(b[i], 0) << "reserved byte " << i;
     EXPECT_EQ(b[41], 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[42]), 4), "2007");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[42]), 4), "2026");
     for (std::size_t i = 46; i < 50; ++i) EXPECT_EQ(b[i], 0) << "reserved byte " << i;
 
     // Values as published with the table (0.01 s), little-endian int16 from offset 50.
@@ -125,7 +125,8 @@ TEST_F(DeltaTRecord, BuiltInRecordHasTheFileLayout)
         {1871, 10},    {1872, -102}, {1879, -511}, {1880, -540}, {1890, -587}, {1899, -374},
         {1900, -272},  {1902, -2},   {1909, 913},  {1910, 1046}, {1920, 2116}, {1930, 2402},
         {1940, 2433},  {1950, 2915}, {1959, 3268}, {1960, 3315}, {1970, 4018}, {1980, 5054},
-        {1990, 5686},  {1999, 6347}, {2000, 6383}, {2009, 6550}, {2010, 6550}, {2020, 6550}};
+        {1990, 5686},  {1999, 6347}, {2000, 6383}, {2007, 6514}, {2008, 6546}, {2009, 6578},
+        {2010, 6607},  {2015, 6764}, {2019, 6922}, {2020, 6936}};
     for (const auto& v : values) {
         const auto off = static_cast<std::size_t>(50 + 2 * (v.year - 1620));
         EXPECT_EQ(Le16(b, off), static_cast<std::uint16_t>(v.value)) << v.year;
@@ -245,11 +246,11 @@ TEST_F(DeltaTSources, InternalTableWithDefaults)
     struct Case { Extended jd; double seconds; };
     const Case cases[] = {
         {2451544.5L, 63.83},                          // 2000.0
-        {JDFromDecimalYear(2010.0L), 65.50},
-        {JDFromDecimalYear(2019.5L), 65.50},
-        {JDFromDecimalYear(2020.0L), 65.50},          // last value alone
-        {JDFromDecimalYear(2100.0L), 65.50},          // held beyond 2020
-        {JDFromDecimalYear(2999.9L), 65.50},
+        {JDFromDecimalYear(2010.0L), 66.07},
+        {JDFromDecimalYear(2019.5L), 69.29},          // midway 69.22 .. 69.36
+        {JDFromDecimalYear(2020.0L), 69.36},          // last value of the record
+        {JDFromDecimalYear(2022.25L), 69.29 - 0.25 * 0.10},  // observed 69.29 .. 69.19
+        {JDFromDecimalYear(2026.0L), 69.11},          // last observed value
         {JDFromDecimalYear(1620.0L), 124.00},
         {JDFromDecimalYear(1620.5L), 121.50},         // midway 124.00 .. 119.00
         {JDFromDecimalYear(1900.5L), -2.13},          // midway -2.72 .. -1.54
@@ -259,6 +260,67 @@ TEST_F(DeltaTSources, InternalTableWithDefaults)
         EXPECT_NEAR(static_cast<double>(Seconds(c.jd)), c.seconds, 1e-9) << static_cast<double>(c.jd);
     // deltaT is in days.
     EXPECT_NEAR(static_cast<double>(deltaT(2451544.5L)), 63.83 / 86400.0, 1e-15);
+}
+
+// The observed delta T (TT - UT1 of January 1.0) as published by the IERS
+// Rapid Service / USNO (deltat.data): the built-in table within 0.1 s, and
+// within 0.1 s of the monthly IERS values of the shipped table 2008..2023.
+TEST_F(DeltaTSources, ObservedValuesSince2008)
+{
+    const struct { int year; double seconds; } published[] = {
+        {2008, 65.4573}, {2010, 66.0699}, {2012, 66.6030}, {2015, 67.6439}, {2017, 68.5927},
+        {2020, 69.3612}, {2021, 69.3593}, {2023, 69.1920}, {2024, 69.1752}, {2025, 69.1377},
+        {2026, 69.1099}};
+    double worst = 0;
+    for (const auto& p : published) {
+        const double got = static_cast<double>(SecondsAtYear(p.year));
+        EXPECT_NEAR(got, p.seconds, 0.1) << p.year;
+        worst = std::max(worst, std::fabs(got - p.seconds));
+    }
+    std::printf("built-in delta T vs published yearly values 2008..2026: largest difference %.4f s\n", worst);
+
+    ASSERT_EQ(Load((fs::path(MV_SOURCE_DIR) / "data" / "DeltaT" / "deltat_skyfield_ms2004_historic_iers.txt").string()), 0);
+    double worstMonthly = 0, at = 0;
+    for (double y = 2008.0; y <= 2023.5; y += 1.0 / 12) {
+        SetUseInternalDeltaTTable(true);
+        const double internal = static_cast<double>(SecondsAtYear(y));
+        SetUseInternalDeltaTTable(false);
+        const double iers = static_cast<double>(SecondsAtYear(y));
+        if (std::fabs(internal - iers) > worstMonthly) {
+            worstMonthly = std::fabs(internal - iers);
+            at = y;
+        }
+    }
+    std::printf("built-in delta T vs monthly IERS values 2008..2023: largest difference %.3f s at %.2f\n",
+                worstMonthly, at);
+    EXPECT_LT(worstMonthly, 0.1);
+}
+
+// Beyond 2026 the long-term parabola -20 + 32 u^2 (u = (y - 1820) / 100) of
+// Morrison & Stephenson (2004), joined without a jump in value or rate to the
+// last observed value and reached by 2126.
+TEST_F(DeltaTSources, ExtrapolationJoinsTheLongTermParabola)
+{
+    const auto parabola = [](double y) { const double u = (y - 1820.0) / 100.0; return -20.0 + 32.0 * u * u; };
+    const auto at = [](double y) { return static_cast<double>(SecondsAtYear(y)); };
+    // Continuous in value and rate at the last observed value (rate of its last year: -0.03 s/yr).
+    const double h = 1e-3;
+    EXPECT_NEAR(at(2026.0 - h), at(2026.0 + h), 1e-3);
+    EXPECT_NEAR((at(2026.0 + h) - at(2026.0)) / h, -0.03, 0.01);
+    // The parabola itself from 2126 on, and close to it shortly before.
+    for (double y : {2126.0, 2200.0, 2500.0, 2999.9}) EXPECT_NEAR(at(y), parabola(y), 1e-9) << y;
+    EXPECT_NEAR(at(2125.9), parabola(2125.9), 1e-3);
+    EXPECT_NEAR((at(2126.0) - at(2126.0 - h)) / h, (parabola(2126.0) - parabola(2126.0 - h)) / h, 0.01);
+    // Between: rising from the present value towards the parabola, never beyond it.
+    double previous = at(2027.0);
+    for (double y = 2030.0; y <= 2126.0; y += 4.0) {
+        const double v = at(y);
+        EXPECT_GT(v, previous) << y;
+        EXPECT_LE(v, parabola(y) + 1e-9) << y;
+        previous = v;
+    }
+    std::printf("extrapolated delta T: 2030 %.1f s, 2050 %.1f s, 2100 %.1f s, 2200 %.1f s\n", at(2030), at(2050),
+                at(2100), at(2200));
 }
 
 TEST_F(DeltaTSources, FormulasOfChaprontEtAl)

@@ -75,7 +75,7 @@ TEST_F(DeltaTDlgTest, CheckBoxAndFileListWithTheCurrentTablePreselected)
 {
     dlg.LoadFrom(deltaTDir);
     EXPECT_EQ(dlg.windowTitle(), "delta T");
-    EXPECT_EQ(dlg.CBUseInternalTable().text(), "from 1620 use internal delta T table  (v2007)");
+    EXPECT_EQ(dlg.CBUseInternalTable().text(), "from 1620 use internal delta T table  (v2026)");
     EXPECT_TRUE(dlg.CBUseInternalTable().isChecked());
     // Files only, by name whatever the case; nothing loaded, nothing selected.
     EXPECT_EQ(Items(), QStringList({"A bad.txt", "b good.txt", QString::fromUtf8("c Tafel \xC3\xBC.txt")}));
