@@ -31,7 +31,7 @@ struct TScriptExpr {
     TScriptValue Value;         // Literal
     std::string Name;           // Name / Call: as written
     std::string Upper;          // Name / Call: upper case, the lookup key
-    std::int32_t Slot = -1;     // Name / Call: index of a local variable, -1 when not local
+    std::int32_t Slot = -1;     // Name / Call: the local variable the name means there, -1 when not local
     std::vector<std::unique_ptr<TScriptExpr>> Operands;
     std::vector<TScriptTokenKind> Ops;
     std::vector<std::int32_t> OpPositions;  // Binary: offset of each operator
@@ -50,6 +50,7 @@ enum class TScriptStmtKind : std::uint8_t {
     Break,
     Continue,
     Exit,
+    Declare,   // var / const inside a block: each of Slots gets its start value
 };
 
 // One label of a case branch: a value or a range Low..High.
@@ -68,22 +69,30 @@ struct TScriptStmt {
     std::vector<std::unique_ptr<TScriptStmt>> Body;
     std::vector<std::vector<TScriptCaseLabel>> Labels;  // Case: labels of Body[i]
     std::vector<std::unique_ptr<TScriptStmt>> ElseBody;  // Case: else statements
+    std::vector<std::int32_t> Slots;                     // Declare: the variables declared
 };
 
 // A local variable, or a constant (IsConst: its value is Init, evaluated
 // when the run starts, and its type is the value's).
+//
+// InBlock: declared inside a block, by a var or const statement or by
+// "for var". Such a slot gets its value each time its declaration runs: Init's
+// value, or the type's default without Init (a "for var" control variable is
+// set by its loop). Type Empty: the type is the initial value's.
 struct TScriptVarDecl {
     std::string Name;   // as written
     std::string Upper;
     TScriptType Type = TScriptType::Integer;
     std::int32_t Position = 0;
     bool IsConst = false;
+    bool InBlock = false;
     std::unique_ptr<TScriptExpr> Init;
 };
 
 // A parsed program: its local variables and constants (slots in declaration
-// order) and its
-// main block; or, for an expression, no variables and the expression.
+// order, those of the declaration sections first; a name declared in several
+// blocks has a slot for each) and its main block; or, for an expression, no
+// variables and the expression.
 struct TScriptProgram {
     std::vector<TScriptVarDecl> Vars;
     std::unique_ptr<TScriptStmt> Body;

@@ -95,16 +95,8 @@ public:
         locals_.resize(program.Vars.size());
         for (std::size_t i = 0; i < program.Vars.size(); ++i) {
             const auto& d = program.Vars[i];
-            if (d.IsConst) {
-                locals_[i] = Value(*d.Init);
-                continue;
-            }
-            switch (d.Type) {
-            case TScriptType::Integer: locals_[i] = TScriptValue::FromInteger(0); break;
-            case TScriptType::Real: locals_[i] = TScriptValue::FromReal(0.0L); break;
-            case TScriptType::Boolean: locals_[i] = TScriptValue::FromBoolean(false); break;
-            default: locals_[i] = TScriptValue::FromString(std::string()); break;
-            }
+            // a variable of a block gets its value when its declaration runs
+            locals_[i] = d.IsConst && !d.InBlock ? Value(*d.Init) : DefaultValue(d.Type);
         }
     }
 
@@ -121,6 +113,19 @@ public:
     }
 
 private:
+    // The value a variable of the type starts with (Empty for Empty).
+    static TScriptValue DefaultValue(TScriptType type)
+    {
+        switch (type) {
+        case TScriptType::Integer: return TScriptValue::FromInteger(0);
+        case TScriptType::Real: return TScriptValue::FromReal(0.0L);
+        case TScriptType::Boolean: return TScriptValue::FromBoolean(false);
+        case TScriptType::String: return TScriptValue::FromString(std::string());
+        case TScriptType::Empty: break;
+        }
+        return TScriptValue();
+    }
+
     // ---- errors ----
     [[noreturn]] void Fail(const std::string& msg, std::int32_t position) const
     {
@@ -211,15 +216,35 @@ private:
         case SK::Break: return TFlow::Break;
         case SK::Continue: return TFlow::Continue;
         case SK::Exit: return TFlow::Exit;
+        case SK::Declare: Declare(s); return TFlow::Normal;
         }
         return TFlow::Normal;
     }
 
+    // Each run of a var / const statement starts its variables afresh.
+    void Declare(const TScriptStmt& s)
+    {
+        for (std::int32_t slot : s.Slots) {
+            auto i = static_cast<std::size_t>(slot);
+            const TScriptVarDecl& d = prog_.Vars[i];
+            if (!d.Init) {
+                locals_[i] = DefaultValue(d.Type);
+            } else if (d.Type == TScriptType::Empty) {
+                locals_[i] = Value(*d.Init);  // the variable takes the value's type
+            } else {
+                AssignLocal(i, Value(*d.Init), d.Position);  // checked against, or converted to, the type
+            }
+        }
+    }
+
     TFlow ExecFor(const TScriptStmt& s)
     {
+        auto slot = static_cast<std::size_t>(s.Target->Slot);
+        if (locals_[slot].Type != TScriptType::Integer)  // a variable typed by its initial value
+            Fail("The control variable of a for loop must be a local integer variable: " + s.Target->Name + ".",
+                 s.Target->Position);
         std::int64_t from = IntegerValue(*s.Expr);
         std::int64_t to = IntegerValue(*s.Expr2);
-        auto slot = static_cast<std::size_t>(s.Target->Slot);
         if (s.Downto ? from < to : from > to) return TFlow::Normal;
         for (std::int64_t v = from;; v += s.Downto ? -1 : 1) {
             locals_[slot] = TScriptValue::FromInteger(v);
@@ -274,6 +299,7 @@ private:
     {
         TScriptValue& dst = locals_[slot];
         TScriptType want = prog_.Vars[slot].Type;
+        if (want == TScriptType::Empty) want = dst.Type;  // the type of its initial value
         if (want == TScriptType::Real && v.Type == TScriptType::Integer) {
             dst = TScriptValue::FromReal(static_cast<Extended>(v.Int));
             return;

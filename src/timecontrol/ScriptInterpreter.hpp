@@ -6,14 +6,16 @@
 // function calls with and without arguments (parentheses optional when there
 // are none); "//", "{ }" and "(* *)" comments; local "var" declarations
 // (integer, int64, real, extended, double, boolean, string) before the main
-// block; if/then/else, for/to/downto/do, while/do, repeat/until, begin/end
-// blocks; expressions with the Pascal operators and precedence; single-quoted
-// strings with '' standing for a quote; case-insensitive identifiers.
+// block, and "var" / "const" statements scoped to their begin/end block (as
+// Delphi's inline variables, also "for var i := ..."); if/then/else,
+// for/to/downto/do, while/do, repeat/until, begin/end blocks; expressions
+// with the Pascal operators and precedence; single-quoted strings with ''
+// standing for a quote; case-insensitive identifiers.
 //
-// Name resolution when reading an identifier: local variable, host constant,
-// built-in or host function without arguments, then InterpreterGetValue;
-// when writing: local variable, then InterpreterSetValue. A name unknown to
-// all of them raises an EScriptError.
+// Name resolution when reading an identifier: local variable (the innermost
+// declaration in scope), host constant, built-in or host function without
+// arguments, then InterpreterGetValue; when writing: local variable, then
+// InterpreterSetValue. A name unknown to all of them raises an EScriptError.
 //
 // Safety: every run counts executed statements and loop iterations against a
 // step budget and polls a cancel flag; nesting of expressions and blocks is

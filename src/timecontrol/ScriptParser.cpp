@@ -31,7 +31,10 @@ constexpr TTypeName kTypeNames[] = {
 
 class TParser {
 public:
-    explicit TParser(std::string_view text) : text_(text), lexer_(text), cur_(lexer_.Next()) {}
+    explicit TParser(std::string_view text) : text_(text), lexer_(text), cur_(lexer_.Next())
+    {
+        scopes_.emplace_back();  // the declaration sections
+    }
 
     std::unique_ptr<TScriptProgram> Program()
     {
@@ -114,12 +117,48 @@ private:
     };
 
     // ---- declarations ----
-    void Declare(TScriptVarDecl decl)
+    // The names of one block: the declaration sections, a begin/end block,
+    // the body of a "for var" loop. Opened and closed with the block.
+    class TScope {
+    public:
+        explicit TScope(TParser& p) : p_(p) { p_.scopes_.emplace_back(); }
+        ~TScope() { p_.scopes_.pop_back(); }
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        TParser& p_;
+    };
+
+    static TScriptVarDecl NewDecl(const TScriptToken& name, TScriptType type)
     {
-        if (slots_.count(decl.Upper) != 0)
-            FailAt("Identifier redeclared: " + decl.Name, decl.Position);
-        slots_[decl.Upper] = static_cast<std::int32_t>(prog_->Vars.size());
+        TScriptVarDecl d;
+        d.Name = name.Text;
+        d.Upper = UpperCase(name.Text);
+        d.Type = type;
+        d.Position = name.Position;
+        return d;
+    }
+
+    // A new slot for the name in the innermost scope; the name may hide one
+    // of an outer scope, not one of the same.
+    std::int32_t Declare(TScriptVarDecl decl)
+    {
+        auto& scope = scopes_.back();
+        if (scope.count(decl.Upper) != 0) FailAt("Identifier redeclared: " + decl.Name, decl.Position);
+        auto slot = static_cast<std::int32_t>(prog_->Vars.size());
+        scope[decl.Upper] = slot;
         prog_->Vars.push_back(std::move(decl));
+        return slot;
+    }
+
+    TScriptType TypeName()
+    {
+        TScriptToken typeTok = ExpectIdentifier();
+        std::string typeUpper = UpperCase(typeTok.Text);
+        for (const auto& tn : kTypeNames)
+            if (tn.Upper == typeUpper) return tn.Type;
+        FailAt("Unknown type: " + typeTok.Text, typeTok.Position);
     }
 
     void VarSection()
@@ -133,25 +172,9 @@ private:
                 names.push_back(ExpectIdentifier());
             }
             Expect(K::Colon);
-            TScriptToken typeTok = ExpectIdentifier();
-            std::string typeUpper = UpperCase(typeTok.Text);
-            bool known = false;
-            TScriptType type = TScriptType::Integer;
-            for (const auto& tn : kTypeNames)
-                if (tn.Upper == typeUpper) {
-                    type = tn.Type;
-                    known = true;
-                }
-            if (!known) FailAt("Unknown type: " + typeTok.Text, typeTok.Position);
+            TScriptType type = TypeName();
             Expect(K::Semicolon);
-            for (const auto& n : names) {
-                TScriptVarDecl d;
-                d.Name = n.Text;
-                d.Upper = UpperCase(n.Text);
-                d.Type = type;
-                d.Position = n.Position;
-                Declare(std::move(d));
-            }
+            for (const auto& n : names) Declare(NewDecl(n, type));
         }
     }
 
@@ -162,10 +185,7 @@ private:
         while (Is(K::Identifier)) {
             TScriptToken n = ExpectIdentifier();
             Expect(K::Equal);
-            TScriptVarDecl d;
-            d.Name = n.Text;
-            d.Upper = UpperCase(n.Text);
-            d.Position = n.Position;
+            TScriptVarDecl d = NewDecl(n, TScriptType::Integer);
             d.IsConst = true;
             d.Init = Expression();
             Expect(K::Semicolon);
@@ -173,10 +193,65 @@ private:
         }
     }
 
+    // "var" Ident {"," Ident} ":" Type | "var" Ident [":" Type] ":=" Expression
+    // inside a block. The initial value is read before the names are
+    // declared, so it still sees what they hide.
+    StmtPtr InlineVar()
+    {
+        auto s = NewStmt(TScriptStmtKind::Declare);
+        Next();  // var
+        std::vector<TScriptToken> names{ExpectIdentifier()};
+        while (Is(K::Comma)) {
+            Next();
+            names.push_back(ExpectIdentifier());
+        }
+        TScriptType type = TScriptType::Empty;  // from the initial value
+        if (names.size() > 1 || !Is(K::Assign)) {
+            Expect(K::Colon);
+            type = TypeName();
+        }
+        ExprPtr init;
+        if (names.size() == 1 && Is(K::Assign)) {
+            Next();
+            init = Expression();
+        }
+        for (const auto& n : names) {
+            TScriptVarDecl d = NewDecl(n, type);
+            d.InBlock = true;
+            d.Init = std::move(init);
+            s->Slots.push_back(Declare(std::move(d)));
+        }
+        return s;
+    }
+
+    // "const" Ident [":" Type] "=" Expression inside a block.
+    StmtPtr InlineConst()
+    {
+        auto s = NewStmt(TScriptStmtKind::Declare);
+        Next();  // const
+        TScriptToken n = ExpectIdentifier();
+        TScriptType type = TScriptType::Empty;
+        if (Is(K::Colon)) {
+            Next();
+            type = TypeName();
+        }
+        Expect(K::Equal);
+        TScriptVarDecl d = NewDecl(n, type);
+        d.IsConst = true;
+        d.InBlock = true;
+        d.Init = Expression();
+        s->Slots.push_back(Declare(std::move(d)));
+        return s;
+    }
+
+    // The innermost declaration of the name, -1 when none is in scope.
     std::int32_t SlotOf(const std::string& upper) const
     {
-        auto it = slots_.find(upper);
-        return it == slots_.end() ? -1 : it->second;
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+            auto it = scope->find(upper);
+            if (it != scope->end()) return it->second;
+        }
+        return -1;
     }
 
     // ---- statements ----
@@ -188,15 +263,21 @@ private:
         return s;
     }
 
-    // Statements separated by ";" up to (not including) one of the two ends.
-    void StatementList(std::vector<StmtPtr>& out, K end1, K end2)
+    // Statements separated by ";" up to (not including) one of the two ends;
+    // with `declarations`, var and const statements among them.
+    void StatementList(std::vector<StmtPtr>& out, K end1, K end2, bool declarations = false)
     {
-        out.push_back(Statement());
+        auto next = [&] {
+            if (declarations && Is(K::KwVar)) return InlineVar();
+            if (declarations && Is(K::KwConst)) return InlineConst();
+            return Statement();
+        };
+        out.push_back(next());
         for (;;) {
             if (Is(K::Semicolon)) {
                 Next();
                 if (Is(K::KwElse)) Fail("';' not allowed before 'else'");
-                out.push_back(Statement());
+                out.push_back(next());
             } else if (Is(end1) || Is(end2)) {
                 return;
             } else if (Is(K::EndOfText)) {
@@ -210,9 +291,10 @@ private:
     StmtPtr Compound()
     {
         TDepth guard(*this, true);
+        TScope scope(*this);
         auto s = NewStmt(TScriptStmtKind::Compound);
         Expect(K::KwBegin);
-        StatementList(s->Body, K::KwEnd, K::KwEnd);
+        StatementList(s->Body, K::KwEnd, K::KwEnd, true);
         Expect(K::KwEnd);
         return s;
     }
@@ -295,12 +377,24 @@ private:
         TDepth guard(*this, true);
         auto s = NewStmt(TScriptStmtKind::For);
         Next();
+        // "for var i [: Integer] := ...": i is declared for the loop's body
+        // only; the bounds still see what it hides.
+        bool declares = Is(K::KwVar);
+        if (declares) Next();
         TScriptToken id = ExpectIdentifier();
-        s->Target = NameExpr(id, TScriptExprKind::Name);
-        if (s->Target->Slot < 0 || prog_->Vars[static_cast<std::size_t>(s->Target->Slot)].IsConst ||
-            prog_->Vars[static_cast<std::size_t>(s->Target->Slot)].Type != TScriptType::Integer)
-            FailAt("The control variable of a for loop must be a local integer variable: " + id.Text + ".",
-                   id.Position);
+        if (declares) {
+            if (Is(K::Colon)) {
+                Next();
+                if (TypeName() != TScriptType::Integer) NotAControlVariable(id);
+            }
+        } else {
+            s->Target = NameExpr(id, TScriptExprKind::Name);
+            if (s->Target->Slot < 0) NotAControlVariable(id);
+            const TScriptVarDecl& v = prog_->Vars[static_cast<std::size_t>(s->Target->Slot)];
+            // a type taken from an initial value is checked when the loop runs
+            if (v.IsConst || (v.Type != TScriptType::Integer && v.Type != TScriptType::Empty))
+                NotAControlVariable(id);
+        }
         Expect(K::Assign);
         s->Expr = Expression();
         if (Is(K::KwDownto)) s->Downto = true;
@@ -308,10 +402,23 @@ private:
         Next();
         s->Expr2 = Expression();
         Expect(K::KwDo);
+        TScope scope(*this);
+        if (declares) {
+            TScriptVarDecl d = NewDecl(id, TScriptType::Integer);
+            d.InBlock = true;
+            Declare(std::move(d));
+            s->Target = NameExpr(id, TScriptExprKind::Name);
+        }
         ++loops_;
         s->Body.push_back(Statement());
         --loops_;
         return s;
+    }
+
+    [[noreturn]] void NotAControlVariable(const TScriptToken& id) const
+    {
+        FailAt("The control variable of a for loop must be a local integer variable: " + id.Text + ".",
+               id.Position);
     }
 
     StmtPtr WhileStatement()
@@ -535,7 +642,8 @@ private:
     int depth_ = 0;
     int loops_ = 0;
     TScriptProgram* prog_ = nullptr;
-    std::unordered_map<std::string, std::int32_t> slots_;
+    // Name -> slot of each open block, the declaration sections first.
+    std::vector<std::unordered_map<std::string, std::int32_t>> scopes_;
 };
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.hpp"
 #include "common/Errors.hpp"
+#include "engine/Observer.hpp"
+#include "time/DateTimeList.hpp"
 #include "timecontrol/ScriptInterpreter.hpp"
+#include "timecontrol/TimeControl.hpp"
 
 namespace mv {
 namespace {
@@ -564,6 +568,134 @@ TEST(ScriptLanguage, HostRoutines)
     EXPECT_EQ(calls, 3);  // the routine ran; its write-back failed
 }
 
+// The values a run passed to Out, separated by blanks: integers as they
+// are, reals always with a point or exponent, strings quoted.
+std::string OutText(const std::vector<TScriptValue>& values)
+{
+    std::ostringstream out;
+    for (const auto& v : values) {
+        if (out.tellp() > 0) out << ' ';
+        switch (v.Type) {
+        case TScriptType::Integer: out << v.Int; break;
+        case TScriptType::Real: {
+            std::ostringstream r;
+            r.precision(15);
+            r << static_cast<double>(v.Real);
+            out << r.str() << (r.str().find_first_of(".e") == std::string::npos ? ".0" : "");
+            break;
+        }
+        case TScriptType::Boolean: out << (v.Bool ? "true" : "false"); break;
+        case TScriptType::String: out << '\'' << v.Str << '\''; break;
+        case TScriptType::Empty: out << "(empty)"; break;
+        }
+    }
+    return out.str();
+}
+
+TEST(ScriptLanguage, DeclarationsInBlocks)
+{
+    const TTextCase cases[] = {
+        // Scope: from the declaration to the end of its block; an inner
+        // declaration hides the outer one until its block ends.
+        {"var x: integer;\n"
+         "begin x := 1; begin var x: string := 'in'; Out(x) end; Out(x) end",
+         "'in' 1"},
+        {"var i: integer;\n"
+         "begin i := 7; var i := 'main'; Out(i) end",  // the main block hides the declaration section
+         "'main'"},
+        {"begin\n"  // an initial value still sees the variable its own hides
+         "  var x := 1;\n"
+         "  begin var x := x + 10; begin var x := x * 2; Out(x) end; Out(x) end;\n"
+         "  Out(x)\n"
+         "end",
+         "22 11 1"},
+        {"begin Steps := 3; begin var Steps := 'local'; Out(STEPS) end; Out(Steps) end", "'local' 3"},
+        {"begin Out(1); var y: integer := 2; Out(y); var Total := y; Out(TOTAL) end", "1 2 2"},
+        // Start values: the type's default, a typed value (an integer made
+        // real), or a value giving the type.
+        {"begin var a, b: integer; var r: double; var f: boolean; var s: string;\n"
+         "  Out(a); Out(b); Out(r); Out(f); Out(s) end",
+         "0 0 0.0 false ''"},
+        {"begin var jd: Double := 2451545.0; var d: extended := 2; Out(jd); Out(d) end", "2451545.0 2.0"},
+        {"begin var n := 5; var t := 2451545.5 + n; var s := 'a' + 'b'; var f := n > 3;\n"
+         "  Out(n); Out(t); Out(s); Out(f) end",
+         "5 2451550.5 'ab' true"},
+        {"begin var r := 1.5; r := 2; var n := 1; inc(n, 4); Out(r); Out(n) end", "2.0 5"},
+        // Each run of the declaration starts the variable afresh, with its
+        // initial value evaluated then.
+        {"var i: integer;\n"
+         "begin for i := 1 to 3 do begin var n: integer; var s := 'x'; var k := i * 10;\n"
+         "  n := n + i; s := s + 'y'; Out(n); Out(s); Out(k) end end",
+         "1 'xy' 10 2 'xy' 20 3 'xy' 30"},
+        // Constants, also evaluated when their declaration runs.
+        {"begin const C = 10; const H: Real = 1; const W: string = 'w'; Out(C * 2); Out(H); Out(W) end",
+         "20 1.0 'w'"},
+        {"var i: integer; begin for i := 1 to 2 do begin const K = i * i; Out(K) end end", "1 4"},
+        // for var: the control variable belongs to the loop; the bounds see
+        // the variable it hides.
+        {"begin for var i := 1 to 3 do Out(i); for var j: Integer := 2 downto 1 do Out(j * 10) end",
+         "1 2 3 20 10"},
+        {"var i: integer; begin i := 5; for var i := i to i + 1 do Out(i); Out(i) end", "5 6 5"},
+        {"begin for var i := 1 to 2 do begin var i := 'x'; Out(i) end end", "'x' 'x'"},
+        {"begin var k := 0; for k := 1 to 2 do ; Out(k) end", "2"},
+    };
+    THostFixture f;
+    for (const auto& c : cases) {
+        f.Out.clear();
+        f.Run(c.Expr);
+        EXPECT_EQ(OutText(f.Out), c.Expected) << c.Expr;
+    }
+
+    // The statement a user tried: ten instants added by a loop.
+    TObserverData observer;
+    TTimeControl tc{observer};
+    tc.SetText("begin var i: Integer; for i := 0 to 9 do Add(2460310.5 + i); end;");
+    ASSERT_TRUE(tc.RunScript()) << tc.InfoText();
+    ASSERT_EQ(tc.List().Count(), 10);
+    EXPECT_EQ(tc.List().Items(0), 2460310.5L);
+    EXPECT_EQ(tc.List().Items(9), 2460319.5L);
+}
+
+TEST(ScriptLanguage, DeclarationsInBlocksErrors)
+{
+    const TErrorCase cases[] = {
+        {"begin\n  var a: integer;\n  var A := 2\nend", "Identifier redeclared: A", 2},
+        {"begin\n  var a, b, a: integer\nend", "Identifier redeclared: a", 1},
+        {"begin\n  const a = 1;\n  var a: string\nend", "Identifier redeclared: a", 2},
+        {"begin\n  begin var t := 1 end;\n  Out(t)\nend", "Unknown identifier: t", 2},
+        {"begin\n  Out(u);\n  var u := 1\nend", "Unknown identifier: u", 1},
+        {"begin\n  var x := x + 1\nend", "Unknown identifier: x", 1},
+        {"begin\n  for var i := 1 to 2 do ;\n  i := 3\nend", "Unknown identifier: i", 2},
+        {"begin\n  var x: Float;\nend", "Unknown type: Float", 1},
+        {"begin\n  const C: Float = 1;\nend", "Unknown type: Float", 1},
+        {"begin\n  const C = 1;\n  C := 2\nend", "Cannot assign to the constant C.", 2},
+        {"begin\n  const C = 1;\n  inc(C)\nend", "Variable expected for argument 1 of inc.", 2},
+        {"begin\n  const C = 1;\n  for C := 1 to 2 do\nend",
+         "The control variable of a for loop must be a local integer variable: C.", 2},
+        {"begin\n  var n: integer := 1.5\nend", "Type mismatch: integer expected.", 1},
+        {"begin\n  const S: string = 1\nend", "Type mismatch: string expected.", 1},
+        {"begin var n := 5;\n  n := 'a' end", "Type mismatch: integer expected.", 1},
+        {"begin\n  var r := 1.5;\n  for r := 1 to 2 do\nend",
+         "The control variable of a for loop must be a local integer variable: r.", 2},
+        {"begin\n  for var r: Real := 1 to 2 do\nend",
+         "The control variable of a for loop must be a local integer variable: r.", 1},
+        {"begin\n  for var i := 1.5 to 2 do\nend", "Type mismatch: integer expected.", 1},
+        {"begin var a, b: integer := 1 end", "Syntax error: ';' expected but ':=' found.", 0},
+        {"begin var x; end", "Syntax error: ':' expected but ';' found.", 0},
+        {"begin const C: integer; end", "Syntax error: '=' expected but ';' found.", 0},
+        // Declarations stand in begin/end blocks only.
+        {"begin\n  if true then var x := 1\nend", "Syntax error: statement expected but 'var' found.", 1},
+        {"begin repeat const C = 1 until true end", "Syntax error: statement expected but 'const' found.", 0},
+    };
+    TScriptFixture f;
+    for (const auto& c : cases) {
+        TRunError e = ErrorOf(f, c.Text);
+        EXPECT_EQ(e.Message, c.Message) << c.Text;
+        EXPECT_EQ(e.Line, c.Line) << c.Text;
+        EXPECT_EQ(e.Line, LineOfPosition(c.Text, e.Position)) << c.Text;
+    }
+}
+
 TEST(ScriptLanguage, StepBudgetAndCancel)
 {
     TScriptFixture f;
@@ -672,17 +804,10 @@ TEST(ScriptLanguage, EvaluateExpression)
     EXPECT_EQ(ErrorOf(f, f.Interp.Source()).Message, "Syntax error: 'begin' expected but 'Out' found.");
 }
 
-TEST(ScriptLanguage, CutOrAlteredProgramsEndCleanly)
+// Cut anywhere or with any one character replaced, a program either runs or
+// raises EScriptError with a position inside the text and its line.
+void ExpectCutOrAlteredEndsCleanly(const std::string& text)
 {
-    // Cut anywhere or with any one character replaced, a program either runs
-    // or raises EScriptError with a position inside the text and its line.
-    const std::string text =
-        "program P; const K = 2; var i, n: integer; s: string; r: real;\n"
-        "begin n := 0; s := 'a''b'#65; { c } (* d *) // e\n"
-        "  for i := 1 to 3 do begin n := n + i * K; if odd(i) then s := s + IntToStr(i) else continue end;\n"
-        "  repeat dec(n) until n <= 0; while n < 3 do inc(n);\n"
-        "  case n of 1..2: r := 1.5e1; 3: r := $10 / 4 else r := -1 end; Out(s[2] + copy(s, 1, 2))\n"
-        "end.";
     TScriptFixture f;
     f.Run(text);
     f.Interp.SetStepBudget(10000);  // alterations may loop forever
@@ -703,6 +828,24 @@ TEST(ScriptLanguage, CutOrAlteredProgramsEndCleanly)
             altered[n] = c;
             check(altered);
         }
+}
+
+TEST(ScriptLanguage, CutOrAlteredProgramsEndCleanly)
+{
+    ExpectCutOrAlteredEndsCleanly(
+        "program P; const K = 2; var i, n: integer; s: string; r: real;\n"
+        "begin n := 0; s := 'a''b'#65; { c } (* d *) // e\n"
+        "  for i := 1 to 3 do begin n := n + i * K; if odd(i) then s := s + IntToStr(i) else continue end;\n"
+        "  repeat dec(n) until n <= 0; while n < 3 do inc(n);\n"
+        "  case n of 1..2: r := 1.5e1; 3: r := $10 / 4 else r := -1 end; Out(s[2] + copy(s, 1, 2))\n"
+        "end.");
+    // The same with declarations in blocks.
+    ExpectCutOrAlteredEndsCleanly(
+        "var n: integer;\n"
+        "begin var s := 'a'; const K: integer = 2;\n"
+        "  for var i := 1 to 3 do begin var n: real := i * K; var a, b: string; s := s + FloatToStr(n) end;\n"
+        "  begin var s: integer; for s := n to 2 do inc(n) end; Out(s + IntToStr(n))\n"
+        "end.");
 }
 
 }  // namespace

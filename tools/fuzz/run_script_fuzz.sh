@@ -31,6 +31,7 @@ seed def0 $'begin\n  TimeScale := ET;\n  TimeShift := \'01:00\';\n  JD0       :=
 seed def2 $'begin\n  Sort := true;\n  Add(\'2451545.5\');  // first\n  // a comment\n  Add(2451546);\nend;\n'
 seed loop $'var i: integer; x: real; s: string;\nbegin\n  for i := -3 to 3 do Add(JD0 + i * Hour);\n  x := Today; s := \'\';\n  while x < Today + 2 do begin x := x + 0.5; s := s + FloatToStr(x) + #13#10 end;\n  repeat StepsA := StepsA + 1 until StepsA >= 5;\n  if (Count > 3) and not false then Add(round(x)) else Add(trunc(x) div 2 mod 7);\nend.\n'
 seed case $'const K = 3;\nvar i, n: integer; s: string;\nbegin\n  n := 0;\n  for i := 10 downto 0 do\n    case i mod 4 of\n      0: n := n + 1;\n      1..2: begin inc(n, K); if odd(n) then continue end\n    else break\n    end;\n  s := copy(\'hello\', 2, 3) + uppercase(trim(\' x \')) + IntToStr(pos(\'l\', \'hello\'));\n  Selection(s, Name, n);\n  Swap(i, n);\n  Add(Rise(JD0, 10) + sqrt(abs(-4)) * sin(pi) / 1.5e1 + $1F shl 2);\nend\n'
+seed block $'var n: integer;\nbegin\n  var t: extended := JD0; const K = 3;\n  for var i := 0 to K do begin var n := i * 2; var s, u: string; Add(t + n) end;\n  begin var n: real; n := n + Hour; Add(Today + n) end;\n  var c := Count; for n := 1 to c do StepsA := n\nend.\n'
 seed expr 'Rise(Today, 10) + 12 * Hour - (1 / 3) * 2'
 printf '%s\n' '"begin"' '"end"' '"var"' '"const"' '"integer"' '"real"' '"string"' '"boolean"' \
   '"if"' '"then"' '"else"' '"for"' '"to"' '"downto"' '"do"' '"while"' '"repeat"' '"until"' \
