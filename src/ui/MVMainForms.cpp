@@ -38,6 +38,7 @@
 #include "time/Calendars.hpp"
 #include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
+#include "time/TextFormats.hpp"
 #include "timecontrol/TimeControl.hpp"
 #include "ui/CalendarsDlgs.hpp"
 #include "ui/ColorsDlgs.hpp"
@@ -166,6 +167,7 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent)
     timeControl_ = std::make_unique<TTimeControl>(eph_->Observer());
     CreateDocks();
     ephFrm_->Attach(*eph_, dataDir.string());
+    ScriptOfTheDefaultList();
     CreateActions();
     CreateMenus();
     ConnectEngine();
@@ -195,20 +197,17 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent)
         *eph_, *timeControl_, TDocumentHost::TDirs{dir, dir / "DeltaT", dir / "Data Files", dir / "Temporary"});
     docs_->SetLayout(layout_.get());
     docs_->SetUI(docUI_.get());
-    // From the first document on, its time control script builds the list.
-    docs_->Recalculate = [this] {
-        documentScript_ = true;
-        return Recalculate();
-    };
+    docs_->Recalculate = [this] { return Recalculate(); };
     docs_->OnAddToReopenList = [this](const std::filesystem::path& file) {
         reopen_.Add(file.string());
         RebuildReopenCommands();
     };
-    // A document's script builds the list; without one the engine's list stays.
-    // The time control pane reports a failing script in its information line.
+    // Every calculation, from the first start on, runs the time control pane's
+    // script and calculates its list; only an empty pane leaves the engine's
+    // list as it is. The pane reports a failing script in its information line.
     ephFrm_->RunScript = [this]() -> const TDateTimeList* {
         timeFrm_->SyncWithControl();
-        if (!documentScript_ || Trim(timeControl_->Text()).empty()) return &eph_->DateTimeList();
+        if (Trim(timeControl_->Text()).empty()) return &eph_->DateTimeList();
         return timeFrm_->RunScript();
     };
     timeFrm_->SetDocumentsDir(DocumentsDir());
@@ -258,6 +257,27 @@ TMVMainForm::~TMVMainForm()
     // The panes are destroyed after the engine (as children of the window).
     if (ephFrm_ != nullptr) ephFrm_->Detach();
     if (timeFrm_ != nullptr) timeFrm_->Detach();
+}
+
+// Until a document or the state of the last exit is read, the table is the
+// result pane's default request over its default list; the time control pane
+// holds the script that builds that same list, so that F9, which runs the
+// pane's script, reproduces the table and an edited script is followed.
+void TMVMainForm::ScriptOfTheDefaultList()
+{
+    const TDateTimeList& list = eph_->DateTimeList();
+    if (list.Count() < 2) return;
+    TTimeDlgData span = timeControl_->TimeDlgData();
+    span.Definition = 0;
+    span.TimeScale = list.UseET() ? 1 : 0;
+    span.TimeShift = DHMSStr(static_cast<Extended>(list.TimeShift()) / 86400.0L);
+    span.JD0 = JDToStr(list.Items(0), list.TimeShift());
+    span.StepsA = list.LastIndex();
+    span.StepsB = -list.FirstIndex();
+    span.StepSize = DHMSStr(list.Items(1) - list.Items(0));
+    span.JD.clear();
+    timeControl_->ApplyTimeDlgData(span);
+    timeFrm_->LoadFromControl();
 }
 
 void TMVMainForm::Message(const QString& text)
@@ -942,7 +962,8 @@ void TMVMainForm::RestoreStartState()
         Recalculate();
         return;
     }
-    // The state of the last exit; the first start calculates the default request.
+    // The state of the last exit; the first start calculates the default
+    // request over the list of the time control pane's script.
     if (cfg_.Active() && cfg_.GetTitle() == DocumentTitle) {
         try {
             docs_->LoadDocument(cfg_);

@@ -116,6 +116,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void ScriptOfTheDefaultList();
     QAction* MakeAction(const char* name, const char* caption, const QKeySequence& key = QKeySequence());
     void CreateActions();
     void CreateMenus();
@@ -174,7 +175,6 @@ private:
     std::vector<std::string> commandLine_;
     QString dataReadme_;
     QByteArray defaultLayout_;
-    bool documentScript_ = false;
     std::unique_ptr<TTimeControl> timeControl_;
     std::unique_ptr<TLayoutAdapter> layout_;
     std::unique_ptr<TDocumentUIAdapter> docUI_;
