@@ -137,5 +137,16 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 file(READ ${MV_PACKAGING}/debian/description MV_DEB_DESCRIPTION)
 string(STRIP "${MV_DEB_DESCRIPTION}" MV_DEB_DESCRIPTION)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${MV_DEB_DESCRIPTION}")
+# CPack puts the summary (CPACK_PACKAGE_DESCRIPTION_SUMMARY) first itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${MV_DEB_DESCRIPTION}")
 include(CPack)
+
+# ---- tests of the installed tree and the package ----
+add_test(NAME install.DesktopFiles
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/validate_desktop_files.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/packaging/${MV_APP_ID}.metainfo.xml)
+add_test(NAME install.InstalledTree
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed_tree_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+add_test(NAME install.DebianPackage
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/debian_package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(install.InstalledTree install.DebianPackage PROPERTIES TIMEOUT 600)
