@@ -21,6 +21,9 @@ desktop=$pkg/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -qx "Exec=miravel-ephemeris %f" "$desktop" || fail "the desktop entry does not start miravel-ephemeris with one file"
+# The window's WM_CLASS class is the application name the program sets (the product name).
+product=$(sed -n 's/.*ProductName = "\([^"]*\)".*/\1/p' "$src/src/ui/SplashScreens.hpp")
+grep -qx "StartupWMClass=$product" "$desktop" || fail "StartupWMClass is not the program's application name '$product'"
 
 echo "-- AppStream metainfo"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate $metainfo"
