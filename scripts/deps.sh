@@ -6,6 +6,9 @@ MV_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libqcustomplot-dev libgl-dev xvfb xauth
+  # installation and the Debian package: CPack's dpkg-shlibdeps, the checks of
+  # the desktop entry, the AppStream metainfo, the MIME types and the .deb
+  dpkg-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin lintian
 )
 
 mv_install_deps() {

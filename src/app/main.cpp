@@ -1,23 +1,21 @@
 // miravel-ephemeris: the desktop program.
 //
 //   miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [document]
+//   miravel-ephemeris --help | --version
 //
-// --data-dir   the program directory (default: the per-user application data
-//              directory, see store/Paths.hpp); it is created when missing
-//              and filled from the installed data on first use.
-// --screenshot calculates as at every start, writes a PNG of the main window
-//              to FILE, keeps the state as an orderly close does, and exits;
-//              --size sets the window size first.
-// document     a ".mv" document or ".mvt" template to open instead of the
-//              state of the last exit; the arguments are joined with spaces,
-//              so a path with spaces needs no quotes.
+// The options are described in ui/ProgramOptions.hpp and the manual page
+// docs/man/miravel-ephemeris.1. The read-only data (catalogue databases, star
+// files, documents, scripts, delta T tables) comes from the installed data
+// directory beside the program (<prefix>/share/miravel-ephemeris), or from the
+// build tree and the repository when run from the build tree; it is copied
+// into the per-user program directory on first use.
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSplashScreen>
 #include <QStringList>
 #include <QTimer>
-#include <array>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -26,68 +24,55 @@
 #include "store/Paths.hpp"
 #include "time/DeltaT.hpp"
 #include "ui/MVMainForms.hpp"
+#include "ui/ProgramOptions.hpp"
 #include "ui/SplashScreens.hpp"
-
-#ifndef MV_INSTALLED_DATA_DIR
-#define MV_INSTALLED_DATA_DIR ""
-#endif
-#ifndef MV_BUILT_DATA_DIR
-#define MV_BUILT_DATA_DIR ""
-#endif
 
 namespace {
 
-// The shipped documents and templates, and the catalogue databases and star
-// files that the build writes, are copied into the user's directories on
-// first use (never over a file the user already has).
-void SeedUserDirectories(const mv::TMVPaths& paths)
+// The shipped documents, templates, scripts, delta T tables, catalogue
+// databases and star files are copied into the user's directories on first
+// use (never over a file the user already has).
+void SeedUserDirectories(const std::vector<std::filesystem::path>& dataDirs, const mv::TMVPaths& paths)
 {
-    const std::filesystem::path installed(MV_INSTALLED_DATA_DIR);
-    if (!installed.empty()) {
-        std::vector<mv::TSeedRule> rules(mv::SeedRules().begin(), mv::SeedRules().end());
-        rules.push_back({"documents", "*.mvt", mv::TSeedTarget::Documents});
-        rules.push_back({"documents", "*.mv", mv::TSeedTarget::Documents});
-        mv::SeedProgramDirectory(installed, paths, rules);
-    }
-    const std::filesystem::path built(MV_BUILT_DATA_DIR);
-    if (!built.empty()) {
-        static constexpr std::array<mv::TSeedRule, 2> builtRules = {{
-            {".", "*.db", mv::TSeedTarget::ProgramDir},
-            {".", "*.dat", mv::TSeedTarget::ProgramDir},
-        }};
-        mv::SeedProgramDirectory(built, paths, builtRules);
-    }
+    for (const std::filesystem::path& dir : dataDirs) mv::SeedProgramDirectory(dir, paths);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a window system.
+    if (const std::vector<std::string> raw(argv + 1, argv + argc); mv::AsksForHelpOrVersion(raw)) {
+        if (mv::ParseProgramOptions(raw).Help)
+            std::fputs(mv::ProgramUsage(), stdout);
+        else
+            std::printf("miravel-ephemeris %s\n", MV_VERSION);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     // Numbers are written and read with "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
     QApplication::setApplicationName(QString::fromLatin1(mv::ProductName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(mv::ProductName));
+    // The desktop entry's name: window managers match the window to it (icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.miravel.ephemeris"));
+    // The application icon, embedded in the sizes of the icon theme.
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(side), QSize(side, side));
+    QApplication::setWindowIcon(icon);
 
-    QString dataDir;
-    QString screenshot;
-    QSize size;
-    std::vector<std::string> documents;
-    const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--data-dir") && i + 1 < args.size()) {
-            dataDir = args[++i];
-        } else if (a == QLatin1String("--screenshot") && i + 1 < args.size()) {
-            screenshot = args[++i];
-        } else if (a == QLatin1String("--size") && i + 1 < args.size()) {
-            const QStringList wh = args[++i].split(QLatin1Char('x'));
-            if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
-        } else {
-            documents.push_back(a.toStdString());
-        }
-    }
+    // Qt has taken its own options (-platform, -style ...) out of the list.
+    std::vector<std::string> args;
+    const QStringList qtArgs = QApplication::arguments();
+    for (qsizetype i = 1; i < qtArgs.size(); ++i) args.push_back(qtArgs[i].toStdString());
+    const mv::TProgramOptions options = mv::ParseProgramOptions(args);
+    const QString dataDir = QString::fromStdString(options.DataDir);
+    const QString screenshot = QString::fromStdString(options.Screenshot);
+    const QSize size(options.Width, options.Height);
+    const std::vector<std::string>& documents = options.Documents;
 
     const std::filesystem::path programDir = dataDir.isEmpty()
                                                  ? mv::DefaultProgramDirectory()
@@ -111,7 +96,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         return 1;
     }
-    SeedUserDirectories(paths);
+    const std::vector<std::filesystem::path> dataDirs = mv::ReadOnlyDataDirectories();
+    SeedUserDirectories(dataDirs, paths);
+    // An incomplete installation: say which files are missing and go on
+    // without the features that need them.
+    if (const auto missing = mv::MissingDataFiles(dataDirs, paths); !missing.empty()) {
+        const QString text = QString::fromStdString(mv::MissingDataFilesMessage(missing));
+        if (screenshot.isEmpty()) {
+            if (splash) splash->hide();
+            QMessageBox::warning(nullptr, QString::fromLatin1(mv::ProductName), text);
+            if (splash) splash->show();
+        } else {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
+    }
     // A "deltaT.dat" in the program directory replaces the built-in table.
     mv::InitDeltaT(paths.ProgramDir);
 
@@ -119,7 +117,7 @@ int main(int argc, char** argv)
     {
         mv::TMVMainForm form(paths.ProgramDir.string());
         form.SetCommandLine(documents);
-        form.SetDataReadme(QString::fromStdString((std::filesystem::path(MV_INSTALLED_DATA_DIR) / "README.md").string()));
+        form.SetDataReadme(QString::fromStdString(mv::FindDataFile(dataDirs, "README.md").string()));
         if (size.isValid() && !size.isEmpty()) form.resize(size);
         if (!screenshot.isEmpty()) {
             // No one is there to answer: messages go to the error stream.

@@ -1,6 +1,7 @@
 // mvcli table: one ephemeris run over a date/time list, printed as text,
 // CSV, TSV or JSON; --raw prints the stored numbers instead of the texts.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -79,6 +80,21 @@ std::pair<std::int32_t, std::string> SlotArg(const std::string& option, const st
 
 using TCell = TOutputCell;
 
+// The Bright Star Catalogue database: the user's copy in the program
+// directory (which the desktop program keeps), else the installed one.
+std::string DefaultStarCatalog()
+{
+    const std::filesystem::path user = DefaultProgramDirectory() / "mv.db";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(user, ec)) return user.string();
+    const std::vector<std::filesystem::path> dirs = ReadOnlyDataDirectories();
+    const std::filesystem::path installed = FindDataFile(dirs, "mv.db");
+    if (!installed.empty()) return installed.string();
+    std::string where = user.string();
+    for (const auto& d : dirs) where += ", " + (d / "mv.db").string();
+    throw EUsageError("--star: the star catalogue is missing (looked for " + where + ")");
+}
+
 const char* kTableHelp =
     "Usage: mvcli table [options]\n"
     "Calculates one ephemeris over a list of instants and prints it.\n\n"
@@ -89,7 +105,7 @@ const char* kTableHelp =
     "           --ref-object ID|NAME  --equinox-j2000  --calendar 0..8\n"
     "           --small-body N=FILE.mvd  --star N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]\n"
     "           --star N=HR (Bright Star Catalogue number)  --catalog FILE (its mv.db; default: the\n"
-    "           program directory's)\n"
+    "           program directory's, else the installed one)\n"
     "Formats:   --angle-fmt 0|1  --ra-fmt 0|1  --datetime-fmt 0..3  --deltat-fmt 0|1\n"
     "           --moondist-fmt 0..2  --phase-fmt 0|1  --velocity-fmt 0|1\n"
     "Output:    --format text|csv|tsv|json  --raw (stored numbers, 15 significant digits)\n"
@@ -228,8 +244,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             std::int32_t hr = 0;
             if (f.size() == 1 && TryStrToInt(f[0], hr)) {
                 // A star of the catalogue by its HR number.
-                const std::string file =
-                    catalogFile.empty() ? (DefaultProgramDirectory() / "mv.db").string() : catalogFile;
+                const std::string file = catalogFile.empty() ? DefaultStarCatalog() : catalogFile;
                 std::optional<TBSCStar> found;
                 {
                     TSQLiteDB db(file, true);

@@ -23,7 +23,46 @@ constexpr TSeedRule DefaultSeedRules[] = {
     {"scripts", "*.tct", TSeedTarget::Documents},
     {"documents", "*.mvt", TSeedTarget::Documents},
     {"documents", "*.mv", TSeedTarget::Documents},
+    {".", "*.db", TSeedTarget::ProgramDir},
+    {".", "*.dat", TSeedTarget::ProgramDir},
 };
+
+constexpr std::string_view DefaultRequiredDataFiles[] = {
+    "mv.db", "user.db", "faint.dat", "deepsky.dat", "documents/standard.mvt", "README.md",
+};
+
+// Set by the build for src/store/Paths.cpp (see cmake/Install.cmake).
+#ifndef MV_DATA_BIN_TO_DATA
+#define MV_DATA_BIN_TO_DATA "../share/miravel-ephemeris"
+#endif
+#ifndef MV_DATA_BUILD_DIR
+#define MV_DATA_BUILD_DIR ""
+#endif
+#ifndef MV_DATA_BUILT_DIR
+#define MV_DATA_BUILT_DIR ""
+#endif
+#ifndef MV_DATA_SOURCE_DIR
+#define MV_DATA_SOURCE_DIR ""
+#endif
+
+// True when path lies inside dir (both absolute and normal).
+bool IsInside(const fs::path& path, const fs::path& dir)
+{
+    if (dir.empty()) return false;
+    auto p = path.begin();
+    for (auto d = dir.begin(); d != dir.end(); ++d, ++p) {
+        if (d->empty()) continue;  // a trailing separator
+        if (p == path.end() || *p != *d) return false;
+    }
+    return true;
+}
+
+fs::path Canonical(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : c;
+}
 
 const fs::path& TargetDir(const TMVPaths& p, TSeedTarget t)
 {
@@ -170,6 +209,88 @@ std::string PrivilegesMessage(const TMVPaths& paths)
 }
 
 std::span<const TSeedRule> SeedRules() { return DefaultSeedRules; }
+
+const TDataLayout& BuiltDataLayout()
+{
+    static const TDataLayout layout = [] {
+        TDataLayout l;
+        l.BinToData = MV_DATA_BIN_TO_DATA;
+        l.BuildDir = MV_DATA_BUILD_DIR;
+        for (const char* d : {MV_DATA_BUILT_DIR, MV_DATA_SOURCE_DIR})
+            if (d[0] != '\0') l.BuildTreeData.emplace_back(d);
+        return l;
+    }();
+    return layout;
+}
+
+fs::path ExecutablePath()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe;
+}
+
+std::vector<fs::path> ReadOnlyDataDirectories(const fs::path& executable, const TDataLayout& layout)
+{
+    const fs::path exe = executable.empty() ? fs::path() : Canonical(executable);
+    const fs::path installed =
+        exe.empty() ? fs::path() : (exe.parent_path() / layout.BinToData).lexically_normal();
+    std::error_code ec;
+    if (!installed.empty() && fs::is_directory(installed, ec)) return {installed};
+    if (!exe.empty() && !layout.BuildDir.empty() && IsInside(exe, Canonical(layout.BuildDir)))
+        return layout.BuildTreeData;
+    if (!installed.empty()) return {installed};
+    return layout.BuildTreeData;
+}
+
+std::vector<fs::path> ReadOnlyDataDirectories()
+{
+    return ReadOnlyDataDirectories(ExecutablePath(), BuiltDataLayout());
+}
+
+fs::path FindDataFile(std::span<const fs::path> dirs, const fs::path& relative)
+{
+    for (const fs::path& d : dirs) {
+        std::error_code ec;
+        const fs::path file = d / relative;
+        if (fs::is_regular_file(file, ec)) return file;
+    }
+    return {};
+}
+
+std::span<const std::string_view> RequiredDataFiles() { return DefaultRequiredDataFiles; }
+
+std::vector<fs::path> MissingDataFiles(std::span<const fs::path> dirs, const TMVPaths& paths)
+{
+    std::vector<fs::path> missing;
+    for (std::string_view name : RequiredDataFiles()) {
+        const fs::path relative(name);
+        if (!FindDataFile(dirs, relative).empty()) continue;
+        // A copy that seeding put into the user's directories serves as well.
+        const fs::path source = relative.has_parent_path() ? relative.parent_path() : fs::path(".");
+        const std::string file = relative.filename().string();
+        bool seeded = false;
+        for (const TSeedRule& rule : SeedRules()) {
+            std::error_code ec;
+            if (fs::path(rule.SourceDir) == source && MatchesFilePattern(file, rule.Pattern) &&
+                fs::is_regular_file(TargetDir(paths, rule.Target) / file, ec)) {
+                seeded = true;
+                break;
+            }
+        }
+        if (!seeded) missing.push_back(dirs.empty() ? relative : dirs.front() / relative);
+    }
+    return missing;
+}
+
+std::string MissingDataFilesMessage(std::span<const fs::path> files)
+{
+    std::string text = files.size() == 1 ? "A data file of Miravel Ephemeris is missing:\n"
+                                         : "Data files of Miravel Ephemeris are missing:\n";
+    for (const fs::path& f : files) text += "  " + f.string() + "\n";
+    text += "The features that need them are unavailable. Reinstall the program to restore them.";
+    return text;
+}
 
 bool MatchesFilePattern(std::string_view name, std::string_view pattern)
 {

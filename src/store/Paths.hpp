@@ -72,8 +72,9 @@ struct TSeedRule {
     TSeedTarget Target;
 };
 
-// data/DeltaT/* -> DeltaT, data/scripts/*.tct and data/documents/*.mvt, *.mv ->
-// Documents.
+// DeltaT/* -> DeltaT, scripts/*.tct and documents/*.mvt, *.mv -> Documents,
+// the catalogue databases *.db and star files *.dat of the top level -> the
+// program directory.
 std::span<const TSeedRule> SeedRules();
 
 struct TSeedResult {
@@ -87,6 +88,55 @@ struct TSeedResult {
 TSeedResult SeedProgramDirectory(const std::filesystem::path& installedDataDir, const TMVPaths& paths);
 TSeedResult SeedProgramDirectory(const std::filesystem::path& installedDataDir, const TMVPaths& paths,
                                  std::span<const TSeedRule> rules);
+
+// ---- the read-only data shipped with the programs ----
+//
+// An installed copy keeps it in <prefix>/share/miravel-ephemeris, found from
+// the executable's own place (<prefix>/bin), so a tree moved elsewhere as a
+// whole keeps working. A program run from its build tree reads the build's
+// generated files (databases, star files) and the repository's data/ instead.
+
+// Where the build put things (absolute paths; set by the build system).
+struct TDataLayout {
+    std::filesystem::path BinToData;          // e.g. "../share/miravel-ephemeris", relative to bin
+    std::filesystem::path BuildDir;           // the build tree
+    std::vector<std::filesystem::path> BuildTreeData;  // searched in order when run from the build tree
+};
+
+// The layout this build was configured with.
+const TDataLayout& BuiltDataLayout();
+
+// The running program's file (/proc/self/exe, symbolic links resolved);
+// empty when it cannot be told.
+std::filesystem::path ExecutablePath();
+
+// The read-only data directories, searched in order. The installed directory
+// (executable's directory / BinToData) wins whenever it exists; else a
+// program inside the build tree uses BuildTreeData; else the installed
+// directory is still returned (missing files are then reported by name).
+std::vector<std::filesystem::path> ReadOnlyDataDirectories(const std::filesystem::path& executable,
+                                                           const TDataLayout& layout);
+// The same for the running program and this build's layout.
+std::vector<std::filesystem::path> ReadOnlyDataDirectories();
+
+// dirs[i] / relative for the first directory holding that regular file;
+// empty when none does.
+std::filesystem::path FindDataFile(std::span<const std::filesystem::path> dirs,
+                                   const std::filesystem::path& relative);
+
+// The data files a complete installation holds (relative to the data
+// directory): the catalogue databases, the star chart's files, the standard
+// template and the acknowledgements.
+std::span<const std::string_view> RequiredDataFiles();
+
+// The required files that neither the user's directories (where seeding put
+// them) nor any data directory hold; each is named as it belongs in the first
+// data directory.
+std::vector<std::filesystem::path> MissingDataFiles(std::span<const std::filesystem::path> dirs,
+                                                    const TMVPaths& paths);
+
+// The message for missing data files (one or more, each on its own line).
+std::string MissingDataFilesMessage(std::span<const std::filesystem::path> files);
 
 // Wildcard match of a file name ('*' any run, '?' one character; ASCII
 // letters without case).

@@ -278,3 +278,108 @@ TEST_F(PathsTest, SeedingFromTheRepositoryData)
         }
     EXPECT_GT(documents, 0);
 }
+
+TEST_F(PathsTest, ReadOnlyDataDirectoriesByTheProgramsPlace)
+{
+    auto touch = [](const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        WriteText(p, "");
+    };
+    const fs::path build = dir / "build";
+    TDataLayout layout;
+    layout.BinToData = "../share/miravel-ephemeris";
+    layout.BuildDir = build;
+    layout.BuildTreeData = {build / "data", dir / "src" / "data"};
+    const std::vector<fs::path> buildTree = layout.BuildTreeData;
+    auto installed = [&](const fs::path& prefix) { return std::vector<fs::path>{prefix / "share" / "miravel-ephemeris"}; };
+
+    touch(dir / "usr" / "bin" / "prog");
+    fs::create_directories(dir / "usr" / "share" / "miravel-ephemeris");
+    touch(build / "prog");
+    touch(build / "tests" / "cli" / "prog");
+    touch(dir / "buildx" / "prog");                          // a sibling whose name begins like the build tree's
+    touch(dir / "opt" / "bin" / "prog");                     // installed, its data directory lost
+    touch(build / "stage" / "usr" / "bin" / "prog");         // installed inside the build tree
+    fs::create_directories(build / "stage" / "usr" / "share" / "miravel-ephemeris");
+    fs::create_directories(dir / "links");
+    fs::create_symlink(dir / "usr" / "bin" / "prog", dir / "links" / "prog");  // e.g. /usr/local/bin/prog -> ...
+
+    struct Case {
+        fs::path Exe;
+        std::vector<fs::path> Want;
+    };
+    const Case cases[] = {
+        {dir / "usr" / "bin" / "prog", installed(dir / "usr")},
+        {dir / "usr" / "bin" / ".." / "bin" / "prog", installed(dir / "usr")},
+        {dir / "links" / "prog", installed(dir / "usr")},
+        {build / "prog", buildTree},
+        {build / "tests" / "cli" / "prog", buildTree},
+        {dir / "buildx" / "prog", installed(dir / "buildx" / "..")},
+        {dir / "opt" / "bin" / "prog", installed(dir / "opt")},
+        {build / "stage" / "usr" / "bin" / "prog", installed(build / "stage" / "usr")},
+        {fs::path(), buildTree},
+    };
+    for (const Case& c : cases) {
+        std::vector<fs::path> want;
+        for (const fs::path& w : c.Want) want.push_back(w.lexically_normal());
+        EXPECT_EQ(ReadOnlyDataDirectories(c.Exe, layout), want) << c.Exe;
+    }
+}
+
+TEST(PathsData, ThisTestProgramReadsTheBuildTreeData)
+{
+    const fs::path exe = ExecutablePath();
+    ASSERT_TRUE(exe.is_absolute());
+    EXPECT_TRUE(fs::is_regular_file(exe));
+    const std::vector<fs::path> dirs = ReadOnlyDataDirectories();
+    EXPECT_EQ(dirs, BuiltDataLayout().BuildTreeData);
+    // The repository's data comes after the build's generated files.
+    ASSERT_FALSE(dirs.empty());
+    EXPECT_EQ(dirs.back(), fs::path(MV_SOURCE_DIR) / "data");
+    EXPECT_EQ(FindDataFile(dirs, "documents/standard.mvt"), fs::path(MV_SOURCE_DIR) / "data" / "documents" / "standard.mvt");
+    EXPECT_EQ(FindDataFile(dirs, "README.md"), fs::path(MV_SOURCE_DIR) / "data" / "README.md");
+    EXPECT_EQ(FindDataFile(dirs, "documents"), fs::path());  // a directory is no data file
+    EXPECT_EQ(FindDataFile(dirs, "no such file"), fs::path());
+}
+
+TEST_F(PathsTest, MissingDataFilesAreNamed)
+{
+    const fs::path inst = dir / "installed";
+    const fs::path other = dir / "other";
+    fs::create_directories(inst / "documents");
+    fs::create_directories(other);
+    for (std::string_view name : RequiredDataFiles()) WriteText(inst / name, "x");
+    const TMVPaths p = InitPaths(dir / "prog");
+    ASSERT_TRUE(p.Writable);
+    const std::vector<fs::path> dirs = {inst, other};
+    EXPECT_TRUE(MissingDataFiles(dirs, p).empty());
+
+    // Gone from the installation: named there, unless the user's directories hold a copy.
+    fs::remove(inst / "user.db");
+    fs::remove(inst / "mv.db");
+    fs::remove(inst / "documents" / "standard.mvt");
+    fs::remove(inst / "README.md");
+    WriteText(p.ProgramDir / "mv.db", "seeded earlier");
+    WriteText(p.Documents / "standard.mvt", "seeded earlier");
+    std::vector<fs::path> missing = MissingDataFiles(dirs, p);
+    EXPECT_EQ(missing, (std::vector<fs::path>{inst / "user.db", inst / "README.md"}));
+    // A later data directory serves too.
+    WriteText(other / "user.db", "x");
+    missing = MissingDataFiles(dirs, p);
+    EXPECT_EQ(missing, (std::vector<fs::path>{inst / "README.md"}));
+
+    const std::string one = MissingDataFilesMessage(missing);
+    EXPECT_NE(one.find("A data file of Miravel Ephemeris is missing:\n  " + (inst / "README.md").string() + "\n"),
+              std::string::npos)
+        << one;
+    const std::string two = MissingDataFilesMessage(std::vector<fs::path>{inst / "a.db", inst / "b.dat"});
+    EXPECT_NE(two.find("are missing:\n  " + (inst / "a.db").string() + "\n  " + (inst / "b.dat").string() + "\n"),
+              std::string::npos)
+        << two;
+
+    // No data directory at all: the relative names.
+    fs::remove(p.ProgramDir / "mv.db");
+    missing = MissingDataFiles(std::vector<fs::path>{}, p);
+    EXPECT_EQ(missing.size(), RequiredDataFiles().size() - 1);  // standard.mvt is still in Documents
+    EXPECT_EQ(missing.front(), fs::path("mv.db"));
+}

@@ -1,0 +1,81 @@
+#include "ui/ProgramOptions.hpp"
+
+#include <charconv>
+
+namespace mv {
+
+namespace {
+
+// "WxH" with two positive whole numbers.
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    int w = 0, h = 0;
+    auto r1 = std::from_chars(begin, begin + x, w);
+    if (r1.ec != std::errc() || r1.ptr != begin + x) return false;
+    auto r2 = std::from_chars(begin + x + 1, end, h);
+    if (r2.ec != std::errc() || r2.ptr != end) return false;
+    if (w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+}  // namespace
+
+TProgramOptions ParseProgramOptions(const std::vector<std::string>& args)
+{
+    TProgramOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            o.Help = true;
+        } else if (a == "--version") {
+            o.Version = true;
+        } else if (a == "--data-dir" && hasValue) {
+            o.DataDir = args[++i];
+        } else if (a == "--screenshot" && hasValue) {
+            o.Screenshot = args[++i];
+        } else if (a == "--size" && hasValue && ParseSize(args[i + 1], o.Width, o.Height)) {
+            ++i;
+        } else {
+            o.Documents.push_back(a);
+        }
+    }
+    return o;
+}
+
+bool AsksForHelpOrVersion(const std::vector<std::string>& args)
+{
+    const TProgramOptions o = ParseProgramOptions(args);
+    return o.Help || o.Version;
+}
+
+const char* ProgramUsage()
+{
+    return "Usage: miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [DOCUMENT]\n"
+           "       miravel-ephemeris --help | --version\n"
+           "\n"
+           "Miravel Ephemeris, the desktop ephemeris calculator. Without DOCUMENT it restores\n"
+           "the state of the last exit; with it, it opens that ephemeris document (.mv) or\n"
+           "template (.mvt). The words of DOCUMENT are joined with blanks; a name without a\n"
+           "directory is looked up in the program directory.\n"
+           "\n"
+           "Options:\n"
+           "  --data-dir DIR     the program directory (settings mv.ini, Documents, DeltaT,\n"
+           "                     Data Files, Temporary) instead of the per-user one,\n"
+           "                     $XDG_DATA_HOME/miravel-ephemeris or\n"
+           "                     ~/.local/share/miravel-ephemeris\n"
+           "  --screenshot FILE  calculate as at every start, write a PNG picture of the main\n"
+           "                     window to FILE, keep the state as an orderly close does and\n"
+           "                     exit; messages go to the error stream\n"
+           "  --size WxH         the main window's size in pixels (e.g. 1200x800)\n"
+           "  -h, --help         show this help and exit\n"
+           "  --version          show the version and exit\n";
+}
+
+}  // namespace mv

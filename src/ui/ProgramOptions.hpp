@@ -1,0 +1,38 @@
+// The desktop program's command line:
+//
+//   miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [document]
+//   miravel-ephemeris --help | --version
+//
+// The arguments that are no option, joined by blanks, name one document or
+// template to open (so a path with spaces needs no quotes). The usage text
+// below and the manual page (docs/man/miravel-ephemeris.1) describe the same
+// options; a test keeps them together.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mv {
+
+struct TProgramOptions {
+    bool Help = false;        // --help or -h: print the usage and exit
+    bool Version = false;     // --version: print the version and exit
+    std::string DataDir;      // --data-dir: the program directory instead of the per-user one
+    std::string Screenshot;   // --screenshot: write a PNG of the main window and exit
+    int Width = 0, Height = 0;  // --size WxH (both > 0), else 0
+    std::vector<std::string> Documents;  // the words of the document's name
+};
+
+// Reads args (without the program's name). An option that lacks its value,
+// and a --size that is not WxH with two positive numbers, is taken as a word
+// of the document's name, as is every argument that is no option.
+TProgramOptions ParseProgramOptions(const std::vector<std::string>& args);
+
+// True when args (without the program's name) ask only for the usage or the
+// version: the program then answers before the window system is needed.
+bool AsksForHelpOrVersion(const std::vector<std::string>& args);
+
+// The text of --help.
+const char* ProgramUsage();
+
+}  // namespace mv
