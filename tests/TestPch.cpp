@@ -1,0 +1,1 @@
+// The translation unit of the tests' precompiled header (tests/CMakeLists.txt).
