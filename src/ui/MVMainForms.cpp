@@ -18,14 +18,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <set>
+#include <type_traits>
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
@@ -48,11 +46,9 @@
 #include "ui/MemoFrms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/SelectTemplateDlgs.hpp"
-#include "ui/SplashScreens.hpp"
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
-#include "ui/UserGuideFrms.hpp"
 
 namespace mv {
 
@@ -60,29 +56,6 @@ namespace {
 
 constexpr const char* kTitle = "Miravel Ephemeris";
 constexpr const char* kObsoleteNotice = "Obsolete data. Press F9 to recalculate.";
-
-// Commands whose targets (panes, dialogs, documents) are not part of this
-// build yet: they stay disabled.
-const std::set<QString>& PendingCommands()
-{
-    static const std::set<QString> names = {
-        "actFileExport", "actFilePrint",
-        "actEphemerisObserver", "actToolsBSC",
-        // XY plot, parametric plot, 3D viewer, star chart
-        "actPlotPrimary", "actPlotSecondary", "actPlotSeries", "actPlotSettings", "actPlotGrid", "actPlotReset",
-        "actPlotCopyToClipboard", "actPlotSaveAsGraphicsFile", "actParamPlotAssign", "actParamPlotSettings",
-        "actParamPlotReset", "actParamPlotCopyToBitmap", "actParamPlotSaveAsGraphicsFile", "act3DViewerCreate",
-        "act3DViewerBodySelection", "act3DViewerCentralBody", "act3DViewerColors", "act3DViewerShowGrid",
-        "act3DViewerShowOrbits", "act3DViewerXYPlane", "act3DViewerYZPlane", "act3DViewerZoomIn",
-        "act3DViewerZoomOut", "act3DViewerZoomOptimal", "act3DViewerRotateLeft", "act3DViewerRotateRight",
-        "act3DViewerRotateUp", "act3DViewerRotateDown", "act3DViewerReset", "act3DViewerCopy",
-        "act3DViewerSaveAsGraphicsFile", "actStarChartCreateChart", "actStarChartView", "actStarChartEpoch",
-        "actStarChartGoTo", "actStarChartOptions", "actStarChartColors", "actStarChartZoomIn",
-        "actStarChartZoomOut", "actStarChartIncLatVP", "actStarChartDecLatVP", "actStarChartIncLonVP",
-        "actStarChartDecLonVP", "actStarChartReset", "actStarChartCopyToClipboard",
-        "actStarChartSaveAsGraphicsFile"};
-    return names;
-}
 
 // A pane whose frame comes in a later version.
 QWidget* LaterPane(const QString& caption)
@@ -118,7 +91,7 @@ public:
         return result.decodingStatus == QByteArray::Base64DecodingStatus::Ok && !result.decoded.isEmpty() &&
                form_.restoreState(result.decoded);
     }
-    void ShowResultPane() override { form_.BringToFront(form_.Dock(QStringLiteral("DCEphemeris"))); }
+    void ShowResultPane() override { form_.BringToFront(form_.Dock(TPaneId::DCEphemeris)); }
 
 private:
     TMVMainForm& form_;
@@ -214,14 +187,12 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent)
     timeFrm_->ShowMessage = [this](const QString& text) { Message(text); };
     timeFrm_->Recalculate = [this] { Recalculate(); };
     timeFrm_->TextChanged = [this] { eph_->SetNeedsRecalculation(true); };
-    timeFrm_->ShowPane = [this] { BringToFront(Dock(QStringLiteral("DCTimeControl"))); };
+    timeFrm_->ShowPane = [this] { BringToFront(Dock(TPaneId::DCTimeControl)); };
     // From the time dialog the delta T dialog only changes the settings.
     timeFrm_->DeltaTDialog = [this] { DeltaTCommand(false); };
     timeFrm_->EditorSettingsChanged = [this](const TScriptEditorSettings& settings) {
         if (cfg_.Active()) settings.Save(cfg_, std::string(cfg::DateTimeControl));
     };
-    connect(Action(QStringLiteral("actEphemerisDateTime")), &QAction::triggered, this,
-            [this] { timeFrm_->TimeSpanDialog(); });
     OpenCfg();
     if (cfg_.Active()) {
         TScriptEditorSettings editorSettings;
@@ -245,7 +216,8 @@ TMVMainForm::~TMVMainForm()
     }
     // The window's base destructor hides the panes after this object's
     // members are gone: no more notifications from them.
-    for (const auto& [name, dock] : docks_) dock->disconnect(this);
+    for (QDockWidget* dock : docks_)
+        if (dock != nullptr) dock->disconnect(this);
     if (ephFrm_ != nullptr) ephFrm_->disconnect(this);
     if (eph_) {
         eph_->OnNeedRecalculation = nullptr;
@@ -290,24 +262,16 @@ void TMVMainForm::Message(const QString& text)
 
 QDockWidget* TMVMainForm::Dock(const QString& name) const
 {
-    const auto it = docks_.find(name);
-    return it == docks_.end() ? nullptr : it->second;
+    for (QDockWidget* dock : docks_)
+        if (dock != nullptr && dock->objectName() == name) return dock;
+    return nullptr;
 }
 
 QAction* TMVMainForm::Action(const QString& name) const
 {
-    const auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
-QAction* TMVMainForm::MakeAction(const char* name, const char* caption, const QKeySequence& key)
-{
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    addAction(a);
-    actions_[a->objectName()] = a;
-    return a;
+    for (const TActionDef& d : MainActionTable())
+        if (name == QLatin1String(d.Name)) return Action(d.Id);
+    return nullptr;
 }
 
 void TMVMainForm::CreateDocks()
@@ -330,7 +294,10 @@ void TMVMainForm::CreateDocks()
         {"DCStarChart", "Star chart", LaterPane(QStringLiteral("star chart")), Qt::BottomDockWidgetArea},
     };
     QDockWidget* firstBottom = nullptr;
-    for (const TDef& d : defs) {
+    // In TPaneId order.
+    static_assert(std::extent_v<decltype(defs)> == kPaneCount);
+    for (std::size_t n = 0; n < kPaneCount; ++n) {
+        const TDef& d = defs[n];
         auto* dock = new QDockWidget(QString::fromUtf8(d.Caption), this);
         dock->setObjectName(QString::fromLatin1(d.Name));
         dock->setWidget(d.Frame);
@@ -341,266 +308,67 @@ void TMVMainForm::CreateDocks()
             else
                 tabifyDockWidget(firstBottom, dock);
         }
-        docks_[dock->objectName()] = dock;
+        docks_[n] = dock;
     }
     firstBottom->raise();
-    resizeDocks({Dock(QStringLiteral("DCEphemeris")), firstBottom}, {480, 160}, Qt::Vertical);
-    resizeDocks({Dock(QStringLiteral("DCTimeControl"))}, {220}, Qt::Horizontal);
+    resizeDocks({Dock(TPaneId::DCEphemeris), firstBottom}, {480, 160}, Qt::Vertical);
+    resizeDocks({Dock(TPaneId::DCTimeControl)}, {220}, Qt::Horizontal);
 }
 
 void TMVMainForm::CreateActions()
 {
-    auto on = [this](QAction* a, auto&& f) { connect(a, &QAction::triggered, this, f); };
-    auto front = [this] { BringToFront(Dock(QStringLiteral("DCEphemeris"))); };
-
-    // File
-    on(MakeAction("actFileNew", "New...", QKeySequence(Qt::CTRL | Qt::Key_N)), [this] { FileNewCommand(); });
-    on(MakeAction("actFileNewFromTemplate", "New (from template)..."), [this] { FileNewFromTemplateCommand(); });
-    on(MakeAction("actFileOpen", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O)), [this] { FileOpenCommand(); });
-    on(MakeAction("actFileSave", "Save...", QKeySequence(Qt::CTRL | Qt::Key_S)), [this] { FileSaveCommand(); });
-    MakeAction("actFileExport", "Export data...");
-    MakeAction("actFilePrint", "Print / create report...");
-    on(MakeAction("actFilePrinterSetup", "Printer setup..."), [this] {
-        QPrinter printer;
-        QPageSetupDialog dlg(&printer, this);
-        dlg.exec();
-    });
-    for (int n = 1; n <= 6; ++n) {
-        const std::string name = "actFileReopen" + std::to_string(n);
-        const std::string caption = "Reopen " + std::to_string(n);
-        QAction* a = MakeAction(name.c_str(), caption.c_str());
-        a->setVisible(false);
-        on(a, [this, n] {
-            // Entries whose files have vanished are ignored.
-            if (static_cast<std::size_t>(n) <= reopen_.Items().size())
-                OpenFile(std::filesystem::path(reopen_.Items()[static_cast<std::size_t>(n) - 1]));
-        });
+    std::array<QActionGroup*, kMenuCount> groups{};
+    for (const TActionDef& d : MainActionTable()) {
+        auto* a = new QAction(QString::fromUtf8(d.Caption), this);
+        a->setObjectName(QString::fromLatin1(d.Name));
+        if (d.Key.key() != Qt::Key_unknown) a->setShortcut(QKeySequence(d.Key));
+        a->setCheckable(d.Checked != nullptr);
+        if ((d.Flags & afHidden) != 0) a->setVisible(false);
+        if ((d.Flags & afRadio) != 0) {
+            QActionGroup*& group = groups[Index(d.Menu)];
+            if (group == nullptr) group = new QActionGroup(this);
+            group->addAction(a);
+        }
+        if (d.Execute != nullptr) connect(a, &QAction::triggered, this, [this, run = d.Execute] { run(*this); });
+        addAction(a);
+        actions_[Index(d.Id)] = a;
     }
-    MakeAction("actFileReopen", "Reopen");
-    on(MakeAction("actFileExit", "Exit"), [this] { close(); });
-
-    // Edit
-    on(MakeAction("actEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)), [this] { CopySelection(); });
-    on(MakeAction("actEditCopyToMemo", "Copy to &memo", QKeySequence(Qt::CTRL | Qt::Key_M)),
-       [this] { CopySelectionToMemo(); });
-    on(MakeAction("actEditSelectRow", "Select &row", QKeySequence(Qt::CTRL | Qt::Key_R)), [this, front] {
-        front();
-        ephFrm_->SelectCurrentRow();
-    });
-    on(MakeAction("actEditSelectColumn", "Select col&umn", QKeySequence(Qt::CTRL | Qt::Key_U)), [this, front] {
-        front();
-        ephFrm_->SelectCurrentColumn();
-    });
-    on(MakeAction("actEditSelectAll", "Select &all", QKeySequence(Qt::CTRL | Qt::Key_A)), [this, front] {
-        front();
-        ephFrm_->SelectAllCells();
-    });
-    on(MakeAction("actEditFind", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)), [this, front] {
-        front();
-        ephFrm_->SearchColumn();
-    });
-    on(MakeAction("actEditFindAgain", "Find &again", QKeySequence(Qt::Key_F3)), [this, front] {
-        front();
-        ephFrm_->SearchAgain();
-    });
-    on(MakeAction("actEditGotoFirstRow", "Go to &first row"), [this, front] {
-        front();
-        ephFrm_->GoToRowIndex(eph_->DateTimeList().FirstIndex());
-        FollowRow();
-    });
-    on(MakeAction("actEditGotoZeroInexedRow", "Go to &zero inexed row"), [this, front] {
-        front();
-        ephFrm_->GoToRowIndex(0);
-        FollowRow();
-    });
-    on(MakeAction("actEditGotoLastRow", "Go to &last row"), [this, front] {
-        front();
-        ephFrm_->GoToRowIndex(eph_->DateTimeList().LastIndex());
-        FollowRow();
-    });
-
-    // Ephemeris
-    on(MakeAction("actEphemerisCalculate", "Calculate", QKeySequence(Qt::Key_F9)), [this] { Recalculate(); });
-    on(MakeAction("actEphemerisData", "Ephemeris data...", QKeySequence(Qt::ALT | Qt::Key_D)),
-       [this] { EphemerisDataCommand(); });
-    MakeAction("actEphemerisDateTime", "Time span...", QKeySequence(Qt::ALT | Qt::Key_T));
-    on(MakeAction("actEphemerisDeltaT", "&delta T..."), [this] { DeltaTCommand(true); });
-    MakeAction("actEphemerisObserver", "&Observer...", QKeySequence(Qt::ALT | Qt::Key_O));
-    QAction* refraction = MakeAction("actEphemerisRefraction", "&Refraction...");
-    refraction->setCheckable(true);
-    on(refraction, [this] {
-        Action(QStringLiteral("actEphemerisRefraction"))->setChecked(eph_->Refraction() != 0);
-        ephFrm_->RefractionDialog();
-        RefreshCommandStates();
-    });
-    QAction* nutation = MakeAction("actEphemerisNutation", "Nutation");
-    nutation->setCheckable(true);
-    on(nutation, [this] {
-        eph_->SetNutation(eph_->Nutation() != 0 ? 0 : 1);
-        Recalculate();
-    });
-    on(MakeAction("actEphemerisFormatting", "&Formatting..."), [this] { ephFrm_->FormattingDialog(); });
-    on(MakeAction("actEphemerisSettings", "&More settings..."), [this] { ephFrm_->MoreSettingsDialog(); });
-    on(MakeAction("actEphemerisAddInfo", "Additional &information"), [this] { ephFrm_->AddInfoDialog(); });
-    diffGroup_ = new QActionGroup(this);
-    const char* diffNames[] = {"actEphemerisDiffNone", "actEphemerisDiffHour", "actEphemerisDiffDay",
-                               "actEphemerisDiffIvl", "actEphemerisDiffIvlPos"};
-    const char* diffCaptions[] = {"&No differences", "per &Hour", "per &Day", "per &Interval",
-                                  "per Interval (&positive)"};
-    for (int m = 0; m < kDiffModeCount; ++m) {
-        QAction* a = MakeAction(diffNames[m], diffCaptions[m]);
-        a->setCheckable(true);
-        diffGroup_->addAction(a);
-        on(a, [this, m] {
-            eph_->SetDiffMode(m);
-            Recalculate();
-        });
-    }
-
-    // View
-    struct TPaneCommand {
-        const char* Name;
-        const char* Caption;
-        QKeySequence Key;
-        const char* Dock;
-    };
-    const TPaneCommand panes[] = {
-        {"actViewEphemeris", "&Ephemeris data", {}, "DCEphemeris"},
-        {"actViewTimeControl", "&Time control", {}, "DCTimeControl"},
-        {"actViewXYPlot", "&XY-plot", QKeySequence(Qt::ALT | Qt::Key_F7), "DCXYPlot"},
-        {"actViewParamPlot", "&Parametric plot", QKeySequence(Qt::ALT | Qt::Key_F8), "DCParamPlot"},
-        {"actViewD3Viewer", "&3D-viewer", QKeySequence(Qt::ALT | Qt::Key_F5), "DCD3Viewer"},
-        {"actViewStarChart", "&Star chart", QKeySequence(Qt::ALT | Qt::Key_F6), "DCStarChart"},
-        {"actViewMemo", "&Memo", {}, "DCMemo"},
-    };
-    for (const TPaneCommand& p : panes) {
-        QAction* a = MakeAction(p.Name, p.Caption, p.Key);
-        a->setCheckable(true);
-        QDockWidget* dock = Dock(QString::fromLatin1(p.Dock));
-        on(a, [this, dock] { TogglePane(dock); });
+    // The View commands are marked while their panes are visible.
+    for (QDockWidget* dock : docks_)
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { RefreshCommandStates(); });
-    }
-    QAction* toolBar = MakeAction("actViewToolBar", "&Tool bar");
-    toolBar->setCheckable(true);
-    on(toolBar, [this] {
-        toolBar_->setVisible(!toolBar_->isVisible());
-        RefreshCommandStates();
-    });
-    on(MakeAction("actViewColors", "&Colors..."), [this] { ColorsCommand(); });
-
-    // Tools
-    MakeAction("actToolsBSC", "&Bright Star Catalogue...");
-    on(MakeAction("actToolCalendars", "Calendar conversion..."), [this] { CalendarsCommand(); });
-    on(MakeAction("actToolsEventCalculator", "Astronomical event calculator..."), [this] { EventCalculatorCommand(); });
-
-    // Help
-    on(MakeAction("actHelpDocumentation", "Documentation", QKeySequence(Qt::Key_F1)), [this] { ShowUserGuide(this); });
-    // The maker's web address is not configured in this build: hidden.
-    MakeAction("actHelpOnline", "Miravel Ephemeris on the web")->setVisible(false);
-    on(MakeAction("actHelpAbout", "&About..."), [this] { ShowAboutBox(this, dataReadme_); });
-    on(MakeAction("actHelpUpdate", "Check for &updates..."), [this] {
-        Message(QStringLiteral("Updates of Miravel Ephemeris come through your system's package manager."));
-    });
-
-    // XY plot, parametric plot, 3D viewer, star chart
-    MakeAction("actPlotPrimary", "Assign to &primary axis", QKeySequence(Qt::Key_F7));
-    MakeAction("actPlotSecondary", "Assign to &secondary axis", QKeySequence(Qt::CTRL | Qt::Key_F7));
-    MakeAction("actPlotSeries", "&Series...");
-    MakeAction("actPlotSettings", "S&ettings...");
-    MakeAction("actPlotGrid", "&Grid...");
-    MakeAction("actPlotReset", "&Reset");
-    MakeAction("actPlotCopyToClipboard", "&Copy");
-    MakeAction("actPlotSaveAsGraphicsFile", "Save as &graphics file...");
-    MakeAction("actParamPlotAssign", "&Assign data series...", QKeySequence(Qt::Key_F8));
-    MakeAction("actParamPlotSettings", "S&ettings...");
-    MakeAction("actParamPlotReset", "&Reset");
-    MakeAction("actParamPlotCopyToBitmap", "&Copy");
-    MakeAction("actParamPlotSaveAsGraphicsFile", "Save as &graphics file...");
-    MakeAction("act3DViewerCreate", "Create 3D-View...", QKeySequence(Qt::Key_F5));
-    for (const char* n : {"act3DViewerBodySelection", "act3DViewerCentralBody", "act3DViewerColors",
-                          "act3DViewerShowGrid", "act3DViewerShowOrbits", "act3DViewerXYPlane", "act3DViewerYZPlane",
-                          "act3DViewerZoomIn", "act3DViewerZoomOut", "act3DViewerZoomOptimal",
-                          "act3DViewerRotateLeft", "act3DViewerRotateRight", "act3DViewerRotateUp",
-                          "act3DViewerRotateDown", "act3DViewerReset", "act3DViewerCopy",
-                          "act3DViewerSaveAsGraphicsFile"})
-        MakeAction(n, n + 11);
-    MakeAction("actStarChartCreateChart", "&Create chart...", QKeySequence(Qt::Key_F6));
-    MakeAction("actStarChartGoTo", "Go to / Show paths...");
-    MakeAction("actStarChartIncLatVP", "Declination +");
-    MakeAction("actStarChartIncLonVP", "Right ascension +");
-    for (const char* n : {"actStarChartView", "actStarChartEpoch", "actStarChartOptions", "actStarChartColors",
-                          "actStarChartZoomIn", "actStarChartZoomOut", "actStarChartDecLatVP",
-                          "actStarChartDecLonVP", "actStarChartReset", "actStarChartCopyToClipboard",
-                          "actStarChartSaveAsGraphicsFile"})
-        MakeAction(n, n + 12);
 }
 
 void TMVMainForm::CreateMenus()
 {
-    auto add = [this](QMenu* m, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            if (n[0] == '-')
-                m->addSeparator();
-            else
-                m->addAction(Action(QString::fromLatin1(n)));
-        }
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, {"actFileNew", "actFileNewFromTemplate", "actFileOpen"});
-    QMenu* reopen = file->addMenu(QStringLiteral("Reopen"));
-    Action(QStringLiteral("actFileReopen"))->setMenu(reopen);
-    add(reopen, {"actFileReopen1", "actFileReopen2", "actFileReopen3", "actFileReopen4", "actFileReopen5",
-                 "actFileReopen6"});
-    add(file, {"actFileSave", "-", "actFileExport", "actFilePrint", "actFilePrinterSetup", "-", "actFileExit"});
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, {"actEditCopy", "actEditCopyToMemo", "-", "actEditSelectRow", "actEditSelectColumn",
-               "actEditSelectAll", "-", "actEditFind", "actEditFindAgain", "-", "actEditGotoFirstRow",
-               "actEditGotoZeroInexedRow", "actEditGotoLastRow"});
-
-    QMenu* eph = menuBar()->addMenu(QStringLiteral("E&phemeris"));
-    add(eph, {"actEphemerisCalculate", "-", "actEphemerisData", "actEphemerisDateTime", "actEphemerisDeltaT",
-              "actEphemerisObserver", "actEphemerisRefraction", "actEphemerisNutation", "-",
-              "actEphemerisFormatting", "actEphemerisSettings", "actEphemerisAddInfo"});
-    diffMenu_ = eph->addMenu(QStringLiteral("&Differences"));
-    add(diffMenu_, {"actEphemerisDiffNone", "actEphemerisDiffHour", "actEphemerisDiffDay", "actEphemerisDiffIvl",
-                    "actEphemerisDiffIvlPos"});
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, {"actViewEphemeris", "actViewTimeControl", "actViewXYPlot", "actViewParamPlot", "actViewD3Viewer",
-               "actViewStarChart", "actViewMemo", "-", "actViewToolBar", "actViewColors"});
-
-    QMenu* plot = menuBar()->addMenu(QStringLiteral("P&lots"));
-    add(plot, {"actPlotPrimary", "actPlotSecondary", "actPlotSeries", "actPlotSettings", "actPlotGrid",
-               "actPlotReset", "actPlotCopyToClipboard", "actPlotSaveAsGraphicsFile", "-", "actParamPlotAssign",
-               "actParamPlotSettings", "actParamPlotReset", "actParamPlotCopyToBitmap",
-               "actParamPlotSaveAsGraphicsFile"});
-    QMenu* viewer = menuBar()->addMenu(QStringLiteral("&3D-Viewer"));
-    add(viewer, {"act3DViewerCreate", "act3DViewerBodySelection", "act3DViewerCentralBody", "act3DViewerColors",
-                 "act3DViewerShowGrid", "act3DViewerShowOrbits", "act3DViewerReset"});
-    QMenu* chart = menuBar()->addMenu(QStringLiteral("&Star chart"));
-    add(chart, {"actStarChartCreateChart", "actStarChartView", "actStarChartEpoch", "actStarChartGoTo",
-                "actStarChartOptions", "actStarChartColors", "actStarChartReset"});
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    add(tools, {"actToolsBSC", "actToolCalendars", "actToolsEventCalculator"});
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, {"actHelpDocumentation", "actHelpOnline", "-", "actHelpUpdate", "actHelpAbout"});
-
+    // The menus from their table, the commands into them in the table's order.
+    std::array<QMenu*, kMenuCount> menus{};
+    for (const TMenuDef& m : MainMenuTable()) {
+        const QString title = QString::fromUtf8(m.Title);
+        menus[Index(m.Id)] = m.Parent == TMenuId::None ? menuBar()->addMenu(title) : new QMenu(title, this);
+    }
     toolBar_ = addToolBar(QStringLiteral("Tool bar"));
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
-    for (const char* n : {"actFileNew", "actFileOpen", "actFileSave", "-", "actEditCopy", "actEditFind", "-",
-                          "actEphemerisCalculate", "actEphemerisData", "actEphemerisFormatting"}) {
-        if (n[0] == '-')
-            toolBar_->addSeparator();
-        else
-            toolBar_->addAction(Action(QString::fromLatin1(n)));
-    }
-
     gridMenu_ = new QMenu(this);
-    add(gridMenu_, {"actEditCopy", "actEditCopyToMemo", "-", "actEditSelectRow", "actEditSelectColumn",
-                    "actEditSelectAll", "-", "actEditFind", "actEditFindAgain", "-", "actEditGotoFirstRow",
-                    "actEditGotoZeroInexedRow", "actEditGotoLastRow"});
+    auto place = [](auto& where, QAction* a, bool separator) {
+        if (separator && !where.actions().isEmpty()) where.addSeparator();
+        where.addAction(a);
+    };
+    for (const TActionDef& d : MainActionTable()) {
+        QAction* a = Action(d.Id);
+        const bool separator = (d.Flags & afSeparator) != 0;
+        if (d.Menu != TMenuId::None) place(*menus[Index(d.Menu)], a, separator);
+        if ((d.Flags & afGridMenu) != 0) place(*gridMenu_, a, separator);
+        if ((d.Flags & afToolBar) != 0) place(*toolBar_, a, (d.Flags & afToolBarSeparator) != 0);
+    }
+    // A submenu opens from its holder's entry or, without one, closes its parent.
+    for (const TMenuDef& m : MainMenuTable()) {
+        if (m.Parent == TMenuId::None) continue;
+        if (m.Holder)
+            Action(*m.Holder)->setMenu(menus[Index(m.Id)]);
+        else
+            menus[Index(m.Parent)]->addMenu(menus[Index(m.Id)]);
+    }
+    diffMenu_ = menus[Index(TMenuId::Differences)];
 }
 
 void TMVMainForm::ConnectEngine()
@@ -685,7 +453,7 @@ bool TMVMainForm::Recalculate()
         // here once they exist; then they follow the current row.
         FollowRow();
     } else {
-        BringToFront(Dock(QStringLiteral("DCTimeControl")));
+        BringToFront(Dock(TPaneId::DCTimeControl));
     }
     ApplyColors();
     RefreshStatusTexts();
@@ -784,42 +552,14 @@ void TMVMainForm::RefreshStatusTexts() { status_->SetTexts(StatusPanelTexts(*eph
 
 void TMVMainForm::RefreshCommandStates()
 {
-    if (actions_.empty()) return;
-    const bool current = !eph_->NeedsRecalculation();
-    const int mode = eph_->EphMode();
-    for (const char* n : {"actFileSave", "actFileExport", "actFilePrint", "actEditCopy", "actEditCopyToMemo",
-                          "actEditSelectRow", "actEditSelectColumn", "actEditSelectAll", "actEditFind",
-                          "actEditFindAgain", "actEditGotoFirstRow", "actEditGotoZeroInexedRow",
-                          "actEditGotoLastRow", "actPlotPrimary", "actPlotSecondary", "actParamPlotAssign"})
-        Action(QString::fromLatin1(n))->setEnabled(current);
-    Action(QStringLiteral("actEphemerisRefraction"))->setEnabled(mode >= 4 && mode <= 6);
-    Action(QStringLiteral("actEphemerisRefraction"))->setChecked(eph_->Refraction() != 0);
-    Action(QStringLiteral("actEphemerisNutation"))->setEnabled(mode == 2 || mode == 3);
-    Action(QStringLiteral("actEphemerisNutation"))->setChecked(eph_->Nutation() != 0);
-    const char* diffNames[] = {"actEphemerisDiffNone", "actEphemerisDiffHour", "actEphemerisDiffDay",
-                               "actEphemerisDiffIvl", "actEphemerisDiffIvlPos"};
-    for (int m = 0; m < kDiffModeCount; ++m) Action(QString::fromLatin1(diffNames[m]))->setChecked(eph_->DiffMode() == m);
-    Action(QStringLiteral("actViewStarChart"))->setEnabled(mode >= 2 && mode <= 6);
-    Action(QStringLiteral("actViewD3Viewer"))->setEnabled(mode <= 6);
-    for (const char* n : {"act3DViewerCreate", "act3DViewerBodySelection", "act3DViewerCentralBody",
-                          "act3DViewerColors", "act3DViewerShowGrid", "act3DViewerShowOrbits", "act3DViewerXYPlane",
-                          "act3DViewerYZPlane", "act3DViewerZoomIn", "act3DViewerZoomOut", "act3DViewerZoomOptimal",
-                          "act3DViewerRotateLeft", "act3DViewerRotateRight", "act3DViewerRotateUp",
-                          "act3DViewerRotateDown", "act3DViewerReset", "act3DViewerCopy",
-                          "act3DViewerSaveAsGraphicsFile"})
-        Action(QString::fromLatin1(n))->setEnabled(current && mode <= 6);
-    Action(QStringLiteral("actStarChartGoTo"))
-        ->setText(mode == 6 ? QStringLiteral("Go to...") : QStringLiteral("Go to / Show paths..."));
-    const std::pair<const char*, const char*> views[] = {
-        {"actViewEphemeris", "DCEphemeris"}, {"actViewTimeControl", "DCTimeControl"}, {"actViewXYPlot", "DCXYPlot"},
-        {"actViewParamPlot", "DCParamPlot"}, {"actViewD3Viewer", "DCD3Viewer"},       {"actViewStarChart", "DCStarChart"},
-        {"actViewMemo", "DCMemo"}};
-    for (const auto& [action, dock] : views)
-        Action(QString::fromLatin1(action))->setChecked(Dock(QString::fromLatin1(dock))->isVisible());
-    Action(QStringLiteral("actViewToolBar"))->setChecked(toolBar_ != nullptr && !toolBar_->isHidden());
-    Action(QStringLiteral("actFileReopen"))->setEnabled(!reopen_.Items().empty());
-    for (const QString& n : PendingCommands())
-        if (QAction* a = Action(n)) a->setEnabled(false);
+    if (actions_.back() == nullptr) return;  // before the commands exist
+    for (const TActionDef& d : MainActionTable()) {
+        QAction* a = Action(d.Id);
+        a->setEnabled((d.Flags & afLater) == 0 && (d.Enabled == nullptr || d.Enabled(*this)));
+        if (d.Checked != nullptr) a->setChecked(d.Checked(*this));
+    }
+    Action(TActionId::actStarChartGoTo)
+        ->setText(eph_->EphMode() == 6 ? QStringLiteral("Go to...") : QStringLiteral("Go to / Show paths..."));
 }
 
 void TMVMainForm::BringToFront(QDockWidget* dock)
@@ -853,33 +593,33 @@ void TMVMainForm::EphemerisDataCommand()
 
 void TMVMainForm::StatusPanelClicked(int panel, QPoint globalPos)
 {
-    auto trigger = [this](const char* name) {
-        QAction* a = Action(QString::fromLatin1(name));
-        if (a != nullptr && a->isEnabled()) a->trigger();
+    auto trigger = [this](TActionId id) {
+        QAction* a = Action(id);
+        if (a->isEnabled()) a->trigger();
     };
     switch (panel) {
     case 0:
     case 8:
-        trigger("actEphemerisData");
+        trigger(TActionId::actEphemerisData);
         break;
     case 1:
         diffMenu_->popup(QPoint(globalPos.x(), globalPos.y() - 90));
         break;
     case 2:
     case 4:
-        trigger("actEphemerisDateTime");
+        trigger(TActionId::actEphemerisDateTime);
         break;
     case 3:
-        trigger("actEphemerisObserver");
+        trigger(TActionId::actEphemerisObserver);
         break;
     case 5:
-        trigger("actEphemerisSettings");
+        trigger(TActionId::actEphemerisSettings);
         break;
     case 6:
-        trigger("actEphemerisNutation");
+        trigger(TActionId::actEphemerisNutation);
         break;
     case 7:
-        trigger("actEphemerisRefraction");
+        trigger(TActionId::actEphemerisRefraction);
         break;
     default:
         break;
@@ -896,7 +636,7 @@ void TMVMainForm::CopySelectionToMemo()
 {
     if (eph_->NeedsRecalculation()) return;
     memoFrm_->AppendText(ephFrm_->SelectionText());
-    BringToFront(Dock(QStringLiteral("DCMemo")));
+    BringToFront(Dock(TPaneId::DCMemo));
 }
 
 void TMVMainForm::showEvent(QShowEvent* event)
@@ -1060,19 +800,20 @@ void TMVMainForm::DocumentToMemo()
     QFont font(QString::fromStdString(m.FontName));
     if (m.FontSize > 0) font.setPointSize(m.FontSize);
     memoFrm_->Editor().setFont(font);
-    if (m.ShowRequested) BringToFront(Dock(QStringLiteral("DCMemo")));
+    if (m.ShowRequested) BringToFront(Dock(TPaneId::DCMemo));
 }
 
 void TMVMainForm::RebuildReopenCommands()
 {
     const auto& items = reopen_.Items();
+    static_assert(Index(TActionId::actFileReopen6) - Index(TActionId::actFileReopen1) + 1 == TReopenList::MaxCount,
+                  "one Reopen command per entry");
     for (std::size_t n = 0; n < TReopenList::MaxCount; ++n) {
-        QAction* a = Action(QStringLiteral("actFileReopen%1").arg(n + 1));
-        if (a == nullptr) continue;
+        QAction* a = Action(static_cast<TActionId>(Index(TActionId::actFileReopen1) + n));
         a->setVisible(n < items.size());
         if (n < items.size()) a->setText(QString::fromStdString(reopen_.Caption(n, DocumentsDir())));
     }
-    if (QAction* holder = Action(QStringLiteral("actFileReopen"))) holder->setEnabled(!items.empty());
+    Action(TActionId::actFileReopen)->setEnabled(!items.empty());
 }
 
 namespace {

@@ -1,10 +1,11 @@
 // TMVMainForm: the program's main window. Owns the calculation engine, the
 // seven docking panes (result grid, time control, memo, XY plot, parametric
 // plot, 3D viewer, star chart), the command set (actions with menus, tool bar
-// and shortcuts), the status bar, and runs the calculation on request and
-// after every settings dialog (Recalculate). The calculation runs on this
-// thread; between rows the progress is repainted and Esc cancels the run,
-// which then ends as a failed run with "Calculation cancelled.".
+// and shortcuts, built from the table in MainActions), the status bar, and
+// runs the calculation on request and after every settings dialog
+// (Recalculate). The calculation runs on this thread; between rows the
+// progress is repainted and Esc cancels the run, which then ends as a failed
+// run with "Calculation cancelled.".
 #pragma once
 
 #include <QEvent>
@@ -13,18 +14,20 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "store/FreeBase.hpp"
+#include "ui/MainActions.hpp"
 #include "ui/ReopenLists.hpp"
 
 class QAction;
-class QActionGroup;
 class QDockWidget;
 class QMenu;
 class QToolBar;
@@ -39,6 +42,10 @@ class TMemoFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
 
+// The docking panes, named as their controls, in the order they are made.
+enum class TPaneId : std::uint8_t { DCEphemeris, DCTimeControl, DCMemo, DCXYPlot, DCParamPlot, DCD3Viewer, DCStarChart };
+inline constexpr std::size_t kPaneCount = static_cast<std::size_t>(TPaneId::DCStarChart) + 1;
+
 class TMVMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,9 +59,15 @@ public:
     TMemoFrm& MemoFrm() const { return *memoFrm_; }
     TTimeControlFrm& TimeControlFrm() const { return *timeFrm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
+    // A pane and a command by id; never nullptr once the window is built.
+    QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
+    QAction* Action(TActionId id) const { return actions_[Index(id)]; }
+    // By object name ("DCMemo", "actEditCopy"), nullptr when there is none;
+    // for tests and tools that know the names, code uses the ids.
     QDockWidget* Dock(const QString& name) const;
-    // The command named name ("actEditCopy"), nullptr when there is none.
     QAction* Action(const QString& name) const;
+    // The result grid's context menu.
+    QMenu& GridMenu() const { return *gridMenu_; }
 
     // F9: the result pane's calculation, then the panes follow the current
     // row; the time control pane comes to the front after a failure; the
@@ -117,7 +130,8 @@ protected:
 
 private:
     void ScriptOfTheDefaultList();
-    QAction* MakeAction(const char* name, const char* caption, const QKeySequence& key = QKeySequence());
+    // The rules and handlers of the command table.
+    friend struct TMainActionTable;
     void CreateActions();
     void CreateMenus();
     void CreateDocks();
@@ -161,9 +175,8 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* diffMenu_ = nullptr;
     QMenu* gridMenu_ = nullptr;
-    std::map<QString, QAction*> actions_;
-    std::map<QString, QDockWidget*> docks_;
-    QActionGroup* diffGroup_ = nullptr;
+    std::array<QAction*, kActionCount> actions_{};
+    std::array<QDockWidget*, kPaneCount> docks_{};
     QTimer chartTrigger_;
     int lastProgress_ = 0;
     bool calculating_ = false;
