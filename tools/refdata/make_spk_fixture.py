@@ -102,7 +102,7 @@ def segment_words(records, seg_type):
 def comment_record():
     lines = [
         "Test kernel of Miravel Ephemeris: JPL DE405 coefficients of JD 2451472.5 .. 2451728.5",
-        "(1999-10-31 .. 2000-07-13) copied from the binary DE405 file into SPK segments of types 2 and 3.",
+        "(1999-10-21 .. 2000-07-03) copied from the binary DE405 file into SPK segments of types 2 and 3.",
         "JPL Planetary Ephemeris DE405, NASA Jet Propulsion Laboratory: U.S. Government material,",
         "not subject to copyright protection (17 U.S.C. 403).",
         "Made by tools/refdata/make_spk_fixture.py.",
