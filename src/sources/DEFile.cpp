@@ -56,6 +56,7 @@ double GetReal(const unsigned char* p, TDEByteOrder order)
 void GetReals(const unsigned char* src, double* dst, std::size_t n, TDEByteOrder order)
 {
     constexpr TDEByteOrder host = std::endian::native == std::endian::little ? TDEByteOrder::Little : TDEByteOrder::Big;
+    if (n == 0) return;  // no constants: the buffers may be null
     if (order == host) {
         std::memcpy(dst, src, n * 8);
         return;

@@ -41,6 +41,7 @@ std::int32_t Int32At(const unsigned char* p, TDEByteOrder order)
 void Reals(const unsigned char* src, double* dst, std::size_t n, TDEByteOrder order)
 {
     constexpr TDEByteOrder host = std::endian::native == std::endian::little ? TDEByteOrder::Little : TDEByteOrder::Big;
+    if (n == 0) return;
     std::memcpy(dst, src, n * 8);
     if (order == host) return;
     for (std::size_t i = 0; i < n; ++i) {

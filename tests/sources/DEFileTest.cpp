@@ -545,6 +545,21 @@ TEST(DEFile, UnknownVersionTakesItsRecordLengthFromThePointers)
               "Error reading ephemeris block.\r\n(File: " + dir.Path() + "cut.440 Block: 9)");
 }
 
+TEST(DEFile, AFileWithoutConstants)
+{
+    // NCON 0 (found by fuzzing: nothing to read, nothing to convert).
+    TempDir dir;
+    std::vector<unsigned char> b = ReadAll(DataPath("de405_1998_1999_le.bin"));
+    std::fill(b.begin() + kOffNcon, b.begin() + kOffNcon + 4, 0);
+    WriteAll(dir.Path() + "noconst", b);
+    TDEFile f(dir.Path() + "noconst");
+    EXPECT_EQ(f.ConstantCount(), 0);
+    EXPECT_EQ(f.ConstantValue(0), 0.0);
+    TDEFile g(DataPath("de405_1998_1999_le.bin"));
+    const TDEState x = f.State(9, 2451200.5), y = g.State(9, 2451200.5);
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_EQ(x[j], y[j]);
+}
+
 // ---------------------------------------------------------------------------
 // The list of files.
 
