@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Messages of the document reader: the last one is kept, the small-body
-// dialog becomes a warning.
-struct TCliDocumentUI : TDocumentUI {
-    std::ostream* Err = nullptr;
-    std::string Last;
-    void ShowMessage(const std::string& text) override { Last = text; }
-    void SmallBodyFileMissing(std::int32_t body, const std::string& file) override
-    {
-        *Err << "mvcli: small body " << (body - 13) << ": the data file '" << file << "' was not found\n";
-    }
-};
-
 // The system's two-line messages ("...\r\nfile name") on one terminal line.
 std::string OneLine(std::string text)
 {
@@ -38,10 +26,30 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// Messages of the document reader: the last one is kept, the small-body
+// dialog becomes a warning.
+struct TCliDocumentUI : TDocumentUI {
+    std::ostream* Err = nullptr;
+    std::string Last;
+    void ShowMessage(const std::string& text) override
+    {
+        // The document's JPL ephemeris is missing: the series serves, the user is told.
+        if (text.rfind("Could not initialize ephemeris.", 0) == 0) {
+            *Err << "mvcli: " << OneLine(text) << " (the built-in series DE404 is used)\n";
+            return;
+        }
+        Last = text;
+    }
+    void SmallBodyFileMissing(std::int32_t body, const std::string& file) override
+    {
+        *Err << "mvcli: small body " << (body - 13) << ": the data file '" << file << "' was not found\n";
+    }
+};
+
 }  // namespace
 
 void LoadDocumentIntoEngine(const std::string& fileName, TEphemeris& eph, const std::string& dataDir,
-                            std::ostream& err)
+                            std::ostream& err, const std::string& deDir)
 {
     const fs::path file(fileName);
     std::error_code ec;
@@ -50,6 +58,7 @@ void LoadDocumentIntoEngine(const std::string& fileName, TEphemeris& eph, const 
 
     TTimeControl control(eph.Observer());
     TDocumentHost host(eph, control, {dataFiles, dataFiles / "DeltaT", dataFiles, fs::temp_directory_path()});
+    host.SetJPLDir(deDir);
     TCliDocumentUI ui;
     ui.Err = &err;
     host.SetUI(&ui);

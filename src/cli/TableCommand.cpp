@@ -1,6 +1,7 @@
 // mvcli table: one ephemeris run over a date/time list, printed as text,
 // CSV, TSV or JSON; --raw prints the stored numbers instead of the texts.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -20,6 +21,8 @@
 #include "engine/HorizontalConvention.hpp"
 #include "engine/ResultTable.hpp"
 #include "engine/ResultTexts.hpp"
+#include "sources/DEDirectory.hpp"
+#include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "store/Paths.hpp"
@@ -109,7 +112,40 @@ const char* kTableHelp =
     "Formats:   --angle-fmt 0|1  --ra-fmt 0|1  --datetime-fmt 0..3  --deltat-fmt 0|1\n"
     "           --moondist-fmt 0..2  --phase-fmt 0|1  --velocity-fmt 0|1\n"
     "Output:    --format text|csv|tsv|json  --raw (stored numbers, 15 significant digits)\n"
-    "Source:    --de 404|200|202|403|405|406 (default 404, the series)  --de-dir DIR (JPL DE files unx*.<DE>)\n";
+    "Source:    --de N|auto: the planetary ephemeris (default 404, the built-in series; N a JPL DE version\n"
+    "           (102 .. 441 ...) found in the JPL directory: its DE binary files, else its SPK kernel;\n"
+    "           auto: the newest version found, else the series)  --spk (the version's SPK kernel)\n"
+    "           --de-dir DIR (the JPL directory; default the data directory)  --de-list (what that\n"
+    "           directory holds, then stop)\n";
+
+// The versions of a JPL directory with their spans and files, and the files
+// that could not be read.
+void PrintDEList(const std::string& directory, std::ostream& out)
+{
+    const TDEDirectory found = ScanDEDirectory(directory);
+    out << "JPL ephemerides in " << (found.Directory.empty() ? std::string(".") : found.Directory) << ":\n";
+    if (found.Versions.empty()) out << "  none\n";
+    for (const TDEVersion& v : found.Versions) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-12s %s .. %s  (JD %.1f .. %.1f)", v.Caption().c_str(),
+                      DEDateText(v.FirstJD).c_str(), DEDateText(v.LastJD).c_str(), v.FirstJD, v.LastJD);
+        out << line << (v.Available ? "" : "  not usable: files of the old installation missing") << "\n";
+        for (const std::string& f : v.Files) out << "      " << f.substr(found.Directory.size()) << "\n";
+    }
+    for (const TDEFileProblem& p : found.Problems) {
+        std::string text = p.Message;
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+        out << "  not readable: " << p.File.substr(found.Directory.size()) << ": " << text << "\n";
+    }
+}
+
+// An error with its causes, one per line.
+void PrintError(const std::exception& e, std::ostream& err)
+{
+    std::string text = ErrorWithCauses(e);
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    err << text << "\n";
+}
 
 }  // namespace
 
@@ -129,6 +165,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string format = "text";
     bool raw = false;
     std::int32_t deNumber = 404;
+    bool deGiven = false, deAuto = false, spk = false, deList = false;
     std::string deDir;
     std::string catalogFile;
 
@@ -195,7 +232,14 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 if (!IsOutputFormat(format))
                     throw EUsageError("--format: text, csv, tsv or json, not '" + format + "'");
             } else if (a == "--de") {
-                deNumber = IntArg(a, OptionValue(args, i), 0, 9999);
+                const std::string v = Lower(Trim(OptionValue(args, i)));
+                deGiven = true;
+                deAuto = v == "auto";
+                if (!deAuto) deNumber = IntArg(a, v, 1, kDEMaxNumber);
+            } else if (a == "--spk") {
+                spk = true;
+            } else if (a == "--de-list") {
+                deList = true;
             } else if (a == "--de-dir") {
                 deDir = OptionValue(args, i);
             } else if (a == "--catalog") {
@@ -215,22 +259,52 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
 
+    // The JPL files are looked up in --de-dir (else the data directory); the
+    // small bodies keep the data directory.
+    const std::string jplDir = deDir.empty() ? common.DataDir : deDir;
+    if (deList) {
+        PrintDEList(jplDir, out);
+        return 0;
+    }
+    if (spk && !deGiven) {
+        err << "mvcli table: --spk needs --de N or --de auto\n";
+        return 2;
+    }
     std::unique_ptr<TEphemeris> engine;
     try {
-        // The DE files are looked up in --de-dir (else the data directory);
-        // the small bodies keep the data directory.
-        engine = std::make_unique<TEphemeris>(deNumber, deDir.empty() ? common.DataDir : deDir);
-        if (!deDir.empty()) engine->SetDataDir(common.DataDir);
+        engine = std::make_unique<TEphemeris>(404, common.DataDir);
     } catch (const EMiravelError& e) {
-        err << e.what() << "\n";
+        PrintError(e, err);
         return 1;
     }
     TEphemeris& eph = *engine;
 
     try {
-        // A document gives the request; the options below override it.
+        // A document gives the request (its JPL ephemeris too); the options
+        // below override it.
         const bool fromDoc = !common.DocFile.empty();
-        if (fromDoc) LoadDocumentIntoEngine(common.DocFile, eph, common.DataDir, err);
+        if (fromDoc) LoadDocumentIntoEngine(common.DocFile, eph, common.DataDir, err, jplDir);
+        if (deGiven) {
+            if (deAuto) {
+                const TDEDirectory found = ScanDEDirectory(jplDir);
+                const TDEVersion* newest = nullptr;
+                for (const TDEVersion& v : found.Versions)
+                    if (v.Available && (!spk || v.Format == TDEFormat::SPK) &&
+                        (newest == nullptr || v.DENumber > newest->DENumber))
+                        newest = &v;
+                if (newest == nullptr)
+                    err << "mvcli table: no JPL ephemeris" << (spk ? " kernel" : "") << " in "
+                        << (found.Directory.empty() ? std::string(".") : found.Directory)
+                        << "; the built-in series DE404 is used\n";
+                deNumber = newest != nullptr ? newest->DENumber : 404;
+            }
+            try {
+                eph.SetPlanetarySource(deNumber, spk ? TDEFormat::SPK : TDEFormat::Any, jplDir);
+            } catch (const EMiravelError& e) {
+                PrintError(e, err);
+                return 1;
+            }
+        }
         ApplyCommonOptions(common, eph);
         if (!fromDoc || typeGiven) eph.SetEphMode(type);
         type = eph.EphMode();

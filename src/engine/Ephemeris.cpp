@@ -214,18 +214,24 @@ std::unique_ptr<TCalendar> CreateLocalCalendar(std::int32_t kind) {
 
 // ---- creation -----------------------------------------------------------------
 
-TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
-    // 404: the series; 200, 202, 403, 405, 406: the JPL DE files in dataDir.
+namespace {
+
+// 404: the series; any other DE number: the JPL DE binary files or SPK
+// kernels of that version in the directory.
+std::unique_ptr<TDEEphemeris> CreatePlanetarySource(std::int32_t deNumber, TDEFormat format,
+                                                    const std::string& directory) {
+    if (deNumber != 404) return CreateDESource(deNumber, format, directory);
     try {
-        if (deNumber == 404)
-            source_ = std::make_unique<TDE404>();
-        else if (!DEExpectedFiles(deNumber).empty())
-            source_ = CreateDEFileSource(deNumber, dataDir);
-        else
-            throw EMiravelError("Could not initialize ephemeris.");
+        return std::make_unique<TDE404>();
     } catch (const std::exception&) {
-        throw EMiravelError("Could not initialize ephemeris.");
+        std::throw_with_nested(EMiravelError("Could not initialize ephemeris."));
     }
+}
+
+}  // namespace
+
+TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
+    source_ = CreatePlanetarySource(deNumber, TDEFormat::Any, dataDir);
     list_ = std::make_unique<TDateTimeList>();
     list_->CreateList(50, 50, 1.0L, 2451544.5L);
     list_->SetUseET(false);
@@ -243,6 +249,14 @@ TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
 TEphemeris::~TEphemeris() = default;
 
 std::int32_t TEphemeris::DENumber() const { return source_->DENumber; }
+
+void TEphemeris::SetPlanetarySource(std::int32_t deNumber, TDEFormat format, const std::string& directory) {
+    const bool same = deNumber == source_->DENumber &&
+                      (deNumber == 404 || format == TDEFormat::Any || (format == TDEFormat::SPK) == source_->Kernel);
+    if (same) return;
+    source_ = CreatePlanetarySource(deNumber, format, directory);
+    SetNeedsRecalculation(true);
+}
 Extended TEphemeris::FirstJD() const { return source_->FirstJD; }
 Extended TEphemeris::LastJD() const { return source_->LastJD; }
 

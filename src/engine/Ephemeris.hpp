@@ -39,6 +39,7 @@
 
 #include "common/Extended.hpp"
 #include "frames/Frames.hpp"
+#include "sources/DEDirectory.hpp"
 
 namespace mv {
 
@@ -173,9 +174,10 @@ public:
     // three fixed stars and three small-body containers, every setting at its
     // default, cleared tables, dataDir as data directory (also given to the
     // small-body containers), and the planetary source: 404 the series source
-    // TDE404. Any other DE number (the DE-file sources included, which are not
-    // available in this build), or a source that cannot be set up, raises
-    // EMiravelError "Could not initialize ephemeris.".
+    // TDE404, any other DE number the JPL DE binary files of that version in
+    // dataDir, else its SPK kernels (CreateDESource). A source that cannot be
+    // set up raises EMiravelError "Could not initialize ephemeris." with the
+    // cause nested (ErrorWithCauses gives both).
     TEphemeris(std::int32_t deNumber, const std::string& dataDir);
     ~TEphemeris();
     TEphemeris(const TEphemeris&) = delete;
@@ -185,6 +187,12 @@ public:
     TDEEphemeris& Source() { return *source_; }
     const TDEEphemeris& Source() const { return *source_; }
     std::int32_t DENumber() const;
+    // Replaces the planetary source as the constructor chooses it (format:
+    // the version's DE binary files, its SPK kernels, or Any). Nothing
+    // happens when the source already is that version in that format; a new
+    // source marks the results obsolete. A failure raises "Could not
+    // initialize ephemeris." (cause nested) and leaves the engine unchanged.
+    void SetPlanetarySource(std::int32_t deNumber, TDEFormat format, const std::string& directory);
     // Validity range of the planetary source (JDE); the source computes
     // FirstJD <= t < LastJD.
     Extended FirstJD() const;

@@ -68,6 +68,7 @@ public:
     double FirstJD = 0.0;  // validity range (JDE), FirstJD <= t < LastJD
     double LastJD = 0.0;
     std::int32_t DENumber = 0;
+    bool Kernel = false;  // the source reads SPK kernels (not DE binary files or a series)
     std::string Description;
     Extended AUinKm = 149597870.0L;  // kilometres per AU
     Extended EMRAT = 81.300585L;     // Earth/Moon mass ratio

@@ -1,12 +1,16 @@
-// TDEFile: one JPL DE binary ephemeris file ("unx" file, big-endian) of the
-// development ephemerides DE200, DE202, DE403, DE405 and DE406; TDEFileList:
-// the files of one version, sorted by time.
+// TDEFile: one JPL DE binary ephemeris file of any development ephemeris
+// (DE102 .. DE441 and later), under any name and in either byte order;
+// TDEFileList: the files of one version, sorted and joined by their spans.
 //
-// File layout (JPL "export" binary, big-endian 32-bit integers and IEEE
-// 64-bit reals, fixed-length records whose length depends on the DE number):
-// record 0 is the header (titles, constant names, time span, pointer table),
-// record 1 the constant values, records 2.. the Chebyshev coefficients of
-// consecutive time intervals (Standish, JPL IOM 312.F-98-048).
+// File layout (JPL binary, 32-bit integers and IEEE 64-bit reals in the byte
+// order of the machine that wrote it: big-endian "unx" export files,
+// little-endian "lnx" Linux files; fixed-length records): record 0 is the
+// header (titles, constant names, time span, pointer table), record 1 the
+// constant values, records 2.. the Chebyshev coefficients of consecutive time
+// intervals (Standish, JPL IOM 312.F-98-048). Files with more than 400
+// constants (DE430 onwards) keep the further names after the libration
+// pointers, followed by the pointers of the lunar mantle's angular velocity
+// and of TT-TDB (DE430t, DE440t); older files have zeros there.
 #pragma once
 
 #include <array>
@@ -25,29 +29,48 @@ inline constexpr int kDEBlockCacheSize = 100;
 // Highest Chebyshev degree, components and sub-intervals a body may have.
 inline constexpr int kDEMaxDegree = 14;
 inline constexpr int kDEMaxSubIntervals = 8;
+// Plausible DE numbers and constant counts (what decides the byte order), and
+// the longest record the reader accepts (JPL's longest is 1122 reals).
+inline constexpr std::int32_t kDEMaxNumber = 9999;
+inline constexpr std::int32_t kDEMaxConstants = 8192;
+inline constexpr std::int32_t kDEMaxRecordLength = 65536;
+
+// Byte order of the numbers of a file.
+enum class TDEByteOrder : std::uint8_t { Big, Little };
 
 // Record length in bytes of the files of a DE number (102: 6184; 200, 202:
-// 6608; 403, 405: 8144; 406: 5824); 0 for any other number.
+// 6608; 403, 405: 8144; 406: 5824); 0 for any other number (the reader then
+// derives it from the file's pointer table).
 std::int32_t DERecordLength(std::int32_t deNumber);
 
 // The files every installation of a version must hold ("unxp1600.200" ..);
 // empty for a DE number without a file source.
 std::vector<std::string> DEExpectedFiles(std::int32_t deNumber);
 
-// Availability check: whether every expected file of the version exists in
-// `directory` (false for a DE number without a file source).
+// Availability check of the old installations: whether every expected file
+// of the version exists in `directory` (false for a DE number without such a
+// list). The directory scan (DEDirectory.hpp) applies it when any of those
+// names is present and otherwise takes any file of the version.
 bool DEFilesAvailable(std::int32_t deNumber, const std::string& directory);
+// Whether any expected file name of the version exists in `directory`.
+bool DEAnyExpectedFilePresent(std::int32_t deNumber, const std::string& directory);
 
 // A state vector: position x, y, z then velocity x, y, z.
 using TDEState = std::array<Extended, 6>;
 
 class TDEFile {
 public:
-    // Opens the file and reads its header and constants. EMiravelError
-    // "Ephemeris file does not exist.\r\n(File: <name>)" when it is missing,
-    // "Error reading ephemeris file header.\r\n(File: <name>)" on a read
-    // error or a header the reader cannot use (unknown DE number, more than
-    // 400 constants, empty time span, a pointer that reaches beyond a record).
+    // Opens the file and reads its header and constants. The byte order is
+    // the one in which both the DE number (1..9999) and NCON (0..8192) are
+    // plausible; the record length comes from the table of DE numbers, else
+    // from the pointer table (the largest coefficient position times 8).
+    // EMiravelError "Ephemeris file does not exist.\r\n(File: <name>)" when it
+    // is missing, "Error reading ephemeris file header.\r\n(File: <name>)" on
+    // a read error or a header the reader cannot use (no plausible byte
+    // order, constants beyond the record, empty time span, absurd pointers or
+    // one that reaches beyond a record, a "DENUM" constant that contradicts
+    // the header, a derived record length that does not put the first data
+    // record at the header's first JD).
     explicit TDEFile(const std::string& fileName);
     ~TDEFile();
     TDEFile(const TDEFile&) = delete;
@@ -87,10 +110,14 @@ public:
     Extended AU() const { return au_; }
     Extended EMRAT() const { return emrat_; }
     std::int32_t DENumber() const { return deNumber_; }
+    TDEByteOrder ByteOrder() const { return byteOrder_; }
+    // Whether the record length came from the pointer table (a DE number the
+    // length table does not list).
+    bool RecordLengthDerived() const { return lengthDerived_; }
     std::int32_t RecordLength() const { return recordLength_; }
     std::int32_t RecordCount() const { return recordCount_; }
     std::int32_t ConstantCount() const { return ncon_; }
-    std::string ConstantName(std::int32_t i) const;  // 0-based, trimmed
+    std::string ConstantName(std::int32_t i) const;  // 0-based (up to NCON - 1 or 399), trimmed
     double ConstantValue(std::int32_t i) const;      // 0-based
     std::int64_t BlockRequests() const { return blockRequests_; }
     std::int64_t BlockHits() const { return blockHits_; }
@@ -113,7 +140,11 @@ private:
     Extended au_ = 0.0L, emrat_ = 0.0L;
     std::int32_t ipt_[12][3]{};
     std::int32_t lpt_[3]{};
+    std::int32_t rpt_[3]{};  // lunar mantle angular velocity (3 components)
+    std::int32_t tpt_[3]{};  // TT-TDB (1 component)
     std::int32_t deNumber_ = 0;
+    TDEByteOrder byteOrder_ = TDEByteOrder::Big;
+    bool lengthDerived_ = false;
     std::int32_t recordLength_ = 0;
     std::int32_t recordCount_ = 0;
 
@@ -138,14 +169,19 @@ private:
 class TDEFileList {
 public:
     // Opens every file matching directory + mask ('*' and '?' wildcards in
-    // the file name), sorts them by first JD and checks that they are one
-    // version: "Could not open ephemeris files.\r\n(<directory><mask>)" when
-    // none matched, "Ephemeris contains different DE versions." when DE
-    // numbers or first title lines differ; a file's own error aborts.
+    // the file name), then as LoadFiles with the text directory + mask.
     void Load(const std::string& directory, const std::string& mask);
-    // The first file with first JD <= t < last JD; "JDE out of valid
-    // range.\r\n(JDE: <t>)" when none.
+    // Opens the files (full paths), sorts them by first JD and checks that
+    // they are one version: "Could not open ephemeris files.\r\n(<what>)"
+    // when there is none, "Ephemeris contains different DE versions." when
+    // DE numbers or first title lines differ; a file's own error aborts.
+    // The files may leave gaps between their spans.
+    void LoadFiles(const std::vector<std::string>& paths, const std::string& what);
+    // The first file with first JD <= t < last JD (the file of the previous
+    // call is tried first); "JDE out of valid range.\r\n(JDE: <t>)" when none.
     TDEFile& FileFor(double t);
+    // Whether some file covers t.
+    bool Covers(double t) const;
     bool HasBody(std::int32_t index) const;
     TDEState BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t,
                        bool velocity = true);
@@ -164,6 +200,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDEFile>> files_;
+    std::size_t lastFile_ = 0;
+    std::vector<double> endBefore_;  // largest last JD of the files before file i
     std::string directory_, mask_, title_;
     double firstJD_ = 0.0, lastJD_ = 0.0;
     std::int32_t deNumber_ = 0;

@@ -1,10 +1,15 @@
-// TDExxx: planetary states from the JPL DE binary files.
+// TDExxx: planetary states from the JPL DE binary files; the engine's choice
+// of a JPL source.
 #include "sources/DEFileSource.hpp"
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "common/Errors.hpp"
+#include "common/MessageFormat.hpp"
 #include "frames/Frames.hpp"
+#include "sources/SPKSource.hpp"
 
 namespace mv {
 
@@ -15,6 +20,17 @@ constexpr double kJ2000EquatorEpoch = 2451544.5;  // epoch of the J2000 mean equ
 TDExxx::TDExxx(const std::string& directory, const std::string& mask)
 {
     files_.Load(directory, mask);
+    TakeDescription();
+}
+
+TDExxx::TDExxx(const std::vector<std::string>& files, const std::string& what)
+{
+    files_.LoadFiles(files, what);
+    TakeDescription();
+}
+
+void TDExxx::TakeDescription()
+{
     DENumber = files_.DENumber();
     Description = files_.Title();
     FirstJD = files_.FirstJD();
@@ -30,14 +46,15 @@ bool TDExxx::HasBody(std::int32_t body) const
     return false;
 }
 
-void TDExxx::Compute(std::int32_t body, double t)
+void TJPLSource::OutOfRange(double te) const
 {
-    TDEEphemeris::Compute(body, t);
-    if (body == 10 || body == 11 || body == 12 || body > 13) return;
+    throw EMiravelError(FormatMsg("Julian date out of range.\r\n(DE%d JDE: %g)", {DENumber, te}));
+}
 
-    const double te = TimeET;
-    const Extended e = EquinoxJ2000 ? kJ2000EquatorEpoch : static_cast<Extended>(te);
-    const bool velocity = NeedVelocity != 0;
+TDEState TDExxx::HelioState(std::int32_t body, double te, bool velocity)
+{
+    // The files may leave gaps between their spans.
+    if (!files_.Covers(te)) OutOfRange(te);
     TDEState s;
     if (body <= 8) {
         s = files_.BodyState(body, 0, true, te, velocity);
@@ -49,6 +66,18 @@ void TDExxx::Compute(std::int32_t body, double t)
         const Extended f = 1.0L / (EMRAT + 1.0L);
         for (std::size_t j = 0; j < 6; ++j) s[j] -= moon[j] * f;
     }
+    return s;
+}
+
+void TJPLSource::Compute(std::int32_t body, double t)
+{
+    TDEEphemeris::Compute(body, t);
+    if (body == 10 || body == 11 || body == 12 || body > 13) return;
+
+    const double te = TimeET;
+    const Extended e = EquinoxJ2000 ? kJ2000EquatorEpoch : static_cast<Extended>(te);
+    const bool velocity = NeedVelocity != 0;
+    const TDEState s = HelioState(body, te, velocity);
     TVector P{s[0], s[1], s[2]};
     TVector V{s[3], s[4], s[5]};
 
@@ -89,16 +118,78 @@ void TDExxx::Compute(std::int32_t body, double t)
     Velocity = V;
 }
 
+namespace {
+
+std::string WithSeparator(const std::string& directory)
+{
+    if (directory.empty() || directory.back() == '/' || directory.back() == '\\') return directory;
+    return directory + '/';
+}
+
+std::unique_ptr<TDEEphemeris> LoadVersion(std::int32_t deNumber, TDEFormat format, const std::string& dir)
+{
+    const TDEDirectory found = ScanDEDirectory(dir);
+    const TDEVersion* v = found.Find(deNumber, format);
+    // Binary files under the old names: the twelve-name rule, then every
+    // file under the mask together with the version's files of other names.
+    const bool oldNames = (format == TDEFormat::Binary || format == TDEFormat::Any) &&
+                          !DEExpectedFiles(deNumber).empty() && DEAnyExpectedFilePresent(deNumber, dir);
+    if (oldNames && (v == nullptr || v->Format == TDEFormat::Binary)) {
+        if (!DEFilesAvailable(deNumber, dir))
+            throw EMiravelError(FormatMsg("Ephemeris files of DE%d incomplete.\r\n(%s)",
+                                          {deNumber, dir + "unx*." + std::to_string(deNumber)}));
+        TDEFileList probe;
+        std::vector<std::string> files;
+        const std::string mask = "unx*." + std::to_string(deNumber);
+        probe.Load(dir, mask);  // a foreign or damaged file under the mask raises its message
+        for (std::size_t i = 0; i < probe.Count(); ++i) files.push_back(probe.File(i).FileName());
+        if (v != nullptr)
+            for (const std::string& f : v->Files)
+                if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+        return std::make_unique<TDExxx>(files, dir + mask);
+    }
+    if (v == nullptr || !v->Available) {
+        // A damaged file of that version explains its absence best.
+        for (const TDEFileProblem& p : found.Problems)
+            if (p.DENumber == deNumber && (format == TDEFormat::Any || format == p.Format))
+                throw EMiravelError(p.Message);
+        throw EMiravelError(
+            FormatMsg("No JPL DE%d ephemeris in the directory.\r\n(%s)", {deNumber, dir.empty() ? "." : dir}));
+    }
+    if (v->Format == TDEFormat::SPK) return std::make_unique<TSPKSource>(v->Files);
+    return std::make_unique<TDExxx>(v->Files, v->Caption());
+}
+
+}  // namespace
+
+std::unique_ptr<TDEEphemeris> CreateDESource(std::int32_t deNumber, TDEFormat format, const std::string& directory)
+{
+    try {
+        if (deNumber < 1 || deNumber > kDEMaxNumber)
+            throw EMiravelError(FormatMsg("No JPL DE%d ephemeris in the directory.\r\n(%s)",
+                                          {deNumber, directory.empty() ? "." : directory}));
+        return LoadVersion(deNumber, format, WithSeparator(directory));
+    } catch (const std::exception&) {
+        std::throw_with_nested(EMiravelError("Could not initialize ephemeris."));
+    }
+}
+
 std::unique_ptr<TDEEphemeris> CreateDEFileSource(std::int32_t deNumber, const std::string& directory)
 {
-    std::string dir = directory;
-    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    return CreateDESource(deNumber, TDEFormat::Any, directory);
+}
+
+std::string ErrorWithCauses(const std::exception& e)
+{
+    std::string text = e.what();
     try {
-        if (!DEFilesAvailable(deNumber, dir)) throw EMiravelError("Could not initialize ephemeris.");
-        return std::make_unique<TDExxx>(dir, "unx*." + std::to_string(deNumber));
-    } catch (const std::exception&) {
-        throw EMiravelError("Could not initialize ephemeris.");
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        const std::string more = ErrorWithCauses(inner);
+        if (!more.empty() && more != text) text += "\r\n" + more;
+    } catch (...) {
     }
+    return text;
 }
 
 }  // namespace mv

@@ -10,6 +10,7 @@
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
+#include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "store/LegacyDocument.hpp"
@@ -122,6 +123,8 @@ void SaveEphemerisToDocument(TFreeBase& s, std::string_view base, const TEphemer
     const auto* jg = dynamic_cast<const TJulianGregorianCal*>(eph.LocalCalendarObject());
     s.WriteFloat(Key(base, "\\LocalCalendar\\Introduction"),
                  jg ? jg->Introduction() : TJulianGregorianCal::DefaultIntroduction);
+    s.WriteInteger(Key(base, "\\DE"), eph.DENumber());
+    WriteBool(s, Key(base, "\\SPK"), eph.Source().Kernel);
 
     const TObserverData& obs = eph.Observer();
     s.WriteString(Key(base, "\\Observer\\Place"), obs.Place());
@@ -286,6 +289,20 @@ std::vector<std::int32_t> LoadEphemerisFromDocument(const TFreeBase& s, std::str
         st.SetPrecession(ReadBool(s, k + "\\Precession", true));
     }
     return missing;
+}
+
+std::string LoadSourceFromDocument(const TFreeBase& s, std::string_view base, TEphemeris& eph,
+                                   const std::string& deDir)
+{
+    const std::int32_t de = s.ReadInteger(Key(base, "\\DE"), 404);
+    const TDEFormat format = ReadBool(s, Key(base, "\\SPK"), false) ? TDEFormat::SPK : TDEFormat::Binary;
+    try {
+        eph.SetPlanetarySource(de, format, deDir);
+        return {};
+    } catch (const std::exception& e) {
+        eph.SetPlanetarySource(404, TDEFormat::Any, deDir);
+        return ErrorWithCauses(e);
+    }
 }
 
 // ---- "DateTimeControl" ------------------------------------------------------------
@@ -487,6 +504,9 @@ bool TDocumentHost::LoadDocument(TFreeBase& store)
 
     const auto missing = LoadEphemerisFromDocument(store, docsec::Ephemeris, eph_, dirs_.DataFiles.string());
     for (std::int32_t b : missing) ui_->SmallBodyFileMissing(b, eph_.SmallBody(b)->FileName);
+    const std::string sourceProblem = LoadSourceFromDocument(
+        store, docsec::Ephemeris, eph_, (jplDir_.empty() ? dirs_.DataFiles : jplDir_).string());
+    if (!sourceProblem.empty()) ui_->ShowMessage(sourceProblem);
     LoadTimeControlFromDocument(store, docsec::DateTimeControl, control_, TimeControlPanel);
     if (auto* s = Section(TDocumentPane::XYPlot)) s->LoadFromDocument(store, docsec::XYPlot);
     if (auto* s = Section(TDocumentPane::ParamPlot)) s->LoadFromDocument(store, docsec::ParamPlot);

@@ -118,6 +118,15 @@ void SaveEphemerisToDocument(TFreeBase& store, std::string_view base, const TEph
 std::vector<std::int32_t> LoadEphemerisFromDocument(const TFreeBase& store, std::string_view base,
                                                     TEphemeris& eph, const std::string& smallBodyDir);
 
+// The planetary source of the "Ephemeris" section: "\DE" (integer, the DE
+// number, 404 the built-in series; default 404) and "\SPK" (0/1, the
+// version's SPK kernels rather than its DE binary files; default 0), looked
+// up in deDir. Returns empty when the engine has that source; otherwise the
+// engine takes the built-in series and the error text ("Could not initialize
+// ephemeris." and its causes, one per line) is returned for the user.
+std::string LoadSourceFromDocument(const TFreeBase& store, std::string_view base, TEphemeris& eph,
+                                   const std::string& deDir);
+
 // Section "DateTimeControl": "\Text", "\ToolPanel\Left|Top|Collapsed",
 // "\TimeDlg\..." (the time dialog's data) and "\ScriptIsProtected".
 void SaveTimeControlToDocument(TFreeBase& store, std::string_view base, const TTimeControl& control,
@@ -193,6 +202,8 @@ public:
 
     void SetSection(TDocumentPane pane, TDocumentSection* section);
     void SetLayout(TDockingLayout* layout) { layout_ = layout; }
+    // Where a document's JPL ephemeris is looked up (empty, the default: DataFiles).
+    void SetJPLDir(const std::filesystem::path& dir) { jplDir_ = dir; }
     void SetUI(TDocumentUI* ui) { ui_ = ui ? ui : &defaultUI_; }
     TDocumentUI& UI() { return *ui_; }
 
@@ -250,6 +261,7 @@ private:
     TEphemeris& eph_;
     TTimeControl& control_;
     TDirs dirs_;
+    std::filesystem::path jplDir_;
     std::array<TDocumentSection*, 4> sections_{};
     TDockingLayout* layout_ = nullptr;
     TDocumentUI defaultUI_;

@@ -10,7 +10,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <exception>
 
+#include "sources/DEDirectory.hpp"
+#include "sources/DEEphemeris.hpp"
+#include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 
@@ -39,6 +44,8 @@ void SetItemEnabled(QListWidgetItem* item, bool on)
 TEphDataDlg::TEphDataDlg(TEphemeris& eph, QWidget* parent)
     : QDialog(parent),
       eph_(eph),
+      sources_(new QComboBox),
+      sourceNote_(new QLabel),
       modes_(new QComboBox),
       columns_(new QListWidget),
       reference_(new QComboBox),
@@ -55,6 +62,9 @@ TEphDataDlg::TEphDataDlg(TEphemeris& eph, QWidget* parent)
     }
     for (std::int32_t m = 0; m < kEphModeCount; ++m) modes_->addItem(Q(std::string(EphModeListCaption(m))));
     modes_->setObjectName(QStringLiteral("CBModes"));
+    sources_->setObjectName(QStringLiteral("CBSources"));
+    sourceNote_->setObjectName(QStringLiteral("LSourceNote"));
+    sourceNote_->setWordWrap(true);
     columns_->setObjectName(QStringLiteral("CLBColumns"));
     reference_->setObjectName(QStringLiteral("CBReference"));
     major_->setObjectName(QStringLiteral("CLBMajor"));
@@ -90,6 +100,11 @@ TEphDataDlg::TEphDataDlg(TEphemeris& eph, QWidget* parent)
     stars_list_->setMaximumHeight(64);
     top->addWidget(bodyBox);
     layout->addLayout(top);
+    auto* sourceBox = new QGroupBox(QStringLiteral("Planetary ephemeris"));
+    auto* sourceLayout = new QVBoxLayout(sourceBox);
+    sourceLayout->addWidget(sources_);
+    sourceLayout->addWidget(sourceNote_);
+    layout->addWidget(sourceBox);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ok_ = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -126,8 +141,73 @@ QListWidgetItem* TEphDataDlg::BodyItem(std::int32_t id) const
     return nullptr;
 }
 
+namespace {
+
+// Item data of the ephemeris list: DE number and format.
+QVariant SourceData(std::int32_t de, TDEFormat format)
+{
+    return QVariant(QList<QVariant>{de, static_cast<int>(format)});
+}
+
+QString SpanText(double first, double last)
+{
+    return Q(DEDateText(first)) + QStringLiteral(" .. ") + Q(DEDateText(last));
+}
+
+QString OneLine(std::string text)
+{
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+    return Q(text);
+}
+
+}  // namespace
+
+void TEphDataDlg::FillSources()
+{
+    const TDEDirectory found = ScanDEDirectory(eph_.DataDir());
+    const TDEEphemeris& current = eph_.Source();
+    const bool wasBlocked = sources_->blockSignals(true);
+    sources_->clear();
+    sources_->addItem(QStringLiteral("DE404 (built-in series)"), SourceData(404, TDEFormat::Binary));
+    int selected = 0;
+    for (const TDEVersion& v : found.Versions) {
+        if (!v.Available) continue;
+        sources_->addItem(Q(v.Caption()) + QStringLiteral("   ") + SpanText(v.FirstJD, v.LastJD),
+                          SourceData(v.DENumber, v.Format));
+        if (v.DENumber == current.DENumber && (v.Format == TDEFormat::SPK) == current.Kernel)
+            selected = sources_->count() - 1;
+    }
+    if (current.DENumber != 404 && selected == 0) {
+        // The engine's source, though its files are no longer listed.
+        TDEVersion v;
+        v.DENumber = current.DENumber;
+        v.Format = current.Kernel ? TDEFormat::SPK : TDEFormat::Binary;
+        sources_->addItem(Q(v.Caption()) + QStringLiteral("   ") + SpanText(current.FirstJD, current.LastJD),
+                          SourceData(v.DENumber, v.Format));
+        selected = sources_->count() - 1;
+    }
+    sources_->setCurrentIndex(selected);
+    sources_->blockSignals(wasBlocked);
+
+    QString note = QStringLiteral("JPL files in ") + Q(found.Directory.empty() ? std::string(".") : found.Directory);
+    for (const TDEVersion& v : found.Versions)
+        if (!v.Available)
+            note += QStringLiteral("\n") + Q(v.Caption()) +
+                    QStringLiteral(": not usable, files of the old installation (unxp*.") +
+                    QString::number(v.DENumber) + QStringLiteral(") missing");
+    problems_.clear();
+    for (const TDEFileProblem& p : found.Problems)
+        problems_ += (problems_.isEmpty() ? QString() : QStringLiteral("\n")) +
+                     Q(p.File.substr(found.Directory.size())) + QStringLiteral(": ") + OneLine(p.Message);
+    if (!problems_.isEmpty()) note += QStringLiteral("\nNot readable:\n") + problems_;
+    sourceNote_->setText(note);
+}
+
+QString TEphDataDlg::SourceProblems() const { return problems_; }
+
 void TEphDataDlg::LoadFrom(TBodySet bodies, std::uint16_t columns)
 {
+    FillSources();
     originalMode_ = eph_.EphMode();
     originalObsolete_ = eph_.NeedsRecalculation();
     filling_ = true;
@@ -322,6 +402,16 @@ void TEphDataDlg::OnSelectSmallBody()
 
 void TEphDataDlg::StoreTo(TBodySet& bodies, std::uint16_t& columns)
 {
+    const QList<QVariant> chosen = sources_->currentData().toList();
+    if (chosen.size() == 2) {
+        try {
+            eph_.SetPlanetarySource(chosen[0].toInt(), static_cast<TDEFormat>(chosen[1].toInt()), eph_.DataDir());
+        } catch (const std::exception& e) {
+            std::string text = ErrorWithCauses(e);
+            for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+            Message(Q(text));
+        }
+    }
     eph_.SetEphMode(modes_->currentIndex());
     columns = 0;
     for (std::int32_t c = 0; c < kColumnCount; ++c)

@@ -1,7 +1,9 @@
 // TEphDataDlg: "Ephemeris data" - the ephemeris type, the quantities (column
 // captions of the chosen type), the reference object of the angular
-// separation and the bodies: the major bodies, three small-body entries and
-// three fixed-star entries. The dialog works on its own copies of the small
+// separation, the bodies (the major bodies, three small-body entries and
+// three fixed-star entries) and the planetary ephemeris: the built-in series
+// or a JPL version found in the engine's data directory (DE binary files of
+// any name and byte order, SPK kernels), listed with its span. The dialog works on its own copies of the small
 // bodies and fixed stars and writes everything back on OK; choosing a type
 // sets the engine's EphMode at once so that the captions follow, and Cancel
 // restores it.
@@ -16,6 +18,7 @@
 #include "engine/Ephemeris.hpp"
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -44,6 +47,17 @@ public:
     void StoreTo(TBodySet& bodies, std::uint16_t& columns);
     // Cancel: the EphMode and obsolete state in force when LoadFrom ran.
     void Restore();
+
+    // The planetary ephemeris list: entry 0 "DE404 (built-in series)", then
+    // the usable versions of the data directory ("DE405   1599-12-09 ..
+    // 2201-02-20", "DE440 (SPK)   ..."), read when LoadFrom runs; the current
+    // source is selected (and listed even when its files are gone). OK gives
+    // the engine the chosen one when it differs; a failure shows the reason
+    // and keeps the engine's source.
+    QComboBox& Sources() const { return *sources_; }
+    // Files of the data directory that look like ephemerides but cannot be
+    // read, one per line ("name: message"); empty when none.
+    QString SourceProblems() const;
 
     // Type, quantity and body operations as the controls do them.
     void ChooseMode(std::int32_t mode);
@@ -86,8 +100,11 @@ private:
     void OnSelectStar();
     void OnSelectSmallBody();
     void Message(const QString& text);
+    void FillSources();
 
     TEphemeris& eph_;
+    QComboBox* sources_;
+    QLabel* sourceNote_;
     QComboBox* modes_;
     QListWidget* columns_;
     QComboBox* reference_;
@@ -99,6 +116,7 @@ private:
     QPushButton* ok_;
     std::array<std::unique_ptr<TSBEC>, 3> bodies_;
     std::array<std::unique_ptr<TFixStar>, 3> stars_;
+    QString problems_;
     std::int32_t originalMode_ = 0;
     bool originalObsolete_ = true;
     bool filling_ = false;

@@ -81,6 +81,14 @@ double GetReal(const std::vector<unsigned char>& b, std::size_t at)
 constexpr std::size_t kOffFirst = 2652, kOffLast = 2660, kOffSpan = 2668, kOffNcon = 2676, kOffIpt = 2696,
                       kOffDE = 2840;
 
+// Another DE number in the header and in the "DENUM" constant (the first
+// constant of the fixture).
+void SetVersion(std::vector<unsigned char>& b, std::int32_t de)
+{
+    PutInt(b, kOffDE, de);
+    PutReal(b, kRecLen, de);
+}
+
 std::size_t RecordAt(int k) { return static_cast<std::size_t>(k + 1) * kRecLen; }  // data record k (1-based)
 
 // The fixture shifted by `days` (header span and every record's two JDs).
@@ -355,7 +363,7 @@ TEST(DEFile, DamagedFilesGiveTheirMessages)
         {"empty", [](auto& b) { b.clear(); }},
         {"truncated header", [](auto& b) { b.resize(1000); }},
         {"truncated constants", [](auto& b) { b.resize(kRecLen + 100); }},
-        {"unknown DE number", [](auto& b) { PutInt(b, kOffDE, 999); }},
+        {"DE number other than the DENUM constant", [](auto& b) { PutInt(b, kOffDE, 999); }},
         {"negative DE number", [](auto& b) { PutInt(b, kOffDE, -405); }},
         {"NCON 401", [](auto& b) { PutInt(b, kOffNcon, 401); }},
         {"NCON negative", [](auto& b) { PutInt(b, kOffNcon, -1); }},
@@ -369,6 +377,33 @@ TEST(DEFile, DamagedFilesGiveTheirMessages)
         {"huge coefficient count", [](auto& b) { PutInt(b, kOffIpt + 4, 0x7fffffff); }},
         {"nutations past the record", [](auto& b) { PutInt(b, kOffIpt + 11 * 12, 1010); }},
         {"librations past the record", [](auto& b) { PutInt(b, kOffIpt + 12 * 12 + 4, 900); }},
+        // The byte order mark: a DE number plausible big-endian, NCON only little-endian.
+        {"NCON in the other byte order", [](auto& b) { std::reverse(b.begin() + kOffNcon, b.begin() + kOffNcon + 4); }},
+        {"DE number 0", [](auto& b) { PutInt(b, kOffDE, 0); }},
+        {"DE number 10000", [](auto& b) { PutInt(b, kOffDE, 10000); }},
+        {"NCON 8193", [](auto& b) { PutInt(b, kOffNcon, 8193); }},
+        // A version the length table does not list: the length comes from the pointers.
+        {"unknown version, absurd Moon pointer",
+         [](auto& b) {
+             SetVersion(b, 999);
+             PutInt(b, kOffIpt + 9 * 12, 0x7fff0000);
+         }},
+        {"unknown version, record length beyond 64 kB",
+         [](auto& b) {
+             SetVersion(b, 999);
+             PutInt(b, kOffIpt + 12 * 12, 8200);
+         }},
+        {"unknown version, pointers shorter than the records",
+         [](auto& b) {
+             SetVersion(b, 999);
+             for (int i = 0; i < 3; ++i) PutInt(b, 2844 + 4 * static_cast<std::size_t>(i), 0);  // no librations
+         }},
+        {"unknown version, 401 constants but no room for their names",
+         [](auto& b) {
+             SetVersion(b, 999);
+             PutInt(b, kOffNcon, 401);
+             b.resize(2856 + 3);
+         }},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> b = good;
@@ -404,6 +439,125 @@ TEST(DEFile, DamagedFilesGiveTheirMessages)
     EXPECT_EQ(MessageOf([&] { g.State(2, kFirst + 96.5); }),
               "Error reading ephemeris block.\r\n(File: " + btPath + " Block: 4)");
     EXPECT_NO_THROW(g.State(2, kFirst + 130.0));
+}
+
+// ---------------------------------------------------------------------------
+// Byte order, and versions the length table does not list.
+
+TEST(DEFile, LittleEndianCopyReadsBackIdentical)
+{
+    // The same JPL records converted by tools/refdata/make_defile_fixtures.py.
+    TDEFile be(DataPath("de405_1999_2001_be.bin"));
+    TDEFile le(DataPath("de405_1998_1999_le.bin"));
+    EXPECT_EQ(be.ByteOrder(), TDEByteOrder::Big);
+    EXPECT_EQ(le.ByteOrder(), TDEByteOrder::Little);
+    EXPECT_EQ(le.DENumber(), 405);
+    EXPECT_EQ(le.RecordLength(), 8144);
+    EXPECT_FALSE(le.RecordLengthDerived());
+    EXPECT_EQ(le.RecordCount(), 8);
+    EXPECT_EQ(le.FirstJD(), kFirst);
+    EXPECT_EQ(le.LastJD(), kFirst + 8 * 32.0);
+    EXPECT_EQ(le.ConstantCount(), be.ConstantCount());
+    for (int i = 0; i < be.ConstantCount(); ++i) {
+        EXPECT_EQ(le.ConstantName(i), be.ConstantName(i));
+        EXPECT_EQ(le.ConstantValue(i), be.ConstantValue(i));
+    }
+    EXPECT_EQ(le.AU(), be.AU());
+    EXPECT_EQ(le.EMRAT(), be.EMRAT());
+    EXPECT_EQ(le.TitleLine(1), be.TitleLine(1));
+    int compared = 0;
+    for (double t = kFirst; t <= le.LastJD(); t += 0.37) {
+        for (int body = 0; body <= 12; ++body) {
+            const TDEState a = be.State(body, t), b = le.State(body, t);
+            for (std::size_t j = 0; j < 6; ++j) ASSERT_EQ(a[j], b[j]) << body << " " << t;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 8000);
+}
+
+TEST(DEFile, UnknownVersionTakesItsRecordLengthFromThePointers)
+{
+    TempDir dir;
+    const std::vector<unsigned char> good = ReadAll(DataPath("de405_1999_2001_be.bin"));
+    TDEFile reference(DataPath("de405_1999_2001_be.bin"));
+
+    // DE421 (not in the length table), same layout: the pointers give 1018 reals.
+    std::vector<unsigned char> b = good;
+    SetVersion(b, 421);
+    WriteAll(dir.Path() + "any name", b);
+    TDEFile f(dir.Path() + "any name");
+    EXPECT_EQ(f.DENumber(), 421);
+    EXPECT_TRUE(f.RecordLengthDerived());
+    EXPECT_EQ(f.RecordLength(), 8144);
+    EXPECT_EQ(f.RecordCount(), 24);
+    for (double t : {kFirst, 2451545.0, kLast - 1e-6})
+        for (int body = 0; body <= 12; ++body) {
+            const TDEState x = f.State(body, t), y = reference.State(body, t);
+            for (std::size_t j = 0; j < 6; ++j) EXPECT_EQ(x[j], y[j]) << body;
+        }
+
+    // The layout of DE430t/DE440t: more than 400 constants, their names after
+    // the libration pointers, then the lunar mantle (absent) and TT-TDB
+    // pointers; TT-TDB adds 2 reals to every record (8160 bytes).
+    constexpr std::size_t kLen = 8160;
+    constexpr int kNcon = 402;
+    std::vector<unsigned char> t(kLen * 26, 0);
+    std::copy(good.begin(), good.begin() + 2856, t.begin());
+    PutInt(t, kOffDE, 440);
+    PutInt(t, kOffNcon, kNcon);
+    const std::string extra = "TTDB01TTDB02";
+    std::copy(extra.begin(), extra.end(), t.begin() + 2856);
+    const std::size_t ptrs = 2856 + 12;
+    PutInt(t, ptrs + 12, 1019);  // TT-TDB: start, 2 coefficients, 1 sub-interval
+    PutInt(t, ptrs + 16, 2);
+    PutInt(t, ptrs + 20, 1);
+    for (int i = 0; i < kNcon; ++i)
+        PutReal(t, kLen + static_cast<std::size_t>(i) * 8, i < 156 ? GetReal(good, kRecLen + static_cast<std::size_t>(i) * 8) : i);
+    PutReal(t, kLen, 440.0);  // DENUM
+    for (int k = 1; k <= 24; ++k) {
+        std::copy(good.begin() + static_cast<long>(RecordAt(k)), good.begin() + static_cast<long>(RecordAt(k) + kRecLen),
+                  t.begin() + static_cast<long>((k + 1) * kLen));
+        PutReal(t, (k + 1) * kLen + kRecLen, 1.5e-3);  // the TT-TDB coefficients
+    }
+    WriteAll(dir.Path() + "lnxp1999p2001.440", t);
+    TDEFile g(dir.Path() + "lnxp1999p2001.440");
+    EXPECT_EQ(g.DENumber(), 440);
+    EXPECT_EQ(g.RecordLength(), 8160);
+    EXPECT_EQ(g.ConstantCount(), kNcon);
+    EXPECT_EQ(g.ConstantName(0), "DENUM");
+    EXPECT_EQ(g.ConstantName(400), "TTDB01");
+    EXPECT_EQ(g.ConstantName(401), "TTDB02");
+    EXPECT_EQ(g.ConstantValue(401), 401.0);
+    for (double time : {kFirst, 2451545.0, kLast - 1e-6})
+        for (int body = 0; body <= 12; ++body) {
+            const TDEState x = g.State(body, time), y = reference.State(body, time);
+            for (std::size_t j = 0; j < 6; ++j) EXPECT_EQ(x[j], y[j]) << body;
+        }
+    // Cut in the middle of a record: the whole records still serve, the rest
+    // is reported as a missing block.
+    t.resize(10 * kLen + 4000);
+    WriteAll(dir.Path() + "cut.440", t);
+    TDEFile c(dir.Path() + "cut.440");
+    EXPECT_EQ(c.RecordCount(), 8);
+    EXPECT_NO_THROW(c.State(3, kFirst + 8 * 32.0 - 0.5));
+    EXPECT_EQ(MessageOf([&] { c.State(3, kFirst + 8 * 32.0 + 0.5); }),
+              "Error reading ephemeris block.\r\n(File: " + dir.Path() + "cut.440 Block: 9)");
+}
+
+TEST(DEFile, AFileWithoutConstants)
+{
+    // NCON 0 (found by fuzzing: nothing to read, nothing to convert).
+    TempDir dir;
+    std::vector<unsigned char> b = ReadAll(DataPath("de405_1998_1999_le.bin"));
+    std::fill(b.begin() + kOffNcon, b.begin() + kOffNcon + 4, 0);
+    WriteAll(dir.Path() + "noconst", b);
+    TDEFile f(dir.Path() + "noconst");
+    EXPECT_EQ(f.ConstantCount(), 0);
+    EXPECT_EQ(f.ConstantValue(0), 0.0);
+    TDEFile g(DataPath("de405_1998_1999_le.bin"));
+    const TDEState x = f.State(9, 2451200.5), y = g.State(9, 2451200.5);
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_EQ(x[j], y[j]);
 }
 
 // ---------------------------------------------------------------------------
@@ -445,6 +599,7 @@ TEST(DEFileList, SortsFindsTheFileAndChecksTheVersion)
     // Another DE number (same record length) or another title under the mask.
     std::vector<unsigned char> other = Shifted(-768.0);
     PutInt(other, kOffDE, 403);
+    PutReal(other, kRecLen, 403.0);  // the "DENUM" constant says so too
     WriteAll(dir.Path() + "unxp0500.405", other);
     EXPECT_EQ(MessageOf([&] { list.Load(dir.Path(), "unx*.405"); }), "Ephemeris contains different DE versions.");
     other = Shifted(-768.0);
@@ -464,17 +619,20 @@ TEST(DEFileList, MixedDE405AndDE406Files)
     // A DE406 header (record length 5824) with the same pointers, under the 405 mask.
     std::vector<unsigned char> b = Shifted(768.0);
     PutInt(b, kOffDE, 406);
+    PutReal(b, kRecLen, 406.0);  // the "DENUM" constant
     WriteAll(dir.Path() + "unxp2050.405", b);
     TDEFileList list;
     EXPECT_EQ(MessageOf([&] { list.Load(dir.Path(), "unx*.405"); }),
               "Error reading ephemeris file header.\r\n(File: " + dir.Path() + "unxp2050.405)");
-    // Pointers trimmed to fit 5824-byte records: the header reads, the versions differ.
+    // Pointers trimmed to fit 5824-byte records and the constants moved to
+    // the second 5824-byte record: the header reads, the versions differ.
     for (int body = 0; body < 13; ++body) {
         const std::size_t at = body < 12 ? kOffIpt + static_cast<std::size_t>(body) * 12 : 2844;
         PutInt(b, at, 3);
         PutInt(b, at + 4, 2);
         PutInt(b, at + 8, 1);
     }
+    std::copy(b.begin() + kRecLen, b.begin() + kRecLen + 156 * 8, b.begin() + 5824);
     WriteAll(dir.Path() + "unxp2050.405", b);
     EXPECT_EQ(MessageOf([&] { list.Load(dir.Path(), "unx*.405"); }), "Ephemeris contains different DE versions.");
 }

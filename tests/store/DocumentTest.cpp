@@ -9,6 +9,7 @@
 
 #include "common/Errors.hpp"
 #include "engine/Observer.hpp"
+#include "sources/DEEphemeris.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "store/DocumentSupport.hpp"
@@ -594,4 +595,72 @@ TEST_F(DocumentTest, FailedSavesKeepTheOldFileAndOpeningJunkIsReported)
     ui.Messages.clear();
     EXPECT_FALSE(host->OpenDocument(dir / "missing.mv"));
     EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(DocumentTest, TheJPLEphemerisIsADocumentKey)
+{
+    // The version's files are looked up in Data Files.
+    const fs::path data = dir / "Data Files";
+    const fs::path fixtures = fs::path(MV_SOURCE_DIR) / "tests/sources/data";
+    fs::copy_file(fixtures / "de405_2000_mixed.bsp", data / "de405.bsp");
+    fs::copy_file(fixtures / "de200_2000_be.bin", data / "x.200");
+    host->Recalculate = [] { return true; };
+
+    struct Case {
+        std::int32_t de;
+        TDEFormat format;
+        std::int32_t key, spk;
+    };
+    for (const Case& c : {Case{405, TDEFormat::SPK, 405, 1}, Case{200, TDEFormat::Binary, 200, 0},
+                          Case{404, TDEFormat::Any, 404, 0}}) {
+        eph->SetPlanetarySource(c.de, c.format, data.string());
+        const fs::path file = dir / "Documents" / ("de" + std::to_string(c.de) + ".mv");
+        ASSERT_TRUE(host->SaveDocumentAs(file));
+        TFreeBase s;
+        s.SetFileName(file);
+        s.SetOpenFlag(TFBOpenFlag::ReadOnly);
+        ASSERT_TRUE(s.Open());
+        EXPECT_EQ(s.ReadInteger("Ephemeris\\DE", -1), c.key);
+        EXPECT_EQ(s.ReadInteger("Ephemeris\\SPK", -1), c.spk);
+        s.Close();
+        // Read back into an engine that has another source.
+        eph->SetPlanetarySource(c.de == 200 ? 405 : 200, TDEFormat::Any, data.string());
+        ASSERT_TRUE(host->OpenDocument(file));
+        EXPECT_EQ(eph->DENumber(), c.de);
+        EXPECT_EQ(eph->Source().Kernel, c.spk == 1);
+    }
+    EXPECT_TRUE(ui.Messages.empty());
+
+    // A document without the keys (an older one) means the series; a
+    // document whose ephemeris is not there falls back to the series and
+    // says why.
+    eph->SetPlanetarySource(200, TDEFormat::Any, data.string());
+    const fs::path file = dir / "Documents" / "de405.mv";
+    {
+        TFreeBase s;
+        s.SetFileName(file);
+        s.SetOpenFlag(TFBOpenFlag::CreateNotExists);
+        ASSERT_TRUE(s.Open());
+        s.SetTitle(DocumentTitle);
+        s.WriteInteger("Version\\Major", 3);
+        s.WriteInteger("Ephemeris\\DE", 430);
+        s.Close();
+    }
+    ASSERT_TRUE(host->OpenDocument(file));
+    EXPECT_EQ(eph->DENumber(), 404);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], "Could not initialize ephemeris.\r\nNo JPL DE430 ephemeris in the directory.\r\n(" +
+                                  data.string() + "/)");
+    {
+        TFreeBase s;
+        s.SetFileName(file);
+        s.SetOpenFlag(TFBOpenFlag::CreateNotExists);
+        ASSERT_TRUE(s.Open());
+        s.GetEntry("Ephemeris\\DE", TFBKind::Integer)->Destroy();
+        s.Close();
+    }
+    eph->SetPlanetarySource(200, TDEFormat::Any, data.string());
+    ASSERT_TRUE(host->OpenDocument(file));
+    EXPECT_EQ(eph->DENumber(), 404);
+    EXPECT_EQ(ui.Messages.size(), 1u);
 }

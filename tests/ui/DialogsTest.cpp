@@ -10,8 +10,14 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
+#include "sources/DEEphemeris.hpp"
 #include "sources/FixStar.hpp"
 #include "ui/AddInfoDlgs.hpp"
 #include "ui/EphDataDlgs.hpp"
@@ -225,6 +231,68 @@ TEST(AddInfoDlg, LocalCalendarItemAndStore)
     dlg.StoreTo(eph);
     EXPECT_FALSE(eph.IsGlobalSelected(12));
     EXPECT_TRUE(eph.IsGlobalSelected(0));
+}
+
+TEST(EphDataDlg, PlanetaryEphemerisOfTheDataDirectory)
+{
+    test::App();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mv_ephdata_jpl_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path fixtures = fs::path(MV_SOURCE_DIR) / "tests/sources/data";
+    fs::copy_file(fixtures / "de405_1999_2001_be.bin", dir / "lnxp1999.405");
+    fs::copy_file(fixtures / "de405_2000_mixed.bsp", dir / "de405.bsp");
+    fs::copy_file(fixtures / "de200_2000_be.bin", dir / "old200");
+    std::vector<char> broken(9000, 0);
+    broken[2843] = 7;  // DE7, no span
+    std::ofstream(dir / "broken.eph", std::ios::binary).write(broken.data(), 9000);
+
+    TEphemeris eph(404, dir.string());
+    eph.SetNeedsRecalculation(false);
+    test::TMessages messages;
+    TEphDataDlg dlg(eph);
+    dlg.ShowMessage = messages.Sink();
+    dlg.LoadFrom(Bit(bMars), 0x1);
+    QComboBox& list = dlg.Sources();
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.itemText(0), QStringLiteral("DE404 (built-in series)"));
+    EXPECT_EQ(list.itemText(1), QStringLiteral("DE200   1999-12-24 .. 2000-02-26"));
+    EXPECT_EQ(list.itemText(2), QStringLiteral("DE405   1998-12-05 .. 2001-01-11"));
+    EXPECT_EQ(list.itemText(3), QStringLiteral("DE405 (SPK)   1999-10-21 .. 2000-07-03"));
+    EXPECT_EQ(list.currentIndex(), 0);
+    EXPECT_EQ(dlg.SourceProblems(), QStringLiteral("broken.eph: Error reading ephemeris file header. (File: ") +
+                                        QString::fromStdString(dir.string()) + QStringLiteral("/broken.eph)"));
+
+    // OK gives the engine the chosen version.
+    list.setCurrentIndex(3);
+    TBodySet bodies = 0;
+    std::uint16_t columns = 0;
+    dlg.StoreTo(bodies, columns);
+    EXPECT_EQ(eph.DENumber(), 405);
+    EXPECT_TRUE(eph.Source().Kernel);
+    EXPECT_TRUE(eph.NeedsRecalculation());
+    // Opened again, the dialog shows it.
+    dlg.LoadFrom(bodies, columns);
+    EXPECT_EQ(list.currentIndex(), 3);
+
+    // Files gone after the list was made: the reason, and the source stays.
+    list.setCurrentIndex(1);
+    fs::remove(dir / "old200");
+    dlg.StoreTo(bodies, columns);
+    EXPECT_EQ(eph.DENumber(), 405);
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_EQ(messages.Texts[0], QStringLiteral("Could not initialize ephemeris.\nNo JPL DE200 ephemeris in the directory.\n(") +
+                                     QString::fromStdString(dir.string()) + QStringLiteral("/)"));
+    // The engine's source is listed even when its kernel has gone.
+    fs::remove(dir / "de405.bsp");
+    dlg.LoadFrom(bodies, columns);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.currentText(), QStringLiteral("DE405 (SPK)   1999-10-21 .. 2000-07-03"));
+    list.setCurrentIndex(0);
+    dlg.StoreTo(bodies, columns);
+    EXPECT_EQ(eph.DENumber(), 404);
+    fs::remove_all(dir);
 }
 
 }  // namespace

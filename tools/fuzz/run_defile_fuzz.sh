@@ -36,6 +36,12 @@ for n in 1 2 4; do
     dd of="$out/corpus/seed_whole_$n" bs=1 seek=2660 conv=notrunc status=none
 done
 
+# A little-endian file and one of a version outside the length table (DE200,
+# its record length taken from the table; the pointer-derived path is reached
+# by mutation of the DE number).
+head -c $(( 4 * rec )) tests/sources/data/de405_1998_1999_le.bin > "$out/corpus/seed_le"
+cp tests/sources/data/de200_2000_be.bin "$out/corpus/seed_de200"
+
 echo "Fuzzing the header and State for ${seconds} s..."
 mv_fuzz_run DEFileFuzz -max_len=40000
 rm -f /tmp/mv_defile_fuzz_*.405  # the target's scratch files
