@@ -2,7 +2,6 @@
 // CSV, TSV or JSON; --raw prints the stored numbers instead of the texts.
 #include <algorithm>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "cli/CommonOptions.hpp"
 #include "cli/DocCommand.hpp"
 #include "cli/TableOutput.hpp"
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "databases/BrightStars.hpp"
@@ -27,8 +27,6 @@
 namespace mv::cli {
 
 namespace {
-
-constexpr Extended kDegToRad = std::numbers::pi_v<Extended> / 180.0L;
 
 const std::map<std::string, std::int32_t>& BodyNames()
 {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "engine/PhysicalIndex.hpp"
 #include "frames/Frames.hpp"
@@ -24,10 +25,8 @@ class TDEEphemeris;
 
 // ---- physical constants ----------------------------------------------------
 
-// Speed of light used for the light time of planets and small bodies, and of
-// the Sun and the Moon (AU per day).
-inline constexpr Extended kLightSpeedPlanets = 173.1446327L;
-inline constexpr Extended kLightSpeedSunMoon = 173.14463348442060037L;
+// The speeds of light of the light time (kLightSpeedPlanets, kLightSpeedSunMoon)
+// and the kilometres per AU of the diameters (kAUinKm): common/Constants.hpp.
 // Coefficient of the relativistic light-time delay (AU).
 inline constexpr Extended kRelativisticDelay = 1.97e-8L;
 // Radii of the Sun and the Moon (AU).
@@ -35,11 +34,9 @@ inline constexpr Extended kSunRadiusAU = 0.0046524686L;
 inline constexpr Extended kMoonRadiusAU = 1.16178e-5L;
 // Visual magnitude of the Sun.
 inline constexpr Extended kSunMagnitude = -26.78L;
-// Kilometres per AU for the tabulated diameters.
-inline constexpr Extended kDiameterKmPerAU = 149597870.0L;
-// 2 x (180 / pi) x 3600: arcsin(radius / distance) times this is the apparent
-// diameter in arcseconds.
-inline constexpr Extended kArcsinToDiameterArcsec = 412529.6124941927103L;
+// 2 x (180 / pi) x 3600 (412529.612...): arcsin(radius / distance) times this
+// is the apparent diameter in arcseconds.
+inline constexpr Extended kArcsinToDiameterArcsec = 2.0L * kRadToArcsec;
 
 
 // Physical index of an engine body id (0 Mercury, 1 Venus, 2 EMB, 3 Mars ..

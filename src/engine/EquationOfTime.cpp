@@ -3,17 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/LunarTheory.hpp"
 
 namespace mv {
-
-namespace {
-// Light time for one astronomical unit, 499.0 s, in days.
-constexpr Extended kLightTimeAU = 0.005775518304412127L;
-constexpr Extended kRadToDeg = 180.0L / 3.14159265358979323846264338327950288L;
-}  // namespace
 
 // EquationOfTime: E = L0 - alpha - 0.0057183 deg (apparent solar minus mean solar time), in days
 // (360 deg = 1 day), folded into -0.1 .. +0.1. alpha is the right ascension (mean equator and

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "frames/NutationTable.hpp"
 #include "time/IntegerParts.hpp"
@@ -15,7 +16,6 @@ namespace mv {
 namespace {
 
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
-constexpr Extended StartObliquityJD = 2451544.5L;
 
 // Laskar (1986), arcseconds, U in units of 10000 Julian years from J2000.
 void EvaluateObliquity(Extended t, TObliquityState& s) {
@@ -32,7 +32,7 @@ void EvaluateObliquity(Extended t, TObliquityState& s) {
                                            U * (0.0000002787L +
                                                 U * (0.00000000579L +
                                                      U * 0.000000000245L)))))))));
-    s.Eps = arcsec * ArcsecToRad;
+    s.Eps = arcsec * kArcsecToRad;
     s.CosEps = std::cos(s.Eps);
     s.SinEps = std::sin(s.Eps);
     s.JD = t;
@@ -40,7 +40,7 @@ void EvaluateObliquity(Extended t, TObliquityState& s) {
 
 TObliquityState StartObliquity() {
     TObliquityState s{};
-    EvaluateObliquity(StartObliquityJD, s);
+    EvaluateObliquity(kJD2000Jan1, s);
     return s;
 }
 
@@ -64,7 +64,7 @@ TNutationState& NutationStore() {
 
 // Fundamental argument in arcseconds -> radians, reduced to one revolution.
 Extended Argument(Extended arcsec) {
-    return std::fmod(arcsec, 1296000.0L) * ArcsecToRad;
+    return std::fmod(arcsec, 1296000.0L) * kArcsecToRad;
 }
 
 // sin and cos of x, |x| < 8 (a fundamental argument after reduction), in
@@ -240,7 +240,7 @@ struct TRecentObliquities {
     int Used = 0;
     TRecentObliquities() {
         EvaluateObliquity(J2000, Fixed[0]);
-        EvaluateObliquity(StartObliquityJD, Fixed[1]);
+        EvaluateObliquity(kJD2000Jan1, Fixed[1]);
     }
 };
 TRecentObliquities& RecentObliquities() {
@@ -327,8 +327,8 @@ void NutationAngles(Extended t) {
     const Extended dpsi = sums.DPsi;
     const Extended deps = sums.DEps;
 
-    s.DPsi = 0.0001L * ArcsecToRad * dpsi;
-    s.DEps = 0.0001L * ArcsecToRad * deps;
+    s.DPsi = 0.0001L * kArcsecToRad * dpsi;
+    s.DEps = 0.0001L * kArcsecToRad * deps;
     s.JD = t;
 }
 

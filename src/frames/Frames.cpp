@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "frames/FastTrig.hpp"
 
 namespace mv {
@@ -61,12 +62,11 @@ Extended GMSTHours(Extended jd) {
 
 // Meeus eq. 25.2.
 Extended MeanSunLongitude(Extended jd) {
-    constexpr Extended DegToRad = 3.14159265358979323846264338327950288L / 180.0L;
     const Extended T = (jd - J2000) / 36525.0L;
     Extended L0 = std::fmod(280.46646L + 36000.76983L * T + 0.0003032L * T * T, 360.0L);
     if (L0 < 0.0L) L0 += 360.0L;
     if (L0 >= 360.0L) L0 -= 360.0L;  // a tiny negative value rounded up to 360
-    return L0 * DegToRad;
+    return L0 * kDegToRad;
 }
 
 TVector ToSpherical(const TVector& v) {

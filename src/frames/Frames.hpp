@@ -20,18 +20,13 @@
 
 #include <array>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 
 namespace mv {
 
 // Three Extended components: (x, y, z), or a spherical triple (lon, lat, r).
 using TVector = std::array<Extended, 3>;
-
-// J2000.0 (JD 2451545.0 TT).
-inline constexpr Extended J2000 = 2451545.0L;
-// Arcseconds to radians (pi / 648000).
-inline constexpr Extended ArcsecToRad =
-    3.14159265358979323846264338327950288L / 648000.0L;
 
 // ---- process-wide state -------------------------------------------------
 

@@ -2,6 +2,7 @@
 // accumulated precession angles of the global columns.
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "frames/FastTrig.hpp"
 #include "frames/Frames.hpp"
 
@@ -62,7 +63,7 @@ const TPrecessionRotations& Rotations(bool toJ2000, Extended t) {
     TPrecessionRotations r = recent[slot];
     if (!(r.Valid && r.T == t)) {
         const Extended T = (t - J2000) / 36525.0L / 10.0L;
-        const Extended pA = ArcsecToRad * T * Horner(PACoef, T);
+        const Extended pA = kArcsecToRad * T * Horner(PACoef, T);
         const Extended W = Horner(NodeCoef, T);
         Extended i = Horner(InclCoef, T);
         if (toJ2000) i = -i;
@@ -130,7 +131,7 @@ Extended GeneralPrecession(Extended jd) {
     const Extended t = -T;
     const Extended arcsec = (5029.0966L + 2.22226L * T - 0.000042L * T * T) * t +
                             (1.11113L - 0.000042L * T) * t * t - 0.000006L * t * t * t;
-    return arcsec * ArcsecToRad;
+    return arcsec * kArcsecToRad;
 }
 
 Extended LunisolarPrecession(Extended jd) {
@@ -138,7 +139,7 @@ Extended LunisolarPrecession(Extended jd) {
     const Extended t = -T;
     const Extended arcsec = (5038.7784L + 0.49263L * T - 0.000124L * T * T) * t +
                             (-1.07259L - 0.001106L * T) * t * t - 0.001147L * t * t * t;
-    return arcsec * ArcsecToRad;
+    return arcsec * kArcsecToRad;
 }
 
 }  // namespace mv

@@ -3,14 +3,11 @@
 
 #include <memory>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "frames/Frames.hpp"
 
 namespace mv {
-
-namespace {
-constexpr double kJ2000EquatorEpoch = 2451544.5;  // epoch of the J2000 mean equator and equinox
-}  // namespace
 
 TDExxx::TDExxx(const std::string& directory, const std::string& mask)
 {
@@ -36,7 +33,7 @@ void TDExxx::Compute(std::int32_t body, double t)
     if (body == 10 || body == 11 || body == 12 || body > 13) return;
 
     const double te = TimeET;
-    const Extended e = EquinoxJ2000 ? kJ2000EquatorEpoch : static_cast<Extended>(te);
+    const Extended e = EquinoxJ2000 ? kJD2000Jan1 : static_cast<Extended>(te);
     const bool velocity = NeedVelocity != 0;
     TDEState s;
     if (body <= 8) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "MiniDEFile.hpp"
 #include "sources/LunarElements.hpp"
@@ -31,7 +32,6 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
 constexpr Extended kKmPerAU = 149597870.691L;
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();

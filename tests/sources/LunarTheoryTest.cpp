@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "MiniDEFile.hpp"
 #include "sources/LunarTheory.hpp"
@@ -22,10 +23,7 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
-constexpr Extended kDegToRad = kPi / 180.0L;
-constexpr Extended kKmPerAU = kMoonSeriesAUinKm;
+constexpr Extended kKmPerAU = kAUinKmDE200;
 
 // Switches the lunar correction off for a test and restores the start-up state.
 class LunarCorrectionOff {
