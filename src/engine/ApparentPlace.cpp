@@ -80,9 +80,8 @@ TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos) 
 }
 
 Extended SaturnRingTilt(const TVector& planetPos, Extended equinox) {
-    MeanObliquity(equinox);
     TVector v = planetPos;
-    EquToEcl(v);
+    EquToEcl(v, equinox);
     const Extended lam = std::atan2(v[1], v[0]);
     const Extended bet = std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]));
     const Extended T = (equinox - J2000) / 36525.0L;
@@ -295,14 +294,14 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
         if (planet) out.Diameter = ApparentDiameter(BodyRadiusAU(k), distance);
     }
 
-    MeanObliquity(ep);
     if (equatorial) {
         out.Rectangular = D;
         if (nutation) Nutate(D, ep);
         out.Spherical = ToSpherical(D);
     } else {
-        EquToEcl(D);
-        EquToEcl(velocity);
+        const TObliquity eps = ObliquityOf(ep);
+        EquToEcl(D, eps);
+        EquToEcl(velocity, eps);
         TVector s = ToSpherical(D);
         if (nutation) {
             NutationAngles(ep);

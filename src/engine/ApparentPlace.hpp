@@ -95,8 +95,7 @@ TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos);
 //   B = arcsin(sin incl cos bet sin(lam - node) - cos incl sin bet),
 // with lam, bet the ecliptic longitude and latitude of planetPos, an
 // equatorial vector referred to the mean equator and equinox of `equinox`.
-// Evaluates MeanObliquity(equinox). Accuracy of the ring elements about 0.01
-// deg over several centuries.
+// Accuracy of the ring elements about 0.01 deg over several centuries.
 Extended SaturnRingTilt(const TVector& planetPos, Extended equinox);
 
 // Visual magnitude of a planet at heliocentric equatorial planetPos seen from
@@ -202,7 +201,7 @@ struct TApparentPlace {
 // own error (DE404 series against DE431 in 1800 .. 2200: Sun, Mercury 0.1",
 // Venus, Mars, Saturn 0.4", Jupiter 0.6", Uranus 1", Neptune 2.4", Pluto
 // 6", Moon 2") and neglects the gravitational light deflection (up to 1.75"
-// at the solar limb, 0.004" at 90 degrees) and the frame bias. Uses and overwrites the process-wide obliquity and nutation
+// at the solar limb, 0.004" at 90 degrees) and the frame bias. Uses and overwrites the process-wide nutation
 // state. Errors of getBodyState propagate unchanged.
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
                              bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,

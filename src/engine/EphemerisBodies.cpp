@@ -97,7 +97,6 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     TObserverPlace place{};
     TObserverPlace meanPlace{};
     if (topocentric) {
-        MeanObliquity(t);
         const TObserverData& obs = *observer_;
         meanPlace = ObserverPlace(obs.GeoLatitude(), obs.GeoLongitude(), obs.GeoElevation(), obs.Temperature(),
                                   obs.Pressure(), ETToUT(t));
@@ -138,9 +137,9 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
             TVector pos, vel;
             GetBodyState(id, j2000, pos, vel, t);
             if (mode == 0) {
-                MeanObliquity(j2000 ? kJD2000Jan1 : t);
-                EquToEcl(pos);
-                EquToEcl(vel);
+                const TObliquity eps = ObliquityOf(j2000 ? kJD2000Jan1 : t);
+                EquToEcl(pos, eps);
+                EquToEcl(vel, eps);
             }
             const TVector s = ToSpherical(pos);
             cols[0] = Deg360(s[0]);

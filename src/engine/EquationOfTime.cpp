@@ -15,7 +15,7 @@ namespace mv {
 // equinox of jd, no nutation) of the geometric Sun at jd minus the light time of one AU, from the
 // EMB series and the lunar series (Earth = EMB - Moon / 82.300585); L0 the Sun's mean longitude
 // (Meeus ch. 28). Accuracy about 0.1 s of time against Meeus' apparent-place method. A jd that
-// is NaN or infinite gives NaN. Overwrites the obliquity cache.
+// is NaN or infinite gives NaN.
 TVector EarthForSolarPlace(Extended jd) {
     const Extended tr = jd - kLightTimeAU;
     const TSeriesPoint emb = EvaluateSeries(sEMB, static_cast<double>(tr));

@@ -50,11 +50,12 @@ bool HasTopocentricDistance(int body)
 }
 
 // Equatorial (alpha, delta) of date -> ecliptic (lambda 0 .. 2 pi, beta) with
-// the cached obliquity.
-void EquatorialToEcliptic(Extended alpha, Extended delta, Extended& lambda, Extended& beta)
+// the mean obliquity of jde.
+void EquatorialToEcliptic(Extended jde, Extended alpha, Extended delta, Extended& lambda,
+                          Extended& beta)
 {
     TVector v = ToRectangular({alpha, delta, 1.0L});
-    EquToEcl(v);
+    EquToEcl(v, jde);
     const TVector s = ToSpherical(v);
     lambda = Reduce(s[0]);
     beta = s[1];
@@ -105,8 +106,8 @@ void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended 
 {
     Extended rs, rc;
     GeocentricPosition(place, rs, rc);
-    MeanObliquity(place.JDE);
-    const Extended sinEps = Obliquity().SinEps, cosEps = Obliquity().CosEps;
+    const TObliquity eps = ObliquityOf(place.JDE);
+    const Extended sinEps = eps.SinEps, cosEps = eps.CosEps;
     const Extended sinP = SinSolarParallax / distance;
     const Extended sinTheta = std::sin(place.Theta);
     const Extended cosBeta = std::cos(beta);
@@ -185,9 +186,8 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
 
     if (!refraction) {
         if (output == TopocentricEclipticOutput) {
-            MeanObliquity(place.JDE);
             Extended lambda, beta;
-            EquatorialToEcliptic(alpha, delta, lambda, beta);
+            EquatorialToEcliptic(place.JDE, alpha, delta, lambda, beta);
             if (!star) TopocentricEcliptic(place, lambda, beta, distance, lambda, beta);
             r.Lon = Reduce(lambda);
             r.Lat = beta;
@@ -212,8 +212,7 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
                 r.Lon = a;
                 r.Lat = d;
             } else {
-                MeanObliquity(place.JDE);
-                EquatorialToEcliptic(a, d, r.Lon, r.Lat);
+                EquatorialToEcliptic(place.JDE, a, d, r.Lon, r.Lat);
             }
         } else {
             r.Lon = az;

@@ -30,8 +30,7 @@ Extended Reduce(Extended x, bool signedRange) {
 Extended ApparentSolarLongitude(Extended t) {
     if (!std::isfinite(t)) return std::numeric_limits<Extended>::quiet_NaN();
     TVector earth = EarthForSolarPlace(t);
-    MeanObliquity(t);
-    EquToEcl(earth);
+    EquToEcl(earth, t);
     NutationAngles(t);
     return (std::atan2(-earth[1], -earth[0]) + Nutation().DPsi) * kRadToDeg;
 }

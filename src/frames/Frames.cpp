@@ -10,25 +10,26 @@
 
 namespace mv {
 
-void EquToEcl(TVector& v) {
-    const TObliquityState& o = Obliquity();
+void EquToEcl(TVector& v, const TObliquity& o) {
     const Extended y = o.CosEps * v[1] + o.SinEps * v[2];
     v[2] = -o.SinEps * v[1] + o.CosEps * v[2];
     v[1] = y;
 }
 
-void EclToEqu(TVector& v) {
-    const TObliquityState& o = Obliquity();
+void EclToEqu(TVector& v, const TObliquity& o) {
     const Extended y = o.CosEps * v[1] - o.SinEps * v[2];
     v[2] = o.SinEps * v[1] + o.CosEps * v[2];
     v[1] = y;
 }
 
+void EquToEcl(TVector& v, Extended t) { EquToEcl(v, ObliquityOf(t)); }
+
+void EclToEqu(TVector& v, Extended t) { EclToEqu(v, ObliquityOf(t)); }
+
 // N = R1(-(eps + deps)) R3(-dpsi) R1(eps), written out.
 void Nutate(TVector& v, Extended t) {
-    MeanObliquity(t);
+    const TObliquity o = ObliquityOf(t);
     NutationAngles(t);
-    const TObliquityState& o = Obliquity();
     const TNutationState& n = Nutation();
 
     const Extended ce = o.CosEps;

@@ -93,13 +93,7 @@ void Precess(TVector& v, int direction, Extended t) {
     const TPrecessionRotations& r = Rotations(toJ2000, t);
 
     // Equator -> ecliptic of the starting epoch.
-    MeanObliquity(toJ2000 ? t : J2000);
-    {
-        const TObliquityState& o = Obliquity();
-        const Extended y = o.CosEps * v[1] + o.SinEps * v[2];
-        v[2] = -o.SinEps * v[1] + o.CosEps * v[2];
-        v[1] = y;
-    }
+    EquToEcl(v, toJ2000 ? t : J2000);
 
     // To the node, through the inclination, back from the node.
     RotateZ(v, r.C1, r.S1);
@@ -111,13 +105,7 @@ void Precess(TVector& v, int direction, Extended t) {
     RotateZ(v, r.C3, r.S3);
 
     // Ecliptic -> equator of the final epoch.
-    MeanObliquity(toJ2000 ? J2000 : t);
-    {
-        const TObliquityState& o = Obliquity();
-        const Extended y = o.CosEps * v[1] - o.SinEps * v[2];
-        v[2] = o.SinEps * v[1] + o.CosEps * v[2];
-        v[1] = y;
-    }
+    EclToEqu(v, toJ2000 ? J2000 : t);
 }
 
 void Precess(TVector& v, int direction, Extended t, TVector& spherical) {

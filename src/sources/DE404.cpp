@@ -337,9 +337,8 @@ TSeriesPoint EvaluateSeries(std::int32_t series, double t)
     const Extended x = c.R * cb * cl;
     const Extended y = c.R * cb * sl;
     const Extended z = c.R * sb;
-    MeanObliquity(kJD2000Jan1);
-    const TObliquityState& o = Obliquity();
-    p.Position = {x, o.CosEps * y - o.SinEps * z, o.SinEps * y + o.CosEps * z};
+    p.Position = {x, y, z};
+    EclToEqu(p.Position, kJD2000Jan1);
     return p;
 }
 
@@ -397,9 +396,9 @@ void TDE404::Compute(std::int32_t body, double t)
             if (velocity) Precess(V, -1, te);
         }
         if (Frame == 0) {
-            MeanObliquity(e);
-            EquToEcl(P0);
-            if (velocity) EquToEcl(V);
+            const TObliquity eps = ObliquityOf(e);
+            EquToEcl(P0, eps);
+            if (velocity) EquToEcl(V, eps);
             if (NeedSpherical) S = ToSpherical(P0);
             if (ApplyNutation) {
                 // Nutation in longitude: the longitude grows by dpsi, the vectors turn by dpsi

@@ -49,17 +49,15 @@ void TDExxx::Compute(std::int32_t body, double t)
     TVector P{s[0], s[1], s[2]};
     TVector V{s[3], s[4], s[5]};
 
-    // Precession to te evaluates the obliquity of te itself; the stored
-    // obliquity ends at e either way.
     if (!EquinoxJ2000) {
         Precess(P, -1, te);
         if (velocity) Precess(V, -1, te);
     }
-    MeanObliquity(e);
     TVector S;
     if (Frame == 0) {
-        EquToEcl(P);
-        if (velocity) EquToEcl(V);
+        const TObliquity eps = ObliquityOf(e);
+        EquToEcl(P, eps);
+        if (velocity) EquToEcl(V, eps);
         S = ToSpherical(P);
         if (ApplyNutation) {
             NutationAngles(e);

@@ -233,9 +233,8 @@ void TFixStar::Compute(Extended t)
         TVector s = ToSpherical(v);
         alpha = s[0];
         delta = s[1];
-        MeanObliquity(t);
         TVector e = v;
-        EquToEcl(e);
+        EquToEcl(e, t);
         s = ToSpherical(e);
         lambda = s[0];
         beta = s[1];
@@ -257,22 +256,19 @@ void TFixStar::Compute(Extended t)
 
             // The ecliptic place through the equator (mean obliquity of t).
             TVector w = ToRectangular({lambda, beta, 1.0L});
-            MeanObliquity(t);
-            EclToEqu(w);
+            EclToEqu(w, t);
             s = ToSpherical(w);
             ApplyAberration(k, s[0], s[1], da, dd);
             w = ToRectangular({s[0] + da, s[1] + dd, 1.0L});
-            MeanObliquity(t);
-            EquToEcl(w);
+            EquToEcl(w, t);
             s = ToSpherical(w);
             lambda = s[0];
             beta = s[1];
         }
     } else {
         // 3. The J2000 place with its ecliptic coordinates.
-        MeanObliquity(kJD2000Jan1);
         TVector e = ToRectangular({alpha, delta, 1.0L});
-        EquToEcl(e);
+        EquToEcl(e, kJD2000Jan1);
         const TVector s = ToSpherical(e);
         lambda = s[0];
         beta = s[1];

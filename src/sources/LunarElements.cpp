@@ -110,9 +110,9 @@ TMoonElements MoonOsculatingElements(Extended t) {
     // Rotate the state to the mean equator, then the mean ecliptic, of date.
     Precess(r, -1, t);
     Precess(v, -1, t);
-    MeanObliquity(t);
-    EquToEcl(r);
-    EquToEcl(v);
+    const TObliquity eps = ObliquityOf(t);
+    EquToEcl(r, eps);
+    EquToEcl(v, eps);
     return OsculatingElementsFromState(r, v, kGMEarthMoon);
 }
 
@@ -142,7 +142,7 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
     const Extended dpsi = Nutation().DPsi;
     const Extended deps = Nutation().DEps;
     const Extended eps = MeanObliquity(t) + deps;  // true obliquity
-    EquToEcl(sun);
+    EquToEcl(sun, t);
     const Extended lam0 = std::atan2(sun[1], sun[0]) + dpsi;
     const Extended bet0 = std::asin(sun[2] / sunDist);
 

@@ -256,8 +256,8 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
     if (gMoonCorrection) lon -= LunarCorrectionArcsec(t) * kArcsecToRad;
 
     // Rectangular equatorial, mean equator and equinox of date.
-    MeanObliquity(t);
-    const Extended ce = Obliquity().CosEps, se = Obliquity().SinEps;
+    const TObliquity eps = ObliquityOf(t);
+    const Extended ce = eps.CosEps, se = eps.SinEps;
     Extended cb, sb, cl, sl;
     SinCos(lat, sb, cb);
     SinCos(lon, sl, cl);
@@ -278,8 +278,7 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
     }
     // Back to the ecliptic of the equinox the vector is referred to: J2000.0 (the epoch Precess
     // carries it to) or the date.
-    MeanObliquity(equinoxJ2000 ? J2000 : t);
-    EquToEcl(v);
+    EquToEcl(v, equinoxJ2000 ? J2000 : t);
     const Extended len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     spherical = {std::atan2(v[1], v[0]) + dpsi, std::asin(v[2] / len), len};
     // The rectangular form of that triple: the vector turned by dpsi about the ecliptic pole

@@ -32,7 +32,7 @@ inline constexpr Extended kMoonToEarthFactor = 0.012150581918706896L;
 // rectangular     AU, in the chosen frame.
 // When the lunar correction switch is on, the longitude of date is reduced by
 // LunarCorrectionArcsec(t). A t that is NaN or infinite gives NaN in every component.
-// Uses and overwrites the process-wide obliquity and nutation caches of the frames unit.
+// Uses and overwrites the process-wide nutation cache of the frames unit.
 void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutation, Extended t,
                   std::array<Extended, 3>& spherical, std::array<Extended, 3>& rectangular);
 

@@ -339,9 +339,9 @@ void TSBEC::StateAt(bool equinoxJ2000, Extended t, TVector& pos, TVector& vel)
 {
     TVector p{}, v{};
     Interpolate(t, p, v);
-    MeanObliquity(kJD2000Jan1);
-    EclToEqu(p);
-    EclToEqu(v);
+    const TObliquity eps = ObliquityOf(kJD2000Jan1);
+    EclToEqu(p, eps);
+    EclToEqu(v, eps);
     if (!equinoxJ2000) {
         Precess(p, -1, t);
         Precess(v, -1, t);
@@ -363,9 +363,9 @@ void TSBEC::Compute(Extended t)
     TVector p{}, v{};
     StateAt(Equinox != 0, te, p, v);
     if (Frame == 0) {
-        MeanObliquity(Equinox ? kJD2000Jan1 : te);
-        EquToEcl(p);
-        EquToEcl(v);
+        const TObliquity eps = ObliquityOf(Equinox ? kJD2000Jan1 : te);
+        EquToEcl(p, eps);
+        EquToEcl(v, eps);
     }
     TVector s = ToSpherical(p);
     if (DistUnit == 1) {

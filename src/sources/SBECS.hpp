@@ -186,7 +186,7 @@ public:
     // Heliocentric equatorial position (AU) and velocity (AU/day) at JDE t:
     // the interpolated ecliptic J2000 state rotated with the mean obliquity of
     // JD 2451544.5 and, unless equinoxJ2000, precessed from J2000 to t
-    // (Frames.hpp). Leaves the process-wide obliquity at the last epoch used.
+    // (Frames.hpp).
     //
     // Interpolation: the first data record whose time span (header table, in
     // file order) contains t is read from the file (the record read last is

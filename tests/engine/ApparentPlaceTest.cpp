@@ -402,8 +402,7 @@ TEST_F(ApparentPlaceTest, NutationFlagInBothFrames)
         // The ecliptic vector rotated back is the equatorial one (same
         // direction; the ecliptic vector keeps the direction's own length).
         TVector back = eclMean.Rectangular;
-        MeanObliquity(t);
-        EclToEqu(back);
+        EclToEqu(back, t);
         const TVector sb = ToSpherical(back);
         EXPECT_LT(Separation(sb[0], sb[1], s[0], s[1]) * kRadToArcsec, 1e-9L) << body;
         EXPECT_EQ(eclMean.Spherical[2], mean.Spherical[2]) << body;

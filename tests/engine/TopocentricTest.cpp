@@ -221,12 +221,11 @@ TEST_F(TopocentricTest, EclipticAndEquatorialParallaxAgree) {
                 TopocentricEquatorial(p, alpha, delta, dist, a, d);
                 // The equatorial point and the topocentric result in ecliptic
                 // coordinates of the place's mean obliquity.
-                MeanObliquity(p.JDE);
                 TVector v = ToRectangular({alpha, delta, 1});
-                EquToEcl(v);
+                EquToEcl(v, p.JDE);
                 const TVector ecl = ToSpherical(v);
                 TVector w = ToRectangular({a, d, 1});
-                EquToEcl(w);
+                EquToEcl(w, p.JDE);
                 const TVector expect = ToSpherical(w);
                 Extended l, b;
                 TopocentricEcliptic(p, ecl[0], ecl[1], dist, l, b);
@@ -329,16 +328,15 @@ TEST_F(TopocentricTest, TopocentricOutputsAreConsistent) {
         EXPECT_GE(equ.Lon, 0);
         // Ecliptic with refraction = the refracted equatorial place on the ecliptic.
         const TTopocentricPlace eclR = Topocentric(moon, 9, p, mode, true, 0);
-        MeanObliquity(p.JDE);
         TVector v = ToRectangular({equR.Lon, equR.Lat, 1});
-        EquToEcl(v);
+        EquToEcl(v, p.JDE);
         const TVector s = ToSpherical(v);
         EXPECT_NEAR(AngleDiff(eclR.Lon, s[0]), 0, 1e-17L);
         EXPECT_NEAR(eclR.Lat, s[1], 1e-17L);
         // Ecliptic without refraction agrees with the equatorial result.
         const TTopocentricPlace ecl = Topocentric(moon, 9, p, mode, false, 0);
         TVector w = ToRectangular({equ.Lon, equ.Lat, 1});
-        EquToEcl(w);
+        EquToEcl(w, p.JDE);
         const TVector t = ToSpherical(w);
         EXPECT_LT(Separation(ecl.Lon, ecl.Lat, t[0], t[1]), 1e-9L * Arcsec);
         for (const TTopocentricPlace& r : {hor, horR, equR, equ, eclR, ecl}) {
@@ -393,9 +391,8 @@ TEST_F(TopocentricTest, FixedStarHasNoParallax) {
         EXPECT_EQ(hor.Lon, az);
         EXPECT_EQ(hor.Lat, alt);
         const TTopocentricPlace ecl = Topocentric(star, body, p, 0, false, 0);
-        MeanObliquity(p.JDE);
         TVector v = ToRectangular({star[0], star[1], 1});
-        EquToEcl(v);
+        EquToEcl(v, p.JDE);
         const TVector s = ToSpherical(v);
         EXPECT_NEAR(AngleDiff(ecl.Lon, s[0]), 0, 1e-17L);
         EXPECT_NEAR(ecl.Lat, s[1], 1e-17L);

@@ -79,30 +79,62 @@ TEST_F(FramesTest, ObliquityStateAndCache) {
 }
 
 TEST_F(FramesTest, EquatorEclipticRotations) {
-    MeanObliquity(2305447.5L);  // AD 1600
-    const Extended eps = Obliquity().Eps;
+    const Extended jd = 2305447.5L;  // AD 1600
+    const Extended eps = MeanObliquity(jd);
     // The ecliptic north pole in equatorial coordinates goes to (0, 0, 1).
     TVector pole = {0, -std::sin(eps), std::cos(eps)};
-    EquToEcl(pole);
+    EquToEcl(pole, jd);
     EXPECT_NEAR(Dist(pole, {0, 0, 1}), 0, 1e-18L);
     // Ecliptic longitude 90 deg is on the equator's north side: dec = +eps.
     TVector summer = {0, 1, 0};
-    EclToEqu(summer);
+    EclToEqu(summer, jd);
     EXPECT_NEAR(ToSpherical(summer)[1], eps, 1e-18L);
 
     Extended worst = 0;
     for (const TVector& v : SampleVectors()) {
         TVector w = v;
-        EquToEcl(w);
-        EclToEqu(w);
+        EquToEcl(w, jd);
+        EclToEqu(w, jd);
         worst = std::max(worst, Dist(w, v) / std::max<Extended>(1, ToSpherical(v)[2]));
         w = v;
-        EclToEqu(w);
-        EquToEcl(w);
+        EclToEqu(w, jd);
+        EquToEcl(w, jd);
         worst = std::max(worst, Dist(w, v) / std::max<Extended>(1, ToSpherical(v)[2]));
     }
     std::printf("EquToEcl/EclToEqu round trip: largest error %.3Le\n", worst);
     EXPECT_LT(worst, 1e-17L);
+}
+
+TEST_F(FramesTest, RotationsTakeTheirOwnObliquity) {
+    // A rotation by instant turns by the mean obliquity of that instant
+    // (R1(eps) from the angle itself), whatever MeanObliquity evaluated last,
+    // and gives the same bits as the rotation by ObliquityOf of the instant.
+    const Extended jds[] = {625673.5L, 2305447.5L, kJD2000Jan1, J2000, 2816787.5L};
+    Extended worst = 0;
+    for (Extended jd : jds) {
+        const TObliquity o = ObliquityOf(jd);
+        EXPECT_EQ(o.JD, jd);
+        EXPECT_EQ(o.Eps, MeanObliquity(jd));
+        for (const TVector& v : SampleVectors()) {
+            TVector byObliquity = v;
+            EquToEcl(byObliquity, o);
+            const Extended r = std::max<Extended>(1, ToSpherical(v)[2]);
+            worst = std::max(worst, Dist(byObliquity, R1(o.Eps, v)) / r);
+            for (Extended last : jds) {
+                MeanObliquity(last);
+                TVector w = v;
+                EquToEcl(w, jd);
+                ASSERT_EQ(w, byObliquity) << jd << " after " << last;
+                MeanObliquity(last);
+                EclToEqu(w, jd);
+                TVector back = byObliquity;
+                EclToEqu(back, o);
+                ASSERT_EQ(w, back) << jd << " after " << last;
+            }
+        }
+    }
+    std::printf("EquToEcl against R1(eps): largest error %.3Le\n", worst);
+    EXPECT_LT(worst, 1e-18L);
 }
 
 // ---- spherical / rectangular -------------------------------------------
@@ -179,11 +211,10 @@ TEST_F(FramesTest, PrecessionInLongitudeMatchesLieske) {
     for (Extended T : {-2.0L, -0.5L, 0.25L, 1.0L, 2.0L}) {
         const Extended jd = J2000 + 36525 * T;
         for (Extended lon : {0.0L, 100.0L, 200.0L}) {
-            MeanObliquity(J2000);
             TVector v = {std::cos(lon * Deg), std::sin(lon * Deg), 0};
-            EclToEqu(v);
+            EclToEqu(v, J2000);
             Precess(v, -1, jd);
-            EquToEcl(v);  // obliquity of the date
+            EquToEcl(v, jd);  // obliquity of the date
             Extended d = ToSpherical(v)[0] - lon * Deg;
             d = std::remainder(d, 2 * kPi) / Arcsec;
             const Extended pA = 5029.0966L * T + 1.11113L * T * T - 0.000006L * T * T * T;

@@ -182,9 +182,8 @@ TEST(MoonOsculatingElements, AgreeWithJplDE405State) {
         }
         Precess(r, -1, jd);
         Precess(v, -1, jd);
-        MeanObliquity(jd);
-        EquToEcl(r);
-        EquToEcl(v);
+        EquToEcl(r, jd);
+        EquToEcl(v, jd);
         const TMoonElements ref = OsculatingElementsFromState(r, v, kGMEarthMoon);
         const TMoonElements el = MoonOsculatingElements(jd);
         worstKm = std::max(worstKm, std::fabs(el.A - ref.A) * kKmPerAU);
