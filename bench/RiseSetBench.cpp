@@ -3,12 +3,13 @@
 // event calculator lists them), and one Calculate of the Sun and of a planet.
 #include <benchmark/benchmark.h>
 
+#include "common/Constants.hpp"
 #include "engine/Observer.hpp"
 #include "events/RiseSet.hpp"
 
 namespace {
 
-constexpr mv::Extended Deg = 3.14159265358979323846264338327950288L / 180.0L;
+constexpr mv::Extended Deg = mv::kDegToRad;
 
 void SetBerlin(mv::TRCSCalculator& calc) {
     mv::TObserverData berlin;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Constants.hpp"
 #include "sources/KeplerOrbit.hpp"
 #include "sources/SBECS.hpp"
 #include "sources/SBECWriter.hpp"
@@ -16,7 +17,7 @@ using namespace mv;
 
 namespace {
 
-constexpr Extended kDeg = 3.14159265358979323846264338327950288L / 180.0L;
+constexpr Extended kDeg = kDegToRad;
 
 // Writes the data file once per process; 20 records of 1024 one-day nodes
 // (2000 .. 2056).

@@ -2,8 +2,8 @@
 // dialogs and the script read them back.
 #include <benchmark/benchmark.h>
 
-#include <numbers>
 
+#include "common/Constants.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
 
@@ -15,7 +15,7 @@ static void BM_FormatDMS(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(FormatDMS(RadToDMS(x), 2));
         x += 0.377L;
-        if (x > std::numbers::pi_v<long double>) x -= 2 * std::numbers::pi_v<long double>;
+        if (x > mv::kPi) x -= 2 * mv::kPi;
     }
 }
 BENCHMARK(BM_FormatDMS);
@@ -26,7 +26,7 @@ static void BM_FormatHMS(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(FormatHMS(RadToHMS(x), 3));
         x += 0.377L;
-        if (x > std::numbers::pi_v<long double>) x -= 2 * std::numbers::pi_v<long double>;
+        if (x > mv::kPi) x -= 2 * mv::kPi;
     }
 }
 BENCHMARK(BM_FormatHMS);

@@ -3,11 +3,12 @@
 // Topocentric reduction with refraction for the three outputs.
 #include <benchmark/benchmark.h>
 
+#include "common/Constants.hpp"
 #include "engine/Topocentric.hpp"
 
 namespace {
 
-constexpr mv::Extended Deg = 3.14159265358979323846264338327950288L / 180.0L;
+constexpr mv::Extended Deg = mv::kDegToRad;
 
 void BM_ObserverPlace(benchmark::State& state) {
     mv::Extended jd = 2451545.0L;

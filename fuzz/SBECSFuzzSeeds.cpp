@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/Constants.hpp"
 #include "sources/KeplerOrbit.hpp"
 #include "sources/SBECWriter.hpp"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
-    constexpr Extended kDeg = 3.14159265358979323846264338327950288L / 180.0L;
+    constexpr Extended kDeg = kDegToRad;
     struct TSeed {
         const char* File;
         std::int32_t Type;

@@ -1,9 +1,9 @@
 #include "cli/CommonOptions.hpp"
 
 #include <fstream>
-#include <numbers>
 #include <iterator>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
@@ -15,8 +15,6 @@
 namespace mv::cli {
 
 namespace {
-
-constexpr Extended kDegToRad = std::numbers::pi_v<Extended> / 180.0L;
 
 Extended NumberArg(const std::string& option, const std::string& text)
 {

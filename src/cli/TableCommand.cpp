@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "cli/CommonOptions.hpp"
 #include "cli/DocCommand.hpp"
 #include "cli/TableOutput.hpp"
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "databases/BrightStars.hpp"
@@ -31,8 +31,6 @@
 namespace mv::cli {
 
 namespace {
-
-constexpr Extended kDegToRad = std::numbers::pi_v<Extended> / 180.0L;
 
 const std::map<std::string, std::int32_t>& BodyNames()
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <numbers>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "frames/Constellations.hpp"
@@ -14,8 +14,6 @@
 namespace mv {
 
 namespace {
-
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
 struct TGreek {
     char Code;
@@ -276,8 +274,8 @@ std::optional<TBSCStar> ParseBSCCatalogLine(std::string_view line)
     const auto dem = Number(Field(line, 87, 88));
     const auto des = Number(Field(line, 89, 90));
     if (rah && ram && ras && ded && dem && des) {
-        const Extended ra = (static_cast<Extended>(*rah) + *ram / 60.0L + *ras / 3600.0L) * 15.0L * Pi / 180.0L;
-        Extended dec = (static_cast<Extended>(*ded) + *dem / 60.0L + *des / 3600.0L) * Pi / 180.0L;
+        const Extended ra = (static_cast<Extended>(*rah) + *ram / 60.0L + *ras / 3600.0L) * 15.0L * kPi / 180.0L;
+        Extended dec = (static_cast<Extended>(*ded) + *dem / 60.0L + *des / 3600.0L) * kPi / 180.0L;
         if (Field(line, 84, 84) == "-") dec = -dec;
         s.FRA = static_cast<double>(ra);
         s.FDEC = static_cast<double>(dec);

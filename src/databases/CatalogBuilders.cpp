@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numbers>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "databases/BrightStars.hpp"
@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 namespace mv {
 
 namespace {
-
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
 std::vector<std::string> ReadLines(const std::string& path)
 {
@@ -164,7 +162,7 @@ TBuildCounts BuildMvDatabase(const std::string& bsc5Dir, const std::string& outF
         auto s = ParseBSCCatalogLine(line);
         if (!s) continue;
         if (s->Con.empty() && s->FRA && s->FDEC) {
-            s->Con = std::string(ConstellationAbbreviation(Constellation(*s->FRA, *s->FDEC, 2451545.0L)));
+            s->Con = std::string(ConstellationAbbreviation(Constellation(*s->FRA, *s->FDEC, J2000)));
         }
         s->DM = Latin1ToUtf8(s->DM);
         s->Spectral = Latin1ToUtf8(s->Spectral);
@@ -291,7 +289,7 @@ TBuildCounts BuildFaintStarsFile(const std::string& starsCsv, const std::string&
         s.Dec2000 = Real(f[cDec], starsCsv);
         s.Vmag = OptReal(f[cMag], 99.0L, starsCsv);
         // mu-alpha cos(delta) in mas/yr -> degrees of right ascension per year.
-        const Extended c = std::cos(s.Dec2000 * Pi / 180.0L);
+        const Extended c = std::cos(s.Dec2000 * kPi / 180.0L);
         s.PmRA = OptReal(f[cPmRA], 0.0L, starsCsv) / 3.6e6L / (std::fabs(c) > 1e-9L ? c : 1.0L);
         s.PmDec = OptReal(f[cPmDec], 0.0L, starsCsv) / 3.6e6L;
         stars.push_back(s);

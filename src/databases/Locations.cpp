@@ -1,8 +1,8 @@
 #include "databases/Locations.hpp"
 
 #include <cmath>
-#include <numbers>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
@@ -14,8 +14,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
-constexpr Extended DegToRad = Pi / 180.0L;
 constexpr double kNoElevation = 9999.0;
 constexpr double kMinIntroduction = 2299161.0;
 
@@ -88,12 +86,12 @@ std::string PlaceQuery(TPlaceOrder order, bool favoritesOnly)
 
 std::string PlaceLonStr(double longDeg)
 {
-    return FormatLongitude(RadToDMS(-static_cast<Extended>(longDeg) * DegToRad));
+    return FormatLongitude(RadToDMS(-static_cast<Extended>(longDeg) * kDegToRad));
 }
 
 std::string PlaceLatStr(double latDeg)
 {
-    return FormatLatitude(RadToDMS(static_cast<Extended>(latDeg) * DegToRad));
+    return FormatLatitude(RadToDMS(static_cast<Extended>(latDeg) * kDegToRad));
 }
 
 std::string PlaceElevStr(double elev)
@@ -240,8 +238,8 @@ void TLocationList::OpenWith(const TObserverData& observer)
     TPlace p;
     p.City = city;
     p.Country = country;
-    p.Long = static_cast<double>(-observer.GeoLongitude() / DegToRad);
-    p.Lat = static_cast<double>(observer.GeoLatitude() / DegToRad);
+    p.Long = static_cast<double>(-observer.GeoLongitude() / kDegToRad);
+    p.Lat = static_cast<double>(observer.GeoLatitude() / kDegToRad);
     p.Elev = static_cast<double>(observer.GeoElevation());
     p.TimeZone = observer.StdTimeZone() / 3600.0;
     const std::int64_t id = InsertPlace(db_, p);
@@ -264,8 +262,8 @@ void TLocationList::Choose(TObserverData& observer, std::int32_t& calendarType, 
 {
     const TPlace* p = CurrentPlace();
     if (p == nullptr) throw EMiravelError("No location selected.");
-    const Extended lat = static_cast<Extended>(p->Lat) * DegToRad;
-    const Extended lon = -static_cast<Extended>(p->Long) * DegToRad;
+    const Extended lat = static_cast<Extended>(p->Lat) * kDegToRad;
+    const Extended lon = -static_cast<Extended>(p->Long) * kDegToRad;
     const Extended elev = p->Elev;
     CheckGeoLatitude(lat);
     CheckGeoLongitude(lon);
@@ -338,8 +336,8 @@ TLocationEdit::TLocationEdit(const TPlace& place) : caption_("Edit location")
 {
     Place = place.City;
     Country = place.Country;
-    latitude_ = static_cast<Extended>(place.Lat) * DegToRad;
-    longitude_ = -static_cast<Extended>(place.Long) * DegToRad;
+    latitude_ = static_cast<Extended>(place.Lat) * kDegToRad;
+    longitude_ = -static_cast<Extended>(place.Long) * kDegToRad;
     zoneMinutes_ = static_cast<std::int32_t>(RoundHalfEven(static_cast<Extended>(place.TimeZone) * 60.0L));
     if (place.Elev < 9900.0) elevation_ = static_cast<std::int32_t>(RoundHalfEven(place.Elev));
     localCalendar_ = place.LocalCalendar >= 0 && place.LocalCalendar <= 8 ? place.LocalCalendar : 0;
@@ -463,8 +461,8 @@ void TLocationEdit::ApplyTo(TPlace& place) const
     CheckRequired();
     place.City = Place;
     place.Country = Country;
-    place.Lat = static_cast<double>(latitude_ / DegToRad);
-    place.Long = static_cast<double>(-longitude_ / DegToRad);
+    place.Lat = static_cast<double>(latitude_ / kDegToRad);
+    place.Long = static_cast<double>(-longitude_ / kDegToRad);
     place.TimeZone = zoneMinutes_ / 60.0;
     place.Elev = elevation_ ? static_cast<double>(*elevation_) : kNoElevation;
     place.LocalCalendar = localCalendar_;

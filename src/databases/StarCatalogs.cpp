@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <numbers>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
@@ -14,9 +14,6 @@
 namespace mv {
 
 namespace {
-
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
-constexpr Extended DegToRad = Pi / 180.0L;
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, bool& ok)
 {
@@ -33,17 +30,17 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, bool& ok)
 void PlaceForEpoch(Extended ra2000, Extended dec2000, Extended pmRA, Extended pmDec, Extended jd, Extended& ra,
                    Extended& dec)
 {
-    const Extended t = (jd - 2451544.5L) / 365.25L;
-    const Extended a = (ra2000 + pmRA * t) * DegToRad;
-    const Extended d = (dec2000 + pmDec * t) * DegToRad;
+    const Extended t = (jd - kJD2000Jan1) / 365.25L;
+    const Extended a = (ra2000 + pmRA * t) * kDegToRad;
+    const Extended d = (dec2000 + pmDec * t) * kDegToRad;
     TVector v = ToRectangular(TVector{a, d, 1.0L});
     Precess(v, -1, jd);
     const TVector s = ToSpherical(v);
-    Extended r = s[0] / DegToRad;
+    Extended r = s[0] / kDegToRad;
     if (r < 0) r += 360.0L;
     if (r >= 360.0L) r -= 360.0L;
     ra = r;
-    dec = s[1] / DegToRad;
+    dec = s[1] / kDegToRad;
 }
 
 void TStar::UpdateToEpoch(Extended jd)
@@ -332,14 +329,14 @@ std::vector<std::unique_ptr<TStar>> LoadBSCStars(TSQLiteDB& db, int mode)
         auto s = std::make_unique<TStar>();
         s->HR = static_cast<std::int32_t>(hr);
         s->Name = st.Text(1);
-        s->RA2000 = static_cast<Extended>(st.Real(2)) / DegToRad;
-        s->Dec2000 = static_cast<Extended>(st.Real(3)) / DegToRad;
+        s->RA2000 = static_cast<Extended>(st.Real(2)) / kDegToRad;
+        s->Dec2000 = static_cast<Extended>(st.Real(3)) / kDegToRad;
         s->RA = s->RA2000;
         s->Dec = s->Dec2000;
         // The catalogue's pmRA is mu-alpha cos(delta); the chart adds PmRA to
         // the right ascension, so it is divided by cos(delta) here.
         if (!st.IsNull(4)) {
-            const Extended c = std::cos(s->Dec2000 * DegToRad);
+            const Extended c = std::cos(s->Dec2000 * kDegToRad);
             s->PmRA = static_cast<Extended>(st.Real(4)) / 3600.0L / (std::fabs(c) > 1e-9L ? c : 1.0L);
         }
         if (!st.IsNull(5)) s->PmDec = static_cast<Extended>(st.Real(5)) / 3600.0L;

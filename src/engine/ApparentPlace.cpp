@@ -4,17 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "sources/DEEphemeris.hpp"
 
 namespace mv {
 
 namespace {
-
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kDegToRad = kPi / 180.0L;
-constexpr Extended kRadToDeg = 180.0L / kPi;
-// JD of the J2000 equinox the states of the engine are referred to.
-constexpr Extended kJ2000Equinox = 2451544.5L;
 
 Extended Length(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -57,7 +52,7 @@ std::int32_t PhysicalIndex(std::int32_t body) {
 
 Extended BodyRadiusAU(std::int32_t physicalIndex) {
     if (physicalIndex >= 0 && physicalIndex <= 8)
-        return kBodyDiameterKm[physicalIndex] / kDiameterKmPerAU / 2.0L;
+        return kBodyDiameterKm[physicalIndex] / kAUinKm / 2.0L;
     if (physicalIndex == piSun) return kSunRadiusAU;
     if (physicalIndex == piMoon) return kMoonRadiusAU;
     return 0.0L;
@@ -85,9 +80,8 @@ TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos) 
 }
 
 Extended SaturnRingTilt(const TVector& planetPos, Extended equinox) {
-    MeanObliquity(equinox);
     TVector v = planetPos;
-    EquToEcl(v);
+    EquToEcl(v, equinox);
     const Extended lam = std::atan2(v[1], v[0]);
     const Extended bet = std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]));
     const Extended T = (equinox - J2000) / 36525.0L;
@@ -111,7 +105,7 @@ Extended MagnitudeWithGeometry(const TVector& planetPos, const TVector& earthPos
     const int mode = (magMode == mmMueller || magMode == mmAA1984) ? magMode : mmAA1992;
 
     const auto saturn = [&](Extended c) {
-        const Extended B = SaturnRingTilt(planetPos, equinoxJ2000 ? kJ2000Equinox : t);
+        const Extended B = SaturnRingTilt(planetPos, equinoxJ2000 ? kJD2000Jan1 : t);
         const Extended sB = std::sin(B);
         return L - c + 0.044L * i - 2.6L * std::fabs(sB) + 1.25L * sB * sB;
     };
@@ -231,7 +225,7 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
     const bool planet = IsPlanet(body);
     if (!planet && !IsSmallBody(body) && body != 9 && body != 10) return out;
 
-    const Extended ep = equinoxJ2000 ? kJ2000Equinox : t;
+    const Extended ep = equinoxJ2000 ? kJD2000Jan1 : t;
     TVector D{};         // geocentric vector, mean equator and equinox of ep
     TVector velocity{};  // geocentric velocity
     Extended distance = 0.0L;
@@ -300,14 +294,14 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
         if (planet) out.Diameter = ApparentDiameter(BodyRadiusAU(k), distance);
     }
 
-    MeanObliquity(ep);
     if (equatorial) {
         out.Rectangular = D;
         if (nutation) Nutate(D, ep);
         out.Spherical = ToSpherical(D);
     } else {
-        EquToEcl(D);
-        EquToEcl(velocity);
+        const TObliquity eps = ObliquityOf(ep);
+        EquToEcl(D, eps);
+        EquToEcl(velocity, eps);
         TVector s = ToSpherical(D);
         if (nutation) {
             NutationAngles(ep);

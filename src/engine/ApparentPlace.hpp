@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "engine/PhysicalIndex.hpp"
 #include "frames/Frames.hpp"
@@ -24,10 +25,8 @@ class TDEEphemeris;
 
 // ---- physical constants ----------------------------------------------------
 
-// Speed of light used for the light time of planets and small bodies, and of
-// the Sun and the Moon (AU per day).
-inline constexpr Extended kLightSpeedPlanets = 173.1446327L;
-inline constexpr Extended kLightSpeedSunMoon = 173.14463348442060037L;
+// The speeds of light of the light time (kLightSpeedPlanets, kLightSpeedSunMoon)
+// and the kilometres per AU of the diameters (kAUinKm): common/Constants.hpp.
 // Coefficient of the relativistic light-time delay (AU).
 inline constexpr Extended kRelativisticDelay = 1.97e-8L;
 // Radii of the Sun and the Moon (AU).
@@ -35,11 +34,9 @@ inline constexpr Extended kSunRadiusAU = 0.0046524686L;
 inline constexpr Extended kMoonRadiusAU = 1.16178e-5L;
 // Visual magnitude of the Sun.
 inline constexpr Extended kSunMagnitude = -26.78L;
-// Kilometres per AU for the tabulated diameters.
-inline constexpr Extended kDiameterKmPerAU = 149597870.0L;
-// 2 x (180 / pi) x 3600: arcsin(radius / distance) times this is the apparent
-// diameter in arcseconds.
-inline constexpr Extended kArcsinToDiameterArcsec = 412529.6124941927103L;
+// 2 x (180 / pi) x 3600 (412529.612...): arcsin(radius / distance) times this
+// is the apparent diameter in arcseconds.
+inline constexpr Extended kArcsinToDiameterArcsec = 2.0L * kRadToArcsec;
 
 
 // Physical index of an engine body id (0 Mercury, 1 Venus, 2 EMB, 3 Mars ..
@@ -98,8 +95,7 @@ TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos);
 //   B = arcsin(sin incl cos bet sin(lam - node) - cos incl sin bet),
 // with lam, bet the ecliptic longitude and latitude of planetPos, an
 // equatorial vector referred to the mean equator and equinox of `equinox`.
-// Evaluates MeanObliquity(equinox). Accuracy of the ring elements about 0.01
-// deg over several centuries.
+// Accuracy of the ring elements about 0.01 deg over several centuries.
 Extended SaturnRingTilt(const TVector& planetPos, Extended equinox);
 
 // Visual magnitude of a planet at heliocentric equatorial planetPos seen from
@@ -205,7 +201,7 @@ struct TApparentPlace {
 // own error (DE404 series against DE431 in 1800 .. 2200: Sun, Mercury 0.1",
 // Venus, Mars, Saturn 0.4", Jupiter 0.6", Uranus 1", Neptune 2.4", Pluto
 // 6", Moon 2") and neglects the gravitational light deflection (up to 1.75"
-// at the solar limb, 0.004" at 90 degrees) and the frame bias. Uses and overwrites the process-wide obliquity and nutation
+// at the solar limb, 0.004" at 90 degrees) and the frame bias. Uses and overwrites the process-wide nutation
 // state. Errors of getBodyState propagate unchanged.
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
                              bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/ApparentPlace.hpp"
@@ -25,9 +26,6 @@
 namespace mv {
 
 namespace {
-
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kTwoPi = 2.0L * kPi;
 
 const char* const kIndexOutOfRange = "Index out of range.";
 
@@ -233,7 +231,7 @@ std::unique_ptr<TDEEphemeris> CreatePlanetarySource(std::int32_t deNumber, TDEFo
 TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
     source_ = CreatePlanetarySource(deNumber, TDEFormat::Any, dataDir);
     list_ = std::make_unique<TDateTimeList>();
-    list_->CreateList(50, 50, 1.0L, 2451544.5L);
+    list_->CreateList(50, 50, 1.0L, kJD2000Jan1);
     list_->SetUseET(false);
     observer_ = std::make_unique<TObserverData>();
     for (auto& star : fixStars_) star = std::make_unique<TFixStar>();
@@ -444,7 +442,7 @@ void TEphemeris::Calculate() {
     // 3.
     PushCorrectionSwitches();
     // 4.
-    if (list_->Count() == 0) list_->Add(2451544.5L);
+    if (list_->Count() == 0) list_->Add(kJD2000Jan1);
 
     // Run-wide facts of the list for the differences.
     runEquidistant_ = list_->IsEquidistant();
@@ -713,7 +711,7 @@ Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
         case 10:
             return LunisolarPrecession(list.Items(index));
         case 11:
-            return MeanSunLongitude(list.Items(index)) - 20.5L * ArcsecToRad;
+            return MeanSunLongitude(list.Items(index)) - kSolarAberrationArcsec * kArcsecToRad;
         case 12:
             return EquationOfTime(list.ItemUT(index));
         case 13: {
@@ -723,7 +721,7 @@ Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
         case 14:
         case 15: {
             const Extended turns = GMSTHours(list.ItemUT(index)) / 24.0L;
-            Extended v = turns - std::floor(turns) + 2400000.5L;
+            Extended v = turns - std::floor(turns) + kTimeOfDayJD;
             if (i == 15) v -= observer_->GeoLongitude() / kTwoPi;
             return v;
         }

@@ -2,6 +2,7 @@
 // with the elongations (type 2) and the angular separations (types 0 to 6).
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "engine/ApparentPlace.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/EphemerisRow.hpp"
@@ -18,10 +19,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kRadToDeg = 180.0L / kPi;
-constexpr Extended kDegToRad = kPi / 180.0L;
-constexpr Extended kJ2000Equinox = 2451544.5L;
 // Distance given to a fixed star for the topocentric conversion (AU).
 constexpr Extended kStarDistanceAU = 1000000.0L;
 
@@ -100,7 +97,6 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     TObserverPlace place{};
     TObserverPlace meanPlace{};
     if (topocentric) {
-        MeanObliquity(t);
         const TObserverData& obs = *observer_;
         meanPlace = ObserverPlace(obs.GeoLatitude(), obs.GeoLongitude(), obs.GeoElevation(), obs.Temperature(),
                                   obs.Pressure(), ETToUT(t));
@@ -141,9 +137,9 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
             TVector pos, vel;
             GetBodyState(id, j2000, pos, vel, t);
             if (mode == 0) {
-                MeanObliquity(j2000 ? kJ2000Equinox : t);
-                EquToEcl(pos);
-                EquToEcl(vel);
+                const TObliquity eps = ObliquityOf(j2000 ? kJD2000Jan1 : t);
+                EquToEcl(pos, eps);
+                EquToEcl(vel, eps);
             }
             const TVector s = ToSpherical(pos);
             cols[0] = Deg360(s[0]);
@@ -174,7 +170,7 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
             cols[7] = ap.Phase;
             cols[8] = ap.Diameter;
             if (mode == 3)
-                cols[10] = Constellation(ap.Spherical[0], ap.Spherical[1], j2000 ? kJ2000Equinox : t);
+                cols[10] = Constellation(ap.Spherical[0], ap.Spherical[1], j2000 ? kJD2000Jan1 : t);
         } else if (topocentric) {
             const int output = mode - 4;
             if (IsFixStar(id)) {
@@ -213,7 +209,7 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
 
 void TEphemeris::ComputeElongations(Extended t, TRowScratch& out) const {
     const Extended sunLon = out.V[bSun][0];
-    const Extended meanSun = (MeanSunLongitude(t) - 20.5L * ArcsecToRad) * kRadToDeg;
+    const Extended meanSun = (MeanSunLongitude(t) - kSolarAberrationArcsec * kArcsecToRad) * kRadToDeg;
     for (std::int32_t id = 0; id < kBodyCount; ++id) {
         if (id == bNutation || id == bLibration || id == bEarth) continue;
         auto& cols = out.V[static_cast<std::size_t>(id)];

@@ -3,6 +3,7 @@
 // engine's units (AU, degrees).
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "engine/EphemerisRow.hpp"
 #include "engine/MeanElements.hpp"
 #include "sources/LunarElements.hpp"
@@ -10,8 +11,6 @@
 namespace mv {
 
 namespace {
-
-constexpr Extended kRadToDeg = 180.0L / 3.14159265358979323846264338327950288L;
 
 Extended Reduce360(Extended x) {
     Extended r = std::fmod(x, 360.0L);

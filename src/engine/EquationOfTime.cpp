@@ -3,24 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/LunarTheory.hpp"
 
 namespace mv {
 
-namespace {
-// Light time for one astronomical unit, 499.0 s, in days.
-constexpr Extended kLightTimeAU = 0.005775518304412127L;
-constexpr Extended kRadToDeg = 180.0L / 3.14159265358979323846264338327950288L;
-}  // namespace
-
 // EquationOfTime: E = L0 - alpha - 0.0057183 deg (apparent solar minus mean solar time), in days
 // (360 deg = 1 day), folded into -0.1 .. +0.1. alpha is the right ascension (mean equator and
 // equinox of jd, no nutation) of the geometric Sun at jd minus the light time of one AU, from the
 // EMB series and the lunar series (Earth = EMB - Moon / 82.300585); L0 the Sun's mean longitude
 // (Meeus ch. 28). Accuracy about 0.1 s of time against Meeus' apparent-place method. A jd that
-// is NaN or infinite gives NaN. Overwrites the obliquity cache.
+// is NaN or infinite gives NaN.
 TVector EarthForSolarPlace(Extended jd) {
     const Extended tr = jd - kLightTimeAU;
     const TSeriesPoint emb = EvaluateSeries(sEMB, static_cast<double>(tr));

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 
 namespace mv {
@@ -96,7 +97,7 @@ TOrbitalElements MeanElements(std::int32_t index, Extended t) {
         return el;
     }
     const auto& c = kCoefficients[index];
-    const Extended T = (t - 2451545.0L) / 36525.0L;
+    const Extended T = (t - J2000) / 36525.0L;
     el.Epoch = t;
     el.L = Cubic(c[0], T);
     el.A = Cubic(c[1], T);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
@@ -11,8 +12,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended RadToDeg = 180.0L / Pi;
 // Allowance for a degree value converted to radians.
 constexpr Extended AngleSlack = 1e-12L;
 
@@ -23,16 +22,16 @@ bool Within(Extended x, Extended lo, Extended hi) { return x >= lo && x <= hi; }
 
 void CheckGeoLatitude(Extended latitude)
 {
-    if (!Within(latitude, -Pi / 2 - AngleSlack, Pi / 2 + AngleSlack))
+    if (!Within(latitude, -kPi / 2 - AngleSlack, kPi / 2 + AngleSlack))
         throw EMiravelError(
-            FormatMsg("Geographic latitude out of range (%g degrees).", {latitude * RadToDeg}));
+            FormatMsg("Geographic latitude out of range (%g degrees).", {latitude * kRadToDeg}));
 }
 
 void CheckGeoLongitude(Extended longitude)
 {
-    if (!Within(longitude, -Pi - AngleSlack, Pi + AngleSlack))
+    if (!Within(longitude, -kPi - AngleSlack, kPi + AngleSlack))
         throw EMiravelError(
-            FormatMsg("Geographic longitude out of range (%g degrees).", {longitude * RadToDeg}));
+            FormatMsg("Geographic longitude out of range (%g degrees).", {longitude * kRadToDeg}));
 }
 
 void CheckGeoElevation(Extended elevation)
@@ -57,8 +56,8 @@ void CheckTemperature(Extended temperature)
 TObserverData::TObserverData()
     : pressure_(DefaultPressure),
       temperature_(DefaultTemperature),
-      geoLongitude_(DefaultGeoLongitudeDeg * Pi / 180.0L),
-      geoLatitude_(DefaultGeoLatitudeDeg * Pi / 180.0L),
+      geoLongitude_(DefaultGeoLongitudeDeg * kPi / 180.0L),
+      geoLatitude_(DefaultGeoLatitudeDeg * kPi / 180.0L),
       geoElevation_(DefaultGeoElevation),
       place_(DefaultPlace),
       stdTimeZone_(DefaultStdTimeZone),
@@ -151,7 +150,7 @@ void TObserverData::SetDSTRules(const std::string& rules)
 std::int32_t TObserverData::LocalMeanTimeShift() const
 {
     // |longitude| <= pi, so the result lies within -43200 .. 43200.
-    return static_cast<std::int32_t>(-std::nearbyint(geoLongitude_ * 43200.0L / Pi));
+    return static_cast<std::int32_t>(-std::nearbyint(geoLongitude_ * 43200.0L / kPi));
 }
 
 void TObserverData::ReadLegacy(TValueReader& stream)

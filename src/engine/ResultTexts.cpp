@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
@@ -18,10 +19,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kDegToRad = kPi / 180.0L;
-constexpr Extended kRadToDeg = 180.0L / kPi;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
 constexpr int kMoon = 9;
 
 [[noreturn]] void IndexError() { throw EMiravelError("Index out of range."); }

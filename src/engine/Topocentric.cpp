@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "engine/ApparentPlace.hpp"
 #include "time/DeltaT.hpp"
 
@@ -10,25 +11,21 @@ namespace mv {
 
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended TwoPi = 2.0L * Pi;
-constexpr Extended DegToRad = Pi / 180.0L;
-
 // Earth model of the parallax (Meeus ch. 11): polar / equatorial radius and
 // the equatorial radius in metres.
 constexpr Extended AxisRatio = 0.99664719L;
 constexpr Extended EarthRadiusMetres = 6378140.0L;
 // The astronomical unit of the observer's vector, metres.
-constexpr Extended AUMetres = 1.4959787e11L;
+constexpr Extended AUMetres = kAUinKm * 1000.0L;
 // Equatorial horizontal parallax of a body at 1 AU, 8.794 arcseconds.
-const Extended SinSolarParallax = std::sin(8.794L * ArcsecToRad);
+const Extended SinSolarParallax = std::sin(8.794L * kArcsecToRad);
 
 // Reduces an angle to 0 .. 2 pi (2 pi itself and rounding up to it give 0).
 Extended Reduce(Extended a)
 {
-    Extended r = std::fmod(a, TwoPi);
-    if (r < 0) r += TwoPi;
-    if (r >= TwoPi) r = 0;
+    Extended r = std::fmod(a, kTwoPi);
+    if (r < 0) r += kTwoPi;
+    if (r >= kTwoPi) r = 0;
     return r;
 }
 
@@ -53,11 +50,12 @@ bool HasTopocentricDistance(int body)
 }
 
 // Equatorial (alpha, delta) of date -> ecliptic (lambda 0 .. 2 pi, beta) with
-// the cached obliquity.
-void EquatorialToEcliptic(Extended alpha, Extended delta, Extended& lambda, Extended& beta)
+// the mean obliquity of jde.
+void EquatorialToEcliptic(Extended jde, Extended alpha, Extended delta, Extended& lambda,
+                          Extended& beta)
 {
     TVector v = ToRectangular({alpha, delta, 1.0L});
-    EquToEcl(v);
+    EquToEcl(v, jde);
     const TVector s = ToSpherical(v);
     lambda = Reduce(s[0]);
     beta = s[1];
@@ -79,7 +77,7 @@ TObserverPlace ObserverPlace(Extended latitude, Extended longitude, Extended ele
     p.JDE = jd + p.DeltaT;
     p.SinLat = std::sin(latitude);
     p.CosLat = std::cos(latitude);
-    p.Theta = GMSTHours(jd) * Pi / 12.0L - longitude;
+    p.Theta = GMSTHours(jd) * kPi / 12.0L - longitude;
     return p;
 }
 
@@ -108,8 +106,8 @@ void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended 
 {
     Extended rs, rc;
     GeocentricPosition(place, rs, rc);
-    MeanObliquity(place.JDE);
-    const Extended sinEps = Obliquity().SinEps, cosEps = Obliquity().CosEps;
+    const TObliquity eps = ObliquityOf(place.JDE);
+    const Extended sinEps = eps.SinEps, cosEps = eps.CosEps;
     const Extended sinP = SinSolarParallax / distance;
     const Extended sinTheta = std::sin(place.Theta);
     const Extended cosBeta = std::cos(beta);
@@ -118,8 +116,8 @@ void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended 
         std::sin(lambda) * cosBeta - sinP * (rs * sinEps + rc * cosEps * sinTheta), n);
     Extended b = std::atan2(
         std::cos(lambdaTopo) * (std::sin(beta) - sinP * (rs * cosEps - rc * sinEps * sinTheta)), n);
-    if (b < -Pi / 2) b += Pi;
-    if (b > Pi / 2) b -= Pi;
+    if (b < -kPi / 2) b += kPi;
+    if (b > kPi / 2) b -= kPi;
     betaTopo = b;
 }
 
@@ -133,14 +131,14 @@ void EquToHor(const TObserverPlace& place, Extended alpha, Extended delta, Exten
     // atan2(sin h, cos h sin phi - tan delta cos phi), both arguments times
     // cos delta (> 0), which keeps the celestial poles finite.
     Extended a = std::atan2(sinH * cosD, cosH * cosD * place.SinLat - sinD * place.CosLat);
-    if (AzimuthCountsFromNorth()) a += Pi;
+    if (AzimuthCountsFromNorth()) a += kPi;
     azimuth = Reduce(a);
 }
 
 void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, Extended& alpha,
               Extended& delta)
 {
-    const Extended a = AzimuthCountsFromNorth() ? azimuth - Pi : azimuth;
+    const Extended a = AzimuthCountsFromNorth() ? azimuth - kPi : azimuth;
     const Extended sinA = std::sin(a), cosA = std::cos(a);
     const Extended sinAlt = std::sin(altitude), cosAlt = std::cos(altitude);
     delta = ClampedAsin(sinAlt * place.SinLat - cosAlt * cosA * place.CosLat);
@@ -151,10 +149,10 @@ void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, 
 
 Extended Refraction(Extended pressure, Extended temperature, Extended altitude)
 {
-    const Extended h = std::fabs(altitude) / DegToRad;
+    const Extended h = std::fabs(altitude) / kDegToRad;
     const Extended arcmin = (pressure / 1010.0L) * 1.02L * (283.0L / (temperature + 273.0L)) /
-                            std::tan((h + 10.3L / (h + 5.11L)) * DegToRad);
-    return arcmin / 60.0L * DegToRad;
+                            std::tan((h + 10.3L / (h + 5.11L)) * kDegToRad);
+    return arcmin / 60.0L * kDegToRad;
 }
 
 Extended TopocentricDistance(const TObserverPlace& place, const TVector& geocentric)
@@ -188,9 +186,8 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
 
     if (!refraction) {
         if (output == TopocentricEclipticOutput) {
-            MeanObliquity(place.JDE);
             Extended lambda, beta;
-            EquatorialToEcliptic(alpha, delta, lambda, beta);
+            EquatorialToEcliptic(place.JDE, alpha, delta, lambda, beta);
             if (!star) TopocentricEcliptic(place, lambda, beta, distance, lambda, beta);
             r.Lon = Reduce(lambda);
             r.Lat = beta;
@@ -215,8 +212,7 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
                 r.Lon = a;
                 r.Lat = d;
             } else {
-                MeanObliquity(place.JDE);
-                EquatorialToEcliptic(a, d, r.Lon, r.Lat);
+                EquatorialToEcliptic(place.JDE, a, d, r.Lon, r.Lat);
             }
         } else {
             r.Lon = az;

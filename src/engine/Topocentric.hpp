@@ -64,8 +64,7 @@ void TopocentricEquatorial(const TObserverPlace& place, Extended alpha, Extended
                            Extended distance, Extended& alphaTopo, Extended& deltaTopo);
 
 // Parallax in ecliptic longitude and latitude (Meeus ch. 40, eq. 40.8-40.10)
-// with the mean obliquity of the place's JDE (which this routine evaluates,
-// so the cached obliquity is that of place.JDE afterwards): geocentric
+// with the mean obliquity of the place's JDE: geocentric
 // (lambda, beta) at `distance` AU -> topocentric (lambdaTopo in -pi .. pi,
 // betaTopo in -pi/2 .. pi/2).
 void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended beta,
@@ -122,9 +121,9 @@ struct TTopocentricPlace {
 //   refraction: add the refraction of the place's pressure and temperature to
 //         the altitude; the equatorial and ecliptic outputs then follow it;
 //   output: 0 ecliptic, 1 equatorial, 2 (or any other value) horizontal.
-// Ecliptic coordinates use the mean obliquity of place.JDE (which is left in
-// the obliquity cache). Distance: the topocentric distance for ids 0, 1, 3 to
-// 10 and 14 to 16, 0 for fixed stars, the given one otherwise. Diameter:
+// Ecliptic coordinates use the mean obliquity of place.JDE. Distance: the
+// topocentric distance for ids 0, 1, 3 to 10 and 14 to 16, 0 for fixed stars,
+// the given one otherwise. Diameter:
 // 2 arcsin(radius / topocentric distance) in arcseconds for planets, the Sun
 // and the Moon.
 TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserverPlace& place,

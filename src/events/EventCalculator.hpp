@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 
 namespace mv {
@@ -85,8 +86,8 @@ public:
     static constexpr Extended kLastJD = 2816787.5L;
     static constexpr std::int32_t kMaxSteps = 512;
 
-    // Start instant in the calculator's time scale (2451544.5 until set).
-    Extended StartJD = 2451544.5L;
+    // Start instant in the calculator's time scale (2000 January 1, 0h until set).
+    Extended StartJD = kJD2000Jan1;
     // Local time shift (seconds) of the texts and of "TODAY" / "TOMORROW".
     std::int32_t TimeShift = 0;
     // Time scale of the start and the texts: UT (false) or ET (true).

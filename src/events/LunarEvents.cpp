@@ -4,14 +4,13 @@
 
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "events/MeeusTables.hpp"
 #include "time/JulianDate.hpp"
 
 namespace mv {
 
 namespace {
-
-constexpr Extended DegToRad = 3.14159265358979323846264338327950288L / 180.0L;
 
 // c0 + c1 k + c2 T^2 + c3 T^3 + c4 T^4 (Meeus's form of every mean value here).
 Extended MeanValue(const Extended (&c)[5], Extended k, Extended t) {
@@ -23,7 +22,7 @@ Extended MeanValue(const Extended (&c)[5], Extended k, Extended t) {
 Extended Radians(Extended degrees) {
     Extended r = std::fmod(degrees, 360.0L);
     if (r < 0) r += 360.0L;
-    return r * DegToRad;
+    return r * kDegToRad;
 }
 
 Extended EPower(Extended e, int power) { return power == 0 ? 1.0L : power == 1 ? e : e * e; }

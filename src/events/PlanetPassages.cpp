@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "engine/MeanElements.hpp"
 #include "time/JulianDate.hpp"
 
 namespace mv {
 
 namespace {
-
-constexpr Extended kDegToRad = 3.14159265358979323846264338327950288L / 180.0L;
 
 // Meeus Table 38.A: k ~ kf (year - y0); JDE = j0 + j1 k + j2 k^2 (mean orbit;
 // for the Earth the instants of the Earth-Moon barycentre).

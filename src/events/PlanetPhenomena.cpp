@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "events/MeeusTables.hpp"
 #include "time/JulianDate.hpp"
 
@@ -12,12 +13,10 @@ namespace mv {
 
 namespace {
 
-constexpr Extended DegToRad = 3.14159265358979323846264338327950288L / 180.0L;
-
 Extended ReducedRadians(Extended degrees) {
     Extended r = std::fmod(degrees, 360.0L);
     if (r < 0) r += 360.0L;
-    return r * DegToRad;
+    return r * kDegToRad;
 }
 
 // The set of (body, kind), or null when the combination has none.
@@ -68,7 +67,7 @@ TMeanEvent MeanEvent(const meeus::TPhenomenonSet& set, Extended k) {
     TMeanEvent e;
     e.JDE0 = set.A + k * set.B;
     e.M = ReducedRadians(set.M0 + k * set.M1);
-    e.T = (e.JDE0 - 2451545.0L) / 36525.0L;
+    e.T = (e.JDE0 - J2000) / 36525.0L;
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/ApparentPlace.hpp"
@@ -20,9 +21,6 @@
 namespace mv {
 
 namespace {
-
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kArcmin = kPi / 10800.0L;
 
 // Search steps and windows.
 constexpr Extended kHalfHour = 1.0L / 48.0L;
@@ -61,14 +59,14 @@ TThreePointRoots ThreePointRoots(Extended y1, Extended y2, Extended y3) {
 Extended HorizonAltitude(std::int32_t body) {
     switch (body) {
         case bMoon:
-            return 23.0L * kArcmin;
+            return 23.0L * kArcminToRad;
         case bSun:
         case bFixStar1:
         case bFixStar2:
         case bFixStar3:
-            return -34.0L * kArcmin;
+            return -34.0L * kArcminToRad;
         default:
-            return -21.0L * kArcmin;
+            return -21.0L * kArcminToRad;
     }
 }
 

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "time/Date.hpp"
 
@@ -161,7 +162,7 @@ private:
     bool SearchCulmination(Extended start, Extended& culmination);
 
     std::int32_t body_ = 10;
-    Extended startJD_ = 2451544.5L;
+    Extended startJD_ = kJD2000Jan1;
     std::unique_ptr<TObserverData> observer_;
     std::unique_ptr<mv::TFixStar> star_;
     std::unique_ptr<TDEEphemeris> source_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "time/JulianDate.hpp"
 
@@ -12,7 +13,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended kRadToDeg = 180.0L / 3.14159265358979323846264338327950288L;
 // Bisection tolerance, 0.1" in degrees, and the bound on its halvings.
 constexpr Extended kTolerance = 0.1L / 3600.0L;
 constexpr int kMaxHalvings = 100;
@@ -30,8 +30,7 @@ Extended Reduce(Extended x, bool signedRange) {
 Extended ApparentSolarLongitude(Extended t) {
     if (!std::isfinite(t)) return std::numeric_limits<Extended>::quiet_NaN();
     TVector earth = EarthForSolarPlace(t);
-    MeanObliquity(t);
-    EquToEcl(earth);
+    EquToEcl(earth, t);
     NutationAngles(t);
     return (std::atan2(-earth[1], -earth[0]) + Nutation().DPsi) * kRadToDeg;
 }
@@ -67,7 +66,8 @@ Extended BeginOfBesselianYear(std::int32_t year) {
     for (int i = 0; i < kMaxHalvings; ++i) {
         mid = (lo + hi) / 2.0L;
         const Extended T = (mid - J2000) / 36525.0L;
-        const Extended L = Reduce(280.46646L + 36000.76983L * T + 0.0003032L * T * T - 20.5L / 3600.0L, false);
+        const Extended L = Reduce(
+            280.46646L + 36000.76983L * T + 0.0003032L * T * T - kSolarAberrationArcsec / 3600.0L, false);
         if (L <= 280.0L)
             lo = mid;
         else

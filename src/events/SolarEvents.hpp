@@ -21,8 +21,7 @@ namespace mv {
 // time. The fixed light time stands for the aberration only at 1 AU: it is
 // off by up to 0.35" near perihelion and aphelion (the Sun's distance varies
 // by 1.7%). Accuracy against the Swiss Ephemeris' apparent solar longitude:
-// about 0.45" from 1900 to 2100. Overwrites the process-wide obliquity and
-// nutation caches.
+// about 0.45" from 1900 to 2100. Overwrites the process-wide nutation cache.
 Extended ApparentSolarLongitude(Extended t);
 
 // EquinoxSolstice: JDE of the instant the apparent solar longitude reaches

@@ -6,14 +6,13 @@
 #include <cmath>
 #include <span>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "time/IntegerParts.hpp"
 
 namespace mv {
 
 namespace {
-
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
 std::string_view Entry(const std::array<std::string_view, kConstellationCount>& list, int n) {
     if (n < 1 || n > kConstellationCount) return {};

@@ -62,8 +62,6 @@ int ConstellationB1875(Extended raSeconds, Extended decArcsec);
 // ConstellationB1875. The precession is good to well under an arcsecond over
 // 3000 BC .. AD 3000, so only directions within about 1" of a boundary can
 // come out differently from a rigorous reduction. Non-finite input gives 0.
-// Leaves the process-wide obliquity state at whatever the precession evaluated
-// last (callers evaluate MeanObliquity before their next rotation anyway).
 int Constellation(Extended ra, Extended dec, Extended t);
 
 }  // namespace mv

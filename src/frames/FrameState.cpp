@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "frames/NutationTable.hpp"
 #include "time/IntegerParts.hpp"
@@ -15,10 +16,9 @@ namespace mv {
 namespace {
 
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
-constexpr Extended StartObliquityJD = 2451544.5L;
 
 // Laskar (1986), arcseconds, U in units of 10000 Julian years from J2000.
-void EvaluateObliquity(Extended t, TObliquityState& s) {
+void EvaluateObliquity(Extended t, TObliquity& s) {
     const Extended U = (t - J2000) / 365250.0L;
     const Extended arcsec =
         84381.448L +
@@ -32,15 +32,15 @@ void EvaluateObliquity(Extended t, TObliquityState& s) {
                                            U * (0.0000002787L +
                                                 U * (0.00000000579L +
                                                      U * 0.000000000245L)))))))));
-    s.Eps = arcsec * ArcsecToRad;
+    s.Eps = arcsec * kArcsecToRad;
     s.CosEps = std::cos(s.Eps);
     s.SinEps = std::sin(s.Eps);
     s.JD = t;
 }
 
-TObliquityState StartObliquity() {
-    TObliquityState s{};
-    EvaluateObliquity(StartObliquityJD, s);
+TObliquity StartObliquity() {
+    TObliquity s{};
+    EvaluateObliquity(kJD2000Jan1, s);
     return s;
 }
 
@@ -52,8 +52,8 @@ TNutationState StartNutation() {
 
 // The two caches. Function-local statics, so that they are ready whenever
 // the first caller arrives, whatever the order of static initialisation.
-TObliquityState& ObliquityStore() {
-    static TObliquityState state = StartObliquity();
+TObliquity& ObliquityStore() {
+    static TObliquity state = StartObliquity();
     return state;
 }
 
@@ -64,7 +64,7 @@ TNutationState& NutationStore() {
 
 // Fundamental argument in arcseconds -> radians, reduced to one revolution.
 Extended Argument(Extended arcsec) {
-    return std::fmod(arcsec, 1296000.0L) * ArcsecToRad;
+    return std::fmod(arcsec, 1296000.0L) * kArcsecToRad;
 }
 
 // sin and cos of x, |x| < 8 (a fundamental argument after reduction), in
@@ -218,7 +218,7 @@ constexpr std::array<TSumGroupFn, GroupCount> GroupFns =
 
 }  // namespace
 
-const TObliquityState& Obliquity() { return ObliquityStore(); }
+const TObliquity& Obliquity() { return ObliquityStore(); }
 const TNutationState& Nutation() { return NutationStore(); }
 
 void ResetFrameState() {
@@ -235,12 +235,12 @@ namespace {
 // exactly what EvaluateObliquity would give.
 constexpr int RecentObliquityCount = 8;
 struct TRecentObliquities {
-    TObliquityState Fixed[2];
-    TObliquityState Entry[RecentObliquityCount];
+    TObliquity Fixed[2];
+    TObliquity Entry[RecentObliquityCount];
     int Used = 0;
     TRecentObliquities() {
         EvaluateObliquity(J2000, Fixed[0]);
-        EvaluateObliquity(StartObliquityJD, Fixed[1]);
+        EvaluateObliquity(kJD2000Jan1, Fixed[1]);
     }
 };
 TRecentObliquities& RecentObliquities() {
@@ -248,24 +248,24 @@ TRecentObliquities& RecentObliquities() {
     return recent;
 }
 
-}  // namespace
-
-Extended MeanObliquity(Extended t) {
-    TObliquityState& s = ObliquityStore();
-    if (t == s.JD) return s.Eps;
+// The memo of MeanObliquity: the obliquity of t, evaluated or found, stored
+// as the last evaluation.
+const TObliquity& MemoObliquity(Extended t) {
+    TObliquity& s = ObliquityStore();
+    if (t == s.JD) return s;
     TRecentObliquities& recent = RecentObliquities();
-    for (const TObliquityState& f : recent.Fixed)
+    for (const TObliquity& f : recent.Fixed)
         if (f.JD == t) {
             s = f;
-            return s.Eps;
+            return s;
         }
     for (int i = 0; i < recent.Used; ++i)
         if (recent.Entry[i].JD == t) {
-            const TObliquityState found = recent.Entry[i];
+            const TObliquity found = recent.Entry[i];
             for (int k = i; k > 0; --k) recent.Entry[k] = recent.Entry[k - 1];
             recent.Entry[0] = found;
             s = found;
-            return s.Eps;
+            return s;
         }
     EvaluateObliquity(t, s);
     if (s.JD == t) {  // not NaN
@@ -273,8 +273,14 @@ Extended MeanObliquity(Extended t) {
         for (int k = recent.Used - 1; k > 0; --k) recent.Entry[k] = recent.Entry[k - 1];
         recent.Entry[0] = s;
     }
-    return s.Eps;
+    return s;
 }
+
+}  // namespace
+
+Extended MeanObliquity(Extended t) { return MemoObliquity(t).Eps; }
+
+TObliquity ObliquityOf(Extended t) { return MemoObliquity(t); }
 
 void NutationAngles(Extended t) {
     TNutationState& s = NutationStore();
@@ -327,8 +333,8 @@ void NutationAngles(Extended t) {
     const Extended dpsi = sums.DPsi;
     const Extended deps = sums.DEps;
 
-    s.DPsi = 0.0001L * ArcsecToRad * dpsi;
-    s.DEps = 0.0001L * ArcsecToRad * deps;
+    s.DPsi = 0.0001L * kArcsecToRad * dpsi;
+    s.DEps = 0.0001L * kArcsecToRad * deps;
     s.JD = t;
 }
 

@@ -5,29 +5,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "frames/FastTrig.hpp"
 
 namespace mv {
 
-void EquToEcl(TVector& v) {
-    const TObliquityState& o = Obliquity();
+void EquToEcl(TVector& v, const TObliquity& o) {
     const Extended y = o.CosEps * v[1] + o.SinEps * v[2];
     v[2] = -o.SinEps * v[1] + o.CosEps * v[2];
     v[1] = y;
 }
 
-void EclToEqu(TVector& v) {
-    const TObliquityState& o = Obliquity();
+void EclToEqu(TVector& v, const TObliquity& o) {
     const Extended y = o.CosEps * v[1] - o.SinEps * v[2];
     v[2] = o.SinEps * v[1] + o.CosEps * v[2];
     v[1] = y;
 }
 
+void EquToEcl(TVector& v, Extended t) { EquToEcl(v, ObliquityOf(t)); }
+
+void EclToEqu(TVector& v, Extended t) { EclToEqu(v, ObliquityOf(t)); }
+
 // N = R1(-(eps + deps)) R3(-dpsi) R1(eps), written out.
 void Nutate(TVector& v, Extended t) {
-    MeanObliquity(t);
+    const TObliquity o = ObliquityOf(t);
     NutationAngles(t);
-    const TObliquityState& o = Obliquity();
     const TNutationState& n = Nutation();
 
     const Extended ce = o.CosEps;
@@ -61,12 +63,11 @@ Extended GMSTHours(Extended jd) {
 
 // Meeus eq. 25.2.
 Extended MeanSunLongitude(Extended jd) {
-    constexpr Extended DegToRad = 3.14159265358979323846264338327950288L / 180.0L;
     const Extended T = (jd - J2000) / 36525.0L;
     Extended L0 = std::fmod(280.46646L + 36000.76983L * T + 0.0003032L * T * T, 360.0L);
     if (L0 < 0.0L) L0 += 360.0L;
     if (L0 >= 360.0L) L0 -= 360.0L;  // a tiny negative value rounded up to 360
-    return L0 * DegToRad;
+    return L0 * kDegToRad;
 }
 
 TVector ToSpherical(const TVector& v) {

@@ -7,10 +7,10 @@
 // (longitude or right ascension, latitude or declination, distance).
 //
 // Process-wide state: the mean obliquity and the nutation angles of the last
-// evaluated JD are cached in one place (FrameState.cpp) and read through
-// Obliquity() and Nutation(). Every equator/ecliptic rotation uses the
-// obliquity of the last evaluation, so a caller evaluates MeanObliquity for
-// the epoch it needs right before rotating. Single-threaded by design.
+// evaluated JD are cached in one place (FrameState.cpp). The obliquity cache
+// is only MeanObliquity's memo: every equator/ecliptic rotation takes the
+// obliquity, or the instant, it rotates with. The nutation angles are read
+// through Nutation() after NutationAngles(t). Single-threaded by design.
 //
 // Non-finite JDs (NaN, infinities) raise no error: they give non-finite
 // results (NaN, or an infinite obliquity or sidereal time) and a non-finite
@@ -20,6 +20,7 @@
 
 #include <array>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 
 namespace mv {
@@ -27,22 +28,15 @@ namespace mv {
 // Three Extended components: (x, y, z), or a spherical triple (lon, lat, r).
 using TVector = std::array<Extended, 3>;
 
-// J2000.0 (JD 2451545.0 TT).
-inline constexpr Extended J2000 = 2451545.0L;
-// Arcseconds to radians (pi / 648000).
-inline constexpr Extended ArcsecToRad =
-    3.14159265358979323846264338327950288L / 648000.0L;
-
-// ---- process-wide state -------------------------------------------------
-
-// Mean obliquity of the last evaluation. At program start it holds the
-// obliquity of JD 2451544.5.
-struct TObliquityState {
-    Extended JD;      // JD of the evaluation
+// A mean obliquity of the ecliptic with the JD it belongs to.
+struct TObliquity {
+    Extended JD;      // JD (TT) of the evaluation
     Extended Eps;     // mean obliquity, radians
     Extended CosEps;  // cos Eps
     Extended SinEps;  // sin Eps
 };
+
+// ---- process-wide state -------------------------------------------------
 
 // Nutation of the last evaluation. Before the first evaluation JD is NaN and
 // the angles are 0.
@@ -56,7 +50,9 @@ struct TNutationState {
     Extended CosArg[5][4];
 };
 
-const TObliquityState& Obliquity();
+// The last evaluation of MeanObliquity (at program start: that of JD
+// 2451544.5), for inspection; no computation reads it.
+const TObliquity& Obliquity();
 const TNutationState& Nutation();
 
 // Restores both caches to their start-up contents (obliquity of JD 2451544.5,
@@ -67,14 +63,22 @@ void ResetFrameState();
 
 // Mean obliquity of the ecliptic for JD t (TT), Laskar (1986) 10th-degree
 // expansion in U = (t - J2000) / 365250; accuracy 0.01" over 1000 years and a
-// few arcseconds over 10000 years of J2000. Stores JD, eps, cos and sin eps;
-// a call with the JD of the last evaluation does nothing. Returns eps (rad).
+// few arcseconds over 10000 years of J2000. Returns eps (rad). Memo: the
+// last evaluation, and a few recent ones, are kept with their cosine and sine,
+// and the same JD again costs a comparison.
 Extended MeanObliquity(Extended t);
 
+// The mean obliquity of JD t with its cosine and sine (through the memo of
+// MeanObliquity).
+TObliquity ObliquityOf(Extended t);
+
 // Rotate a vector about the x axis from the equator to the ecliptic (by +eps)
-// and back (by -eps), with the stored obliquity.
-void EquToEcl(TVector& v);
-void EclToEqu(TVector& v);
+// and back (by -eps): with the obliquity o, or with the mean obliquity of JD
+// t (TT).
+void EquToEcl(TVector& v, const TObliquity& o);
+void EclToEqu(TVector& v, const TObliquity& o);
+void EquToEcl(TVector& v, Extended t);
+void EclToEqu(TVector& v, Extended t);
 
 // ---- precession -----------------------------------------------------------
 
@@ -84,8 +88,9 @@ void EclToEqu(TVector& v);
 // inclination of the moving ecliptic of Bretagnon and Francou; valid for
 // several thousand years around J2000 (Moshier, AA 5.6). Any positive
 // direction counts as +1, any other as -1. At t = J2000 exactly the vector is
-// returned unchanged and nothing is evaluated; otherwise the stored obliquity
-// is left at the epoch evaluated last (t for direction -1, J2000 for +1).
+// returned unchanged and nothing is evaluated; otherwise the rotations use the
+// mean obliquities of t and J2000 (t evaluated last for direction -1, J2000
+// for +1).
 // The second form also returns the spherical triple of the result.
 void Precess(TVector& v, int direction, Extended t);
 void Precess(TVector& v, int direction, Extended t, TVector& spherical);
@@ -106,8 +111,8 @@ Extended LunisolarPrecession(Extended jd);
 void NutationAngles(Extended t);
 
 // Carries an equatorial vector from the mean to the true equator and
-// equinox of t: N = R1(-(eps + deps)) R3(-dpsi) R1(eps). Evaluates the
-// obliquity and the nutation of t (so the stored obliquity is that of t).
+// equinox of t: N = R1(-(eps + deps)) R3(-dpsi) R1(eps), eps the mean
+// obliquity of t. Evaluates the obliquity and the nutation of t.
 void Nutate(TVector& v, Extended t);
 
 // The same for an equatorial spherical triple (converted to a vector,

@@ -2,6 +2,7 @@
 // accumulated precession angles of the global columns.
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "frames/FastTrig.hpp"
 #include "frames/Frames.hpp"
 
@@ -62,7 +63,7 @@ const TPrecessionRotations& Rotations(bool toJ2000, Extended t) {
     TPrecessionRotations r = recent[slot];
     if (!(r.Valid && r.T == t)) {
         const Extended T = (t - J2000) / 36525.0L / 10.0L;
-        const Extended pA = ArcsecToRad * T * Horner(PACoef, T);
+        const Extended pA = kArcsecToRad * T * Horner(PACoef, T);
         const Extended W = Horner(NodeCoef, T);
         Extended i = Horner(InclCoef, T);
         if (toJ2000) i = -i;
@@ -92,13 +93,7 @@ void Precess(TVector& v, int direction, Extended t) {
     const TPrecessionRotations& r = Rotations(toJ2000, t);
 
     // Equator -> ecliptic of the starting epoch.
-    MeanObliquity(toJ2000 ? t : J2000);
-    {
-        const TObliquityState& o = Obliquity();
-        const Extended y = o.CosEps * v[1] + o.SinEps * v[2];
-        v[2] = -o.SinEps * v[1] + o.CosEps * v[2];
-        v[1] = y;
-    }
+    EquToEcl(v, toJ2000 ? t : J2000);
 
     // To the node, through the inclination, back from the node.
     RotateZ(v, r.C1, r.S1);
@@ -110,13 +105,7 @@ void Precess(TVector& v, int direction, Extended t) {
     RotateZ(v, r.C3, r.S3);
 
     // Ecliptic -> equator of the final epoch.
-    MeanObliquity(toJ2000 ? J2000 : t);
-    {
-        const TObliquityState& o = Obliquity();
-        const Extended y = o.CosEps * v[1] - o.SinEps * v[2];
-        v[2] = o.SinEps * v[1] + o.CosEps * v[2];
-        v[1] = y;
-    }
+    EclToEqu(v, toJ2000 ? J2000 : t);
 }
 
 void Precess(TVector& v, int direction, Extended t, TVector& spherical) {
@@ -130,7 +119,7 @@ Extended GeneralPrecession(Extended jd) {
     const Extended t = -T;
     const Extended arcsec = (5029.0966L + 2.22226L * T - 0.000042L * T * T) * t +
                             (1.11113L - 0.000042L * T) * t * t - 0.000006L * t * t * t;
-    return arcsec * ArcsecToRad;
+    return arcsec * kArcsecToRad;
 }
 
 Extended LunisolarPrecession(Extended jd) {
@@ -138,7 +127,7 @@ Extended LunisolarPrecession(Extended jd) {
     const Extended t = -T;
     const Extended arcsec = (5038.7784L + 0.49263L * T - 0.000124L * T * T) * t +
                             (-1.07259L - 0.001106L * T) * t * t - 0.001147L * t * t * t;
-    return arcsec * ArcsecToRad;
+    return arcsec * kArcsecToRad;
 }
 
 }  // namespace mv

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "frames/FastTrig.hpp"
@@ -17,9 +18,6 @@
 namespace mv {
 
 namespace {
-
-constexpr Extended kSTR = ArcsecToRad;       // radians per arcsecond
-constexpr double kJ2000EquatorEpoch = 2451544.5;  // obliquity epoch of the J2000 equator rotation
 
 inline Extended Reduce(Extended x) { return DE404ReduceArcsec(x); }
 
@@ -100,8 +98,8 @@ void ApplyTabulated(const TTabulated& tab, double t, Extended& L, Extended& B, E
         const Extended q1 = static_cast<Extended>(static_cast<int>(w[1][k]) - tab.Offset[k]);
         q[k] = q0 + (q1 - q0) * f;
     }
-    L -= q[0] * 0.1L * kSTR;
-    B -= q[1] * 0.1L * kSTR;
+    L -= q[0] * 0.1L * kArcsecToRad;
+    B -= q[1] * 0.1L * kArcsecToRad;
     R -= q[2] * 1e-6L;
 }
 
@@ -109,7 +107,7 @@ void ApplyTabulated(const TTabulated& tab, double t, Extended& L, Extended& B, E
 void ApplyLinear(Extended rate, Extended offset, double t, Extended& L)
 {
     const Extended u = (static_cast<Extended>(t) - 630497.5L) / 2130.0L;
-    L -= (rate * u + offset) * kSTR;
+    L -= (rate * u + offset) * kArcsecToRad;
 }
 
 unsigned SwitchKey()
@@ -148,7 +146,7 @@ void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended
         cache.Valid = true;
     }
     TDE404Harmonics& h = cache.H;
-    const Extended T = (static_cast<Extended>(t) - 2451545.0L) / 3652500.0L;
+    const Extended T = (static_cast<Extended>(t) - J2000) / 3652500.0L;
 
     for (int k = 0; k < 9; ++k) {
         const int n = tab.MaxHarmonic[k];
@@ -158,7 +156,7 @@ void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended
         TDE404Coef* ck = h.C[k];
         TDE404Coef* nk = h.NS[k];
         if (done == 0) {
-            const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kSTR;
+            const Extended arg = (Reduce(DE404Frequencies[k] * T) + DE404Phases[k]) * kArcsecToRad;
             Extended s1, c1;
             SinCos(arg, s1, c1);
             cache.S1[k] = s1;
@@ -192,9 +190,9 @@ void SumSeries(std::int32_t series, double t, Extended& L, Extended& B, Extended
     Extended sums[3];
     DE404SeriesSums[series](h, SplitCoef(T), sums);
 
-    L = kSTR * sums[0];
-    B = kSTR * sums[1];
-    R = kSTR * tab.Distance * sums[2] + tab.Distance;
+    L = kArcsecToRad * sums[0];
+    B = kArcsecToRad * sums[1];
+    R = kArcsecToRad * tab.Distance * sums[2] + tab.Distance;
 }
 
 void ApplyCorrections(std::int32_t series, double t, Extended& L, Extended& B, Extended& R)
@@ -339,9 +337,8 @@ TSeriesPoint EvaluateSeries(std::int32_t series, double t)
     const Extended x = c.R * cb * cl;
     const Extended y = c.R * cb * sl;
     const Extended z = c.R * sb;
-    MeanObliquity(kJ2000EquatorEpoch);
-    const TObliquityState& o = Obliquity();
-    p.Position = {x, o.CosEps * y - o.SinEps * z, o.SinEps * y + o.CosEps * z};
+    p.Position = {x, y, z};
+    EclToEqu(p.Position, kJD2000Jan1);
     return p;
 }
 
@@ -375,7 +372,7 @@ void TDE404::Compute(std::int32_t body, double t)
             for (int i = 0; i < 3; ++i) V[i] = (P1[i] - P0[i]) * 24.0L;
         }
     } else {
-        const double e = EquinoxJ2000 ? kJ2000EquatorEpoch : te;
+        const double e = EquinoxJ2000 ? kJD2000Jan1 : te;
         static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars,  sJupiter,
                                                           sSaturn,  sUranus, sNeptune, sPluto};
         const std::int32_t series = body == 13 ? sEMB : kSeriesOfBody[body];
@@ -399,9 +396,9 @@ void TDE404::Compute(std::int32_t body, double t)
             if (velocity) Precess(V, -1, te);
         }
         if (Frame == 0) {
-            MeanObliquity(e);
-            EquToEcl(P0);
-            if (velocity) EquToEcl(V);
+            const TObliquity eps = ObliquityOf(e);
+            EquToEcl(P0, eps);
+            if (velocity) EquToEcl(V, eps);
             if (NeedSpherical) S = ToSpherical(P0);
             if (ApplyNutation) {
                 // Nutation in longitude: the longitude grows by dpsi, the vectors turn by dpsi

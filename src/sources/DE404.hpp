@@ -45,8 +45,7 @@ struct TSeriesPoint {
 // polynomial and periodic terms in longitude, latitude and radius (80-bit).
 // The corrections whose switch is on are subtracted from L, B, R; then the
 // rectangular ecliptic vector is rotated to the equator of J2000 with the
-// mean obliquity of JD 2451544.5 (the process-wide obliquity state is left
-// at that epoch). `series` is one of TDE404Series (0..8; anything else
+// mean obliquity of JD 2451544.5 (kJD2000Jan1). `series` is one of TDE404Series (0..8; anything else
 // raises EMiravelError). No allocation; results are cached for the last
 // exact (series, t, switches) of each series.
 TSeriesPoint EvaluateSeries(std::int32_t series, double t);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "frames/Frames.hpp"
 
@@ -70,7 +71,7 @@ public:
     std::int32_t DENumber = 0;
     bool Kernel = false;  // the source reads SPK kernels (not DE binary files or a series)
     std::string Description;
-    Extended AUinKm = 149597870.0L;  // kilometres per AU
+    Extended AUinKm = kAUinKm;       // kilometres per AU (a DE file source: its header's)
     Extended EMRAT = 81.300585L;     // Earth/Moon mass ratio
 };
 

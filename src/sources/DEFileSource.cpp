@@ -6,16 +6,13 @@
 #include <exception>
 #include <memory>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "frames/Frames.hpp"
 #include "sources/SPKSource.hpp"
 
 namespace mv {
-
-namespace {
-constexpr double kJ2000EquatorEpoch = 2451544.5;  // epoch of the J2000 mean equator and equinox
-}  // namespace
 
 TDExxx::TDExxx(const std::string& directory, const std::string& mask)
 {
@@ -75,23 +72,21 @@ void TJPLSource::Compute(std::int32_t body, double t)
     if (body == 10 || body == 11 || body == 12 || body > 13) return;
 
     const double te = TimeET;
-    const Extended e = EquinoxJ2000 ? kJ2000EquatorEpoch : static_cast<Extended>(te);
+    const Extended e = EquinoxJ2000 ? kJD2000Jan1 : static_cast<Extended>(te);
     const bool velocity = NeedVelocity != 0;
     const TDEState s = HelioState(body, te, velocity);
     TVector P{s[0], s[1], s[2]};
     TVector V{s[3], s[4], s[5]};
 
-    // Precession to te evaluates the obliquity of te itself; the stored
-    // obliquity ends at e either way.
     if (!EquinoxJ2000) {
         Precess(P, -1, te);
         if (velocity) Precess(V, -1, te);
     }
-    MeanObliquity(e);
     TVector S;
     if (Frame == 0) {
-        EquToEcl(P);
-        if (velocity) EquToEcl(V);
+        const TObliquity eps = ObliquityOf(e);
+        EquToEcl(P, eps);
+        if (velocity) EquToEcl(V, eps);
         S = ToSpherical(P);
         if (ApplyNutation) {
             NutationAngles(e);

@@ -1,9 +1,9 @@
 #include "sources/FixStar.hpp"
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
+#include "common/Constants.hpp"
 #include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
 #include "frames/Constellations.hpp"
@@ -14,26 +14,20 @@ namespace mv {
 
 namespace {
 
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
-constexpr Extended TwoPi = 2.0L * Pi;
-constexpr Extended DegToRad = Pi / 180.0L;
-// Epoch of the catalogue data and of the proper motion (JD 2451544.5).
-constexpr Extended CatalogueEpoch = 2451544.5L;
-
 // x reduced into 0 .. 2 pi (non-finite values pass through).
 Extended Reduce2Pi(Extended x)
 {
-    Extended r = std::fmod(x, TwoPi);
-    if (r < 0.0L) r += TwoPi;
-    if (r >= TwoPi) r -= TwoPi;  // a tiny negative value rounded up to 2 pi
+    Extended r = std::fmod(x, kTwoPi);
+    if (r < 0.0L) r += kTwoPi;
+    if (r >= kTwoPi) r -= kTwoPi;  // a tiny negative value rounded up to 2 pi
     return r;
 }
 
 // x wrapped into -pi .. pi (non-finite values pass through).
 Extended WrapPi(Extended x)
 {
-    if (x >= -Pi && x <= Pi) return x;
-    Extended r = Reduce2Pi(x + Pi) - Pi;
+    if (x >= -kPi && x <= kPi) return x;
+    Extended r = Reduce2Pi(x + kPi) - kPi;
     return r;
 }
 
@@ -70,17 +64,17 @@ struct TAberrationTerms {
 TAberrationTerms AberrationTerms(Extended t)
 {
     const Extended T = (t - J2000) / 36525.0L;
-    const Extended kappa = 20.49552L * ArcsecToRad;
-    const Extended M = (357.52911L + 35999.05029L * T - 0.0001537L * T * T) * DegToRad;
+    const Extended kappa = kAberrationConstantArcsec * kArcsecToRad;
+    const Extended M = (357.52911L + 35999.05029L * T - 0.0001537L * T * T) * kDegToRad;
     Extended sM, cM, s2M, c2M, s3M, c3M;
     FastSinCos(M, sM, cM);
     FastSinCos(2.0L * M, s2M, c2M);
     FastSinCos(3.0L * M, s3M, c3M);
     const Extended C = (1.914602L - 0.004817L * T - 0.000014L * T * T) * sM +
                        (0.019993L - 0.000101L * T) * s2M + 0.000289L * s3M;
-    const Extended S = MeanSunLongitude(t) + C * DegToRad;
+    const Extended S = MeanSunLongitude(t) + C * kDegToRad;
     const Extended e = 0.016708634L - 0.000042037L * T - 0.0000001267L * T * T;
-    const Extended p = (102.93735L + 1.71946L * T + 0.00046L * T * T) * DegToRad;
+    const Extended p = (102.93735L + 1.71946L * T + 0.00046L * T * T) * kDegToRad;
     const Extended eps = MeanObliquity(t);
     Extended sS, cS, sp, cp;
     FastSinCos(S, sS, cS);
@@ -112,7 +106,7 @@ TFixStar::TFixStar()
       ra2000_(0.992591L),
       pmRA_(0.0013L),
       pmDEC_(-0.047L),
-      epoch_(CatalogueEpoch),
+      epoch_(kJD2000Jan1),
       magnitude_(2.87L),
       name_("Miravel"),
       cns_("Tau"),
@@ -223,12 +217,13 @@ void TFixStar::Compute(Extended t)
     // 1. Proper motion. pmRA is mu-alpha cos(delta), an arc on the sky; the
     //    right ascension moves by pmRA / cos(delta). A declination whose
     //    cosine is exactly 0 (only reachable through non-finite or absurd
-    //    input) gets no motion in right ascension.
-    const Extended y = (t - CatalogueEpoch) / 365.25L;
+    //    input) gets no motion in right ascension. The catalogue's epoch is
+    //    2000 January 1, 0h.
+    const Extended y = (t - kJD2000Jan1) / 365.25L;
     const Extended cosDec = std::cos(dec2000_);
     const Extended raRate = cosDec != 0.0L ? pmRA_ / cosDec : 0.0L;
-    Extended alpha = ra2000_ + y * raRate * ArcsecToRad;
-    Extended delta = dec2000_ + y * pmDEC_ * ArcsecToRad;
+    Extended alpha = ra2000_ + y * raRate * kArcsecToRad;
+    Extended delta = dec2000_ + y * pmDEC_ * kArcsecToRad;
     Extended lambda, beta;
 
     if (precession_) {
@@ -238,9 +233,8 @@ void TFixStar::Compute(Extended t)
         TVector s = ToSpherical(v);
         alpha = s[0];
         delta = s[1];
-        MeanObliquity(t);
         TVector e = v;
-        EquToEcl(e);
+        EquToEcl(e, t);
         s = ToSpherical(e);
         lambda = s[0];
         beta = s[1];
@@ -262,22 +256,19 @@ void TFixStar::Compute(Extended t)
 
             // The ecliptic place through the equator (mean obliquity of t).
             TVector w = ToRectangular({lambda, beta, 1.0L});
-            MeanObliquity(t);
-            EclToEqu(w);
+            EclToEqu(w, t);
             s = ToSpherical(w);
             ApplyAberration(k, s[0], s[1], da, dd);
             w = ToRectangular({s[0] + da, s[1] + dd, 1.0L});
-            MeanObliquity(t);
-            EquToEcl(w);
+            EquToEcl(w, t);
             s = ToSpherical(w);
             lambda = s[0];
             beta = s[1];
         }
     } else {
         // 3. The J2000 place with its ecliptic coordinates.
-        MeanObliquity(CatalogueEpoch);
         TVector e = ToRectangular({alpha, delta, 1.0L});
-        EquToEcl(e);
+        EquToEcl(e, kJD2000Jan1);
         const TVector s = ToSpherical(e);
         lambda = s[0];
         beta = s[1];

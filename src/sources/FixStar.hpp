@@ -37,8 +37,7 @@ int ConstellationOfText(std::string_view text);
 // orbit (Meeus, Astronomical Algorithms, eq. 23.3; constant of aberration
 // kappa = 20.49552"), Sun's true longitude from the mean longitude (Meeus
 // eq. 25.2) and the equation of the centre, mean obliquity of t (Laskar).
-// Returns the corrections in radians to add to alpha and delta. Evaluates the
-// stored mean obliquity for t. The Earth's velocity is the heliocentric one of
+// Returns the corrections in radians to add to alpha and delta. The Earth's velocity is the heliocentric one of
 // a Keplerian orbit (the eccentricity terms included, as J2000 catalogues carry
 // no E-terms); the Sun's motion about the barycentre (up to 0.01") and the
 // second-order terms (0.001") are left out. The right-ascension term grows as

@@ -3,18 +3,19 @@
 
 #include <cmath>
 
+#include "common/Constants.hpp"
+
 namespace mv {
 
 void KeplerState(const TKeplerElements& el, Extended t, TVector& pos, TVector& vel)
 {
-    constexpr Extended kTwoPi = 6.28318530717958647692528676655900577L;
     const Extended a = el.A;
     const Extended e = el.E;
     const Extended n = kGaussK / (a * std::sqrt(a));
     Extended M = std::remainder(el.M + n * (t - el.Epoch), kTwoPi);
 
     // Kepler's equation E - e sin E = M.
-    Extended E = e < 0.8L ? M : (M < 0 ? -3.14159265358979323846L : 3.14159265358979323846L);
+    Extended E = e < 0.8L ? M : (M < 0 ? -kPi : kPi);
     for (int i = 0; i < 60; ++i) {
         const Extended dE = (E - e * std::sin(E) - M) / (1.0L - e * std::cos(E));
         E -= dE;

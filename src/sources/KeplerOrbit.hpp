@@ -14,7 +14,7 @@ inline constexpr Extended kGaussK = 0.01720209895L;
 // Osculating elements referred to the ecliptic and equinox J2000. Angles in
 // radians, the semi-major axis in AU, the epoch a JD (TT).
 struct TKeplerElements {
-    Extended Epoch = 2451545.0L;
+    Extended Epoch = J2000;
     Extended A = 1.0L;           // semi-major axis
     Extended E = 0.0L;           // eccentricity, 0 <= E < 1
     Extended I = 0.0L;           // inclination

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/Constants.hpp"
 #include "sources/DE404.hpp"
 #include "sources/LunarTheory.hpp"
 
@@ -12,13 +13,9 @@ namespace mv {
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kDeg = kPi / 180.0L;
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
-// Light time for one astronomical unit, 499.0 s, in days (as in the equation of time).
-constexpr Extended kLightTimeAU = 0.005775518304412127L;
 // Inclination of the mean lunar equator to the ecliptic (IAU), radians.
-constexpr Extended kLunarEquatorI = 1.54242L * kDeg;
+constexpr Extended kLunarEquatorI = 1.54242L * kDegToRad;
 
 Extended Reduce360(Extended x) { return x - 360.0L * std::floor(x / 360.0L); }
 Extended ReduceTwoPi(Extended x) { return x - 2.0L * kPi * std::floor(x / (2.0L * kPi)); }
@@ -43,7 +40,7 @@ TMoonElements NaNElements() { return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}; }
 }  // namespace
 
 TMoonElements MoonMeanElements(Extended t) {
-    const Extended T = (t - 2451545.0L) / 36525.0L;
+    const Extended T = (t - J2000) / 36525.0L;
     TMoonElements el{};
     el.A = 0.00257L;
     el.E = 0.0549L;
@@ -68,10 +65,10 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
 
     const TVector h = Cross(r, v);
     const Extended hxy = std::hypot(h[0], h[1]);
-    el.I = std::atan2(hxy, h[2]) / kDeg;
+    el.I = std::atan2(hxy, h[2]) / kDegToRad;
     // Ascending node: direction of z x h = (-hy, hx, 0); 0 for an orbit in the reference plane.
     const Extended node = hxy > 0.0L ? std::atan2(h[0], -h[1]) : 0.0L;
-    el.Node = Reduce360(node / kDeg);
+    el.Node = Reduce360(node / kDegToRad);
 
     // Eccentricity vector (v x h) / gm - r / |r|, pointing to the pericentre.
     const TVector vh = Cross(v, h);
@@ -87,7 +84,7 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
     // for a circular orbit the pericentre falls on the body itself.
     const Extended u = std::atan2(Dot(r, m), Dot(r, n));
     const Extended omega = el.E > 0.0L ? std::atan2(Dot(ev, m), Dot(ev, n)) : u;
-    el.Perigee = Reduce360((node + omega) / kDeg);
+    el.Perigee = Reduce360((node + omega) / kDegToRad);
 
     // Mean anomaly from the eccentric anomaly (elliptic orbits only).
     const Extended nu = u - omega;
@@ -95,7 +92,7 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
     const Extended E =
         std::atan2(std::sqrt(1.0L - e * e) * std::sin(nu), e + std::cos(nu));
     const Extended M = E - e * std::sin(E);
-    el.MeanLongitude = Reduce360((node + omega + M) / kDeg);
+    el.MeanLongitude = Reduce360((node + omega + M) / kDegToRad);
     return el;
 }
 
@@ -113,15 +110,15 @@ TMoonElements MoonOsculatingElements(Extended t) {
     // Rotate the state to the mean equator, then the mean ecliptic, of date.
     Precess(r, -1, t);
     Precess(v, -1, t);
-    MeanObliquity(t);
-    EquToEcl(r);
-    EquToEcl(v);
+    const TObliquity eps = ObliquityOf(t);
+    EquToEcl(r, eps);
+    EquToEcl(v, eps);
     return OsculatingElementsFromState(r, v, kGMEarthMoon);
 }
 
 TMoonPhysical MoonPhysicalEphemeris(Extended t) {
     if (!std::isfinite(t)) return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-    const Extended T = (t - 2451545.0L) / 36525.0L;
+    const Extended T = (t - J2000) / 36525.0L;
 
     // The Moon: apparent geocentric ecliptic coordinates of date.
     TVector moon, moonRect;
@@ -145,7 +142,7 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
     const Extended dpsi = Nutation().DPsi;
     const Extended deps = Nutation().DEps;
     const Extended eps = MeanObliquity(t) + deps;  // true obliquity
-    EquToEcl(sun);
+    EquToEcl(sun, t);
     const Extended lam0 = std::atan2(sun[1], sun[0]) + dpsi;
     const Extended bet0 = std::asin(sun[2] / sunDist);
 
@@ -161,19 +158,19 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
     toEquatorial(lam0, bet0, alpha0, delta0);
 
     // Fundamental arguments (Meeus ch. 47), radians.
-    const Extended Om = MeanNodeDeg(T) * kDeg;
+    const Extended Om = MeanNodeDeg(T) * kDegToRad;
     const Extended F =
         (93.272095L + T * (483202.0175233L + T * (-0.0036539L + T * (-1.0L / 3526000.0L + T / 863310000.0L)))) *
-        kDeg;
+        kDegToRad;
     const Extended D =
         (297.8501921L + T * (445267.1114034L + T * (-0.0018819L + T * (1.0L / 545868.0L - T / 113065000.0L)))) *
-        kDeg;
-    const Extended M = (357.5291092L + T * (35999.0502909L + T * (-0.0001536L + T / 24490000.0L))) * kDeg;
+        kDegToRad;
+    const Extended M = (357.5291092L + T * (35999.0502909L + T * (-0.0001536L + T / 24490000.0L))) * kDegToRad;
     const Extended Mp =
         (134.9633964L + T * (477198.8675055L + T * (0.0087414L + T * (1.0L / 69699.0L - T / 14712000.0L)))) *
-        kDeg;
-    const Extended K1 = (119.75L + 131.849L * T) * kDeg;
-    const Extended K2 = (72.56L + 20.186L * T) * kDeg;
+        kDegToRad;
+    const Extended K1 = (119.75L + 131.849L * T) * kDegToRad;
+    const Extended K2 = (72.56L + 20.186L * T) * kDegToRad;
     const Extended E = 1.0L - 0.002516L * T - 0.0000074L * T * T;
 
     // Physical librations (Eckhardt), degrees then radians.
@@ -183,13 +180,13 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
                           0.00293L * cos(2 * F) - 0.00085L * cos(2 * F - 2 * D) - 0.00054L * cos(Mp - 2 * D) -
                           0.0002L * sin(Mp + F) - 0.0002L * cos(Mp + 2 * F) - 0.0002L * cos(Mp - F) +
                           0.00014L * cos(Mp + 2 * F - 2 * D)) *
-                         kDeg;
+                         kDegToRad;
     const Extended sigma =
         (-0.02816L * sin(Mp) + 0.02244L * cos(F) - 0.00682L * sin(Mp - 2 * F) - 0.00279L * sin(2 * F) -
          0.00083L * sin(2 * F - 2 * D) + 0.00069L * sin(Mp - 2 * D) + 0.0004L * cos(Mp + F) -
          0.00025L * sin(2 * Mp) - 0.00023L * sin(Mp + 2 * F) + 0.0002L * cos(Mp - F) + 0.00019L * sin(Mp - F) +
          0.00013L * sin(Mp + 2 * F - 2 * D) - 0.0001L * cos(Mp - 3 * F)) *
-        kDeg;
+        kDegToRad;
     const Extended tau =
         (0.0252L * E * sin(M) + 0.00473L * sin(2 * Mp - 2 * F) - 0.00467L * sin(Mp) + 0.00396L * sin(K1) +
          0.00276L * sin(2 * Mp - 2 * D) + 0.00196L * sin(Om) - 0.00183L * cos(Mp - F) + 0.00115L * sin(Mp - 2 * D) -
@@ -197,7 +194,7 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
          0.00032L * sin(Mp - M - D) + 0.00027L * sin(2 * Mp - M - 2 * D) + 0.00023L * sin(K2) -
          0.00014L * sin(2 * D) + 0.00014L * cos(2 * Mp - 2 * F) - 0.00012L * sin(Mp - 2 * F) -
          0.00012L * sin(2 * Mp) + 0.00011L * sin(2 * Mp - 2 * M - 2 * D)) *
-        kDeg;
+        kDegToRad;
 
     const Extended sI = std::sin(kLunarEquatorI), cI = std::cos(kLunarEquatorI);
     // Total (optical + physical) libration for the Moon seen in the ecliptic direction (l, b):

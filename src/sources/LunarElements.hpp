@@ -44,7 +44,7 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
 // the mean ecliptic of date. Semi-major axis in AU (383 400 km on average, varying by about
 // +- 3 400 km with twice the elongation), eccentricity 0.026 .. 0.077, inclination 4.98 .. 5.30
 // deg; node and perigee swing about their mean motion by about 1.5 and 30 deg. A t that is NaN
-// or infinite gives NaN in every field. Overwrites the obliquity and nutation caches.
+// or infinite gives NaN in every field.
 TMoonElements MoonOsculatingElements(Extended t);
 
 // The Moon's physical ephemeris, all angles in radians.
@@ -69,8 +69,8 @@ struct TMoonPhysical {
 // Meeus examples 53.a and 48.a (1992 April 12, 0h TD) to their printed digits; against Meeus's
 // method on his own (truncated) lunar theory and VSOP87 the differences stay within 0.002 deg,
 // the positions' own differences of a few arcseconds. A t that is NaN or infinite gives NaN in
-// every field; absurd finite dates give meaningless but finite numbers. Overwrites the obliquity
-// and nutation caches.
+// every field; absurd finite dates give meaningless but finite numbers. Overwrites the nutation
+// cache.
 TMoonPhysical MoonPhysicalEphemeris(Extended t);
 
 }  // namespace mv

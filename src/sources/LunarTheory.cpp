@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "Moon404Tables.hpp"
 #include "time/IntegerParts.hpp"
@@ -16,7 +17,6 @@ namespace {
 namespace tab = mv::moon404;
 
 constexpr Extended kArcsecPerCircle = 1296000.0L;
-constexpr Extended kTwoPi = 6.28318530717958647692528676655900577L;
 
 // Rates of F and l (arcseconds per Julian century) as this program states them; they differ
 // from the sum of the published base rate and DE404 fit correction by 4e-5" and 8e-5" per
@@ -47,7 +47,6 @@ static_assert([] {
 // the cost; anything else (and non-finite or huge angles) goes to the library.
 inline void SinCos(Extended x, Extended& s, Extended& c) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-    constexpr Extended kPi = kTwoPi / 2;
     if (x > kPi)
         x -= kTwoPi;
     else if (x < -kPi)
@@ -78,7 +77,7 @@ struct TPhaseTable {
         for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
             const Extended p = tab::kTermArguments[i].phase;
             Extended sp = 0, cp = 1;
-            if (p != 0) SinCos(ReduceArcsec(p) * ArcsecToRad, sp, cp);
+            if (p != 0) SinCos(ReduceArcsec(p) * kArcsecToRad, sp, cp);
             s[i] = tab::SplitPair(sp);
             c[i] = tab::SplitPair(cp);
         }
@@ -113,7 +112,7 @@ void MeanElements(TMoonWork& w) {
 void Multiples(const TMoonWork& w, tab::TSeriesInputs& in) {
     for (int e = 0; e < tab::kElementCount; ++e) {
         Extended s1, c1;
-        SinCos(ReduceArcsec(w.elem[e]) * ArcsecToRad, s1, c1);
+        SinCos(ReduceArcsec(w.elem[e]) * kArcsecToRad, s1, c1);
         in.s[e][1] = tab::SplitPair(s1);
         in.c[e][1] = tab::SplitPair(c1);
         if (MaxMultiple(e) < 2) continue;
@@ -211,9 +210,9 @@ void SeriesOfDate(Extended t, Extended& lon, Extended& lat, Extended& dist) {
     if (e.T != t) {
         Extended l, b, r;
         SeriesArcsec(t, l, b, r);
-        e.Lon = ArcsecToRad * ReduceArcsec(l);
-        e.Lat = ArcsecToRad * b;
-        e.Dist = r / kMoonSeriesAUinKm;
+        e.Lon = kArcsecToRad * ReduceArcsec(l);
+        e.Lat = kArcsecToRad * b;
+        e.Dist = r / kAUinKmDE200;  // the series' kilometres in its own AU
         e.T = t;
     }
     for (int i = slot; i > 0; --i) recent[i] = recent[i - 1];
@@ -254,11 +253,11 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
     }
     Extended lon, lat, r;
     SeriesOfDate(t, lon, lat, r);
-    if (gMoonCorrection) lon -= LunarCorrectionArcsec(t) * ArcsecToRad;
+    if (gMoonCorrection) lon -= LunarCorrectionArcsec(t) * kArcsecToRad;
 
     // Rectangular equatorial, mean equator and equinox of date.
-    MeanObliquity(t);
-    const Extended ce = Obliquity().CosEps, se = Obliquity().SinEps;
+    const TObliquity eps = ObliquityOf(t);
+    const Extended ce = eps.CosEps, se = eps.SinEps;
     Extended cb, sb, cl, sl;
     SinCos(lat, sb, cb);
     SinCos(lon, sl, cl);
@@ -279,8 +278,7 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
     }
     // Back to the ecliptic of the equinox the vector is referred to: J2000.0 (the epoch Precess
     // carries it to) or the date.
-    MeanObliquity(equinoxJ2000 ? J2000 : t);
-    EquToEcl(v);
+    EquToEcl(v, equinoxJ2000 ? J2000 : t);
     const Extended len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     spherical = {std::atan2(v[1], v[0]) + dpsi, std::asin(v[2] / len), len};
     // The rectangular form of that triple: the vector turned by dpsi about the ecliptic pole

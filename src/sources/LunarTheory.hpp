@@ -15,9 +15,6 @@ inline constexpr Extended kSeriesEMRAT = 81.300585L;
 // 1 / (EMRAT + 1) with the series' EMRAT.
 inline constexpr Extended kMoonToEarthFactor = 0.012150581918706896L;
 
-// Kilometres per astronomical unit used to scale the lunar distance.
-inline constexpr Extended kMoonSeriesAUinKm = 149597870.66L;
-
 // MoonPosition: geocentric geometric position of the Moon (Moshier's DE404 lunar series:
 // mean elements, four periodic tables with their T and T^2 companions, the planetary
 // perturbation terms; the series reproduces DE404 to about 0.5" over its span).
@@ -35,7 +32,7 @@ inline constexpr Extended kMoonSeriesAUinKm = 149597870.66L;
 // rectangular     AU, in the chosen frame.
 // When the lunar correction switch is on, the longitude of date is reduced by
 // LunarCorrectionArcsec(t). A t that is NaN or infinite gives NaN in every component.
-// Uses and overwrites the process-wide obliquity and nutation caches of the frames unit.
+// Uses and overwrites the process-wide nutation cache of the frames unit.
 void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutation, Extended t,
                   std::array<Extended, 3>& spherical, std::array<Extended, 3>& rectangular);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "time/DeltaT.hpp"
@@ -15,8 +16,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended kAUinKm = 149597870.0L;
-constexpr Extended kJ2000EquatorEpoch = 2451544.5L;  // epoch of the J2000 ecliptic/equator rotation
 // Delta T is evaluated only for instants the calendar code can represent.
 constexpr Extended kDeltaTWindow = 1.0e8L;  // days
 
@@ -179,7 +178,7 @@ void TSBEC::Reset()
     ObjectIDInt = 0;
     ObjectIDStr.clear();
     ObjectType = 0;
-    JDStart = JDEnd = JD = 2451544.5L;
+    JDStart = JDEnd = JD = kJD2000Jan1;
     Covered = false;
     Origin = 10;
     Equinox = DistUnit = UseET = Frame = 0;
@@ -340,9 +339,9 @@ void TSBEC::StateAt(bool equinoxJ2000, Extended t, TVector& pos, TVector& vel)
 {
     TVector p{}, v{};
     Interpolate(t, p, v);
-    MeanObliquity(kJ2000EquatorEpoch);
-    EclToEqu(p);
-    EclToEqu(v);
+    const TObliquity eps = ObliquityOf(kJD2000Jan1);
+    EclToEqu(p, eps);
+    EclToEqu(v, eps);
     if (!equinoxJ2000) {
         Precess(p, -1, t);
         Precess(v, -1, t);
@@ -364,9 +363,9 @@ void TSBEC::Compute(Extended t)
     TVector p{}, v{};
     StateAt(Equinox != 0, te, p, v);
     if (Frame == 0) {
-        MeanObliquity(Equinox ? kJ2000EquatorEpoch : te);
-        EquToEcl(p);
-        EquToEcl(v);
+        const TObliquity eps = ObliquityOf(Equinox ? kJD2000Jan1 : te);
+        EquToEcl(p, eps);
+        EquToEcl(v, eps);
     }
     TVector s = ToSpherical(p);
     if (DistUnit == 1) {

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "common/ValueStream.hpp"
 #include "frames/Frames.hpp"
@@ -185,7 +186,7 @@ public:
     // Heliocentric equatorial position (AU) and velocity (AU/day) at JDE t:
     // the interpolated ecliptic J2000 state rotated with the mean obliquity of
     // JD 2451544.5 and, unless equinoxJ2000, precessed from J2000 to t
-    // (Frames.hpp). Leaves the process-wide obliquity at the last epoch used.
+    // (Frames.hpp).
     //
     // Interpolation: the first data record whose time span (header table, in
     // file order) contains t is read from the file (the record read last is
@@ -241,11 +242,11 @@ public:
     std::int32_t ObjectIDInt = 0;  // [ObjectIDInt]
     std::string ObjectIDStr;       // [ObjectIDStr] (UTF-8)
     std::int32_t ObjectType = 0;   // [ObjectType] 0 minor planet, 1 comet, 2 satellite, 3 spacecraft
-    Extended JDStart = 2451544.5L;  // [JDStart] first JD covered
-    Extended JDEnd = 2451544.5L;    // [JDEnd] last JD covered
+    Extended JDStart = kJD2000Jan1;  // [JDStart] first JD covered
+    Extended JDEnd = kJD2000Jan1;    // [JDEnd] last JD covered
     bool Assigned = false;          // a data file with at least one record is open
     bool Covered = false;           // the last requested time lies within the file
-    Extended JD = 2451544.5L;       // [JD] last requested time
+    Extended JD = kJD2000Jan1;       // [JD] last requested time
     std::uint8_t Origin = 10;       // [Origin] body id of the centre
     std::uint8_t Equinox = 0;       // [Equinox] 1 equinox J2000, 0 of date
     std::uint8_t DistUnit = 0;      // [DistUnit] 1 km and km/s, 0 AU and AU/day

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "sources/SBECS.hpp"
 
@@ -41,7 +42,7 @@ struct TSBECWriterOptions {
     // creation date; JDStart, JDEnd, RecordCount and RecordRange are filled
     // in by BuildSBECFile.
     TSBECHeader Header;
-    double FirstJD = 2451544.5;        // JD of the first node
+    double FirstJD = kJD2000Jan1;      // JD of the first node
     std::int32_t StepSeconds = 86400;  // node step
     std::int32_t NodesPerRecord = kSBECMaxNodes;
     std::int32_t RecordCount = 1;      // 1 .. kSBECMaxRecords

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <numbers>
 #include <system_error>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Extended kDegToRad = std::numbers::pi_v<Extended> / 180.0L;
 constexpr const char* kSectionNames[4] = {docsec::XYPlot, docsec::ParamPlot, docsec::Viewer3D, docsec::StarChart};
 
 std::string Key(std::string_view base, std::string_view key)
@@ -269,7 +268,7 @@ std::vector<std::int32_t> LoadEphemerisFromDocument(const TFreeBase& s, std::str
             sb.Load(file);
             if (!sb.Assigned) missing.push_back(b);
         }
-        sb.JD = s.ReadFloat(k + "\\JD", 2451544.5L);
+        sb.JD = s.ReadFloat(k + "\\JD", kJD2000Jan1);
     }
 
     // 7. Fixed stars: a missing key keeps the current value, the switches default to on.

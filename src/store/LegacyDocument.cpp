@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "common/ValueStream.hpp"
@@ -54,7 +55,7 @@ void ReadStarRecord(TValueReader& r, TFixStar& star)
     const Extended pmRA = peek.ReadFloat();
     const Extended pmDEC = peek.ReadFloat();
     const Extended epoch = peek.ReadFloat();
-    constexpr Extended kMaxAngle = 8.0L * 3.14159265358979323846L;
+    constexpr Extended kMaxAngle = 8.0L * kPi;
     if (!std::isfinite(magnitude) || !(std::fabs(ra) <= kMaxAngle) || !(std::fabs(dec) <= kMaxAngle) ||
         !(std::fabs(pmRA) <= 1e4L) || !(std::fabs(pmDEC) <= 1e4L) || !(epoch >= MinJD && epoch <= MaxJD))
         throw EMiravelError("Invalid property value");

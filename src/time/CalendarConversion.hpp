@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "time/Calendars.hpp"
 
@@ -58,7 +59,7 @@ struct TCalendarRow {
 
 class TCalendarConversion {
 public:
-    static constexpr Extended StartJD = 2451544.5L;
+    static constexpr Extended StartJD = kJD2000Jan1;
 
     TCalendarConversion();
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 
 namespace mv {
@@ -114,7 +115,7 @@ protected:
     std::string WithFraction(std::string text) const;
 
     std::int64_t dayIndex_ = 0;  // day index of the current date
-    Extended jd_ = 2451544.5L;
+    Extended jd_ = kJD2000Jan1;
     bool leap_ = false;
     std::int32_t daysInYear_ = 366;
     std::int32_t month_ = 1;

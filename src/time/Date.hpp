@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "time/JulianDate.hpp"
 
@@ -58,7 +59,7 @@ private:
     void Recompute();
     TDateTimeRec Record() const;
 
-    Extended jd_ = 2451544.5L;
+    Extended jd_ = kJD2000Jan1;
     Extended decimalYear_ = 2000.0L;
     std::int32_t day_ = 1, month_ = 1, year_ = 2000, hour_ = 0, minute_ = 0, second_ = 0;
     std::int32_t timeShift_ = 0;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "time/IntegerParts.hpp"
@@ -13,7 +13,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
 constexpr Extended IntLimit = 2147483647.0L;
 
 // Round to nearest, halves to even (the system's Round).
@@ -156,27 +155,27 @@ std::int32_t DHMSInt(std::string_view text)
 
 // ---- conversions ----
 
-TAngleRec RadToDMS(Extended radians) { return SplitUnits(radians * 180.0L / Pi); }
+TAngleRec RadToDMS(Extended radians) { return SplitUnits(radians * 180.0L / kPi); }
 
-TAngleRec RadToHMS(Extended radians) { return SplitUnits(radians * 12.0L / Pi); }
+TAngleRec RadToHMS(Extended radians) { return SplitUnits(radians * 12.0L / kPi); }
 
 Extended NormalizeAngle(Extended x)
 {
-    Extended a = Frac((x / 2.0L) / Pi);
-    Extended b = 2.0L * Pi * a;
-    if (b > Pi) b -= 2.0L * Pi;
-    if (b < -Pi) b += 2.0L * Pi;
+    Extended a = Frac((x / 2.0L) / kPi);
+    Extended b = 2.0L * kPi * a;
+    if (b > kPi) b -= 2.0L * kPi;
+    if (b < -kPi) b += 2.0L * kPi;
     return b;
 }
 
 Extended DMSToRad(const TAngleRec& rec)
 {
-    return NormalizeAngle(Magnitude(rec) * static_cast<Extended>(rec.Sign) * Pi / 180.0L);
+    return NormalizeAngle(Magnitude(rec) * static_cast<Extended>(rec.Sign) * kPi / 180.0L);
 }
 
 Extended HMSToRad(const TAngleRec& rec)
 {
-    return NormalizeAngle(Magnitude(rec) * static_cast<Extended>(rec.Sign) * Pi / 12.0L);
+    return NormalizeAngle(Magnitude(rec) * static_cast<Extended>(rec.Sign) * kPi / 12.0L);
 }
 
 // ---- angle formatting ----
@@ -319,7 +318,7 @@ TAngleRec ParseDMS(std::string_view text)
     if (items.size() == 1) {
         Extended deg = StrToFloat(items[0]);
         CheckDecimalUnits(deg, DegreesRangeMsg);
-        return RadToDMS(deg * Pi / 180.0L);
+        return RadToDMS(deg * kPi / 180.0L);
     }
     long long units = StrToInt(items[0]);
     if (units < 0) units = -units;
@@ -346,14 +345,14 @@ TAngleRec ParseHMS(std::string_view text)
     if (items.size() == 1) {
         Extended hours = StrToFloat(items[0]);
         CheckDecimalUnits(hours, HoursRangeMsg);
-        return RadToHMS(hours * 15.0L * Pi / 180.0L);
+        return RadToHMS(hours * 15.0L * kPi / 180.0L);
     }
     if (items.size() == 2) {
         Extended h = StrToFloat(items[0]);
         Extended m = StrToFloat(items[1]);
         Extended hours = h + m / 60.0L;
         CheckDecimalUnits(hours, HoursRangeMsg);
-        return RadToHMS((15.0L * h + 0.25L * m) * Pi / 180.0L);
+        return RadToHMS((15.0L * h + 0.25L * m) * kPi / 180.0L);
     }
     long long units = StrToInt(items[0]);
     Extended minutes = RoundEven(StrToFloat(items[1]));

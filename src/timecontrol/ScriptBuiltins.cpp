@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/MessageFormat.hpp"
 
 namespace mv {
@@ -111,7 +111,7 @@ void AddReal1(TScriptSymbols& s, std::string_view name, F f)
 
 void AddNumberRoutines(TScriptSymbols& s)
 {
-    s.AddRoutine("Pi", 0, 0, [](Args&) { return V::FromReal(std::numbers::pi_v<Extended>); });
+    s.AddRoutine("Pi", 0, 0, [](Args&) { return V::FromReal(kPi); });
     s.AddRoutine("Abs", 1, 1, [](Args& a) {
         if (a[0].Type == TScriptType::Integer)
             return V::FromInteger(a[0].Int < 0 ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a[0].Int))

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
@@ -269,7 +270,7 @@ void TScriptHost::RegisterConstants(TScriptInterpreter& in)
     // Epochs (JD).
     real("J1900", 2415020.0L);
     real("J1950", 2433282.5L);
-    real("J2000", 2451545.0L);
+    real("J2000", J2000);
     real("J2050", 2469807.5L);
     real("J2100", 2488070.0L);
     real("B1850", 2396758.203L);

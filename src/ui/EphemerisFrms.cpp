@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "sources/DE404.hpp"
 #include "time/DateTimeList.hpp"
@@ -47,7 +48,7 @@ void TEphemerisFrm::Attach(TEphemeris& eph, const std::string& dataDir)
     eph.SetGridEnabled(true);
     eph.SetDataDir(dataDir);
     eph.SetEphMode(2);
-    eph.DateTimeList().CreateList(150, 150, 15.0L, 2451544.5L);
+    eph.DateTimeList().CreateList(150, 150, 15.0L, kJD2000Jan1);
     bodies_ = (1u << bVenus) | (1u << bMars);
     columns_ = 0x7;
     ApplySelection();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/Constants.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
@@ -21,7 +22,6 @@ namespace mv {
 
 namespace {
 
-constexpr Extended DegToRad = 3.14159265358979323846264338327950288L / 180.0L;
 constexpr int kAltitudeMinutes[6] = {0, 30, 60, 120, 300, 600};
 
 // Parses a trimmed integer within [lo, hi]; the previous value otherwise.
@@ -122,8 +122,8 @@ void TRefractionDlg::CommitEdits()
 void TRefractionDlg::UpdateTable()
 {
     for (int k = 0; k < 6; ++k) {
-        const Extended alt = static_cast<Extended>(kAltitudeMinutes[k]) / 60.0L * DegToRad;
-        const Extended r = Refraction(pressure_, temperature_, alt) / DegToRad * 60.0L;
+        const Extended alt = static_cast<Extended>(kAltitudeMinutes[k]) / 60.0L * kDegToRad;
+        const Extended r = Refraction(pressure_, temperature_, alt) / kDegToRad * 60.0L;
         auto* item = new QTableWidgetItem(QString::fromStdString(FloatToFixed(r, 1)) + QLatin1Char('\''));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(k % 3, (k / 3) * 2 + 1, item);

@@ -11,6 +11,7 @@
 
 #include "CatalogTestSupport.hpp"
 #include "TestSupport.hpp"
+#include "common/Constants.hpp"
 #include "databases/CatalogBuilders.hpp"
 #include "databases/Locations.hpp"
 #include "engine/Observer.hpp"
@@ -18,7 +19,6 @@
 namespace mv {
 namespace {
 
-constexpr long double Pi = std::numbers::pi_v<long double>;
 
 class Locations : public ::testing::Test {
 protected:
@@ -126,8 +126,8 @@ TEST_F(Locations, OpeningWithTheObserverFindsOrAppendsItsPlace)
 
     TObserverData obs;
     obs.SetPlace("Sankt Kathrein am Offenegg (Austria (Styria))");
-    obs.SetGeoLatitude(47.3L * Pi / 180);
-    obs.SetGeoLongitude(-15.6L * Pi / 180);  // 15.6 E
+    obs.SetGeoLatitude(47.3L * kPi / 180);
+    obs.SetGeoLongitude(-15.6L * kPi / 180);  // 15.6 E
     obs.SetGeoElevation(1000);
     obs.SetStdTimeZone(3600);
     list.OpenWith(obs);

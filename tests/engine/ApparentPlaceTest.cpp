@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
 #include "frames/Frames.hpp"
@@ -23,9 +24,7 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
 constexpr Extended kFirst1800 = 2378496.5L;  // 1800 January 1
 constexpr Extended kLast2200 = 2524593.5L;   // 2200 January 1
 
@@ -403,8 +402,7 @@ TEST_F(ApparentPlaceTest, NutationFlagInBothFrames)
         // The ecliptic vector rotated back is the equatorial one (same
         // direction; the ecliptic vector keeps the direction's own length).
         TVector back = eclMean.Rectangular;
-        MeanObliquity(t);
-        EclToEqu(back);
+        EclToEqu(back, t);
         const TVector sb = ToSpherical(back);
         EXPECT_LT(Separation(sb[0], sb[1], s[0], s[1]) * kRadToArcsec, 1e-9L) << body;
         EXPECT_EQ(eclMean.Spherical[2], mean.Spherical[2]) << body;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
@@ -37,7 +38,6 @@ using namespace mv;
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
 
 std::unique_ptr<TEphemeris> NewEngine() { return std::make_unique<TEphemeris>(404, ""); }
@@ -603,8 +603,8 @@ TEST(Ephemeris, GlobalColumns) {
     EXPECT_NEAR(static_cast<double>(lmst - gmst), 13.511 / 15.0, 1e-9);
     // Meeus 22.a (1987 April 10, 0h TD): dpsi -3.788", deps +9.443", eps0 23 26' 27.407".
     e->SetUseET(1);
-    EXPECT_NEAR(static_cast<double>(e->GlobalValue(8, 0) / ArcsecToRad), -3.788, 0.002);
-    EXPECT_NEAR(static_cast<double>(e->GlobalValue(7, 0) / ArcsecToRad), 9.443, 0.002);
+    EXPECT_NEAR(static_cast<double>(e->GlobalValue(8, 0) / kArcsecToRad), -3.788, 0.002);
+    EXPECT_NEAR(static_cast<double>(e->GlobalValue(7, 0) / kArcsecToRad), 9.443, 0.002);
     EXPECT_NEAR(static_cast<double>(e->GlobalValue(6, 0) / kDeg), 23.0 + 26.0 / 60 + 27.407 / 3600, 2e-6);
     // The equation of time stays within a quarter hour; the apparent time
     // follows the UT by it plus the longitude.

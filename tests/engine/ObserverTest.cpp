@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/ValueStream.hpp"
 #include "engine/Observer.hpp"
@@ -16,8 +17,7 @@
 namespace mv {
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended Deg = Pi / 180.0L;
+constexpr Extended Deg = kPi / 180.0L;
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 
@@ -149,7 +149,7 @@ TEST(ObserverTest, BadValuesLeaveTheObjectUnchanged) {
         {&TObserverData::SetGeoLatitude, 4.0L, "Geographic latitude out of range (229.183118052329 degrees)."},
         {&TObserverData::SetGeoLatitude, NaN, "Geographic latitude out of range (NAN degrees)."},
         {&TObserverData::SetGeoLongitude, 180.0001L * Deg, "Geographic longitude out of range (180.0001 degrees)."},
-        {&TObserverData::SetGeoLongitude, -2 * Pi, "Geographic longitude out of range (-360 degrees)."},
+        {&TObserverData::SetGeoLongitude, -2 * kPi, "Geographic longitude out of range (-360 degrees)."},
         {&TObserverData::SetGeoLongitude, Inf, "Geographic longitude out of range (INF degrees)."},
         {&TObserverData::SetGeoElevation, -1000.5L, "Elevation out of range (-1000.5 m)."},
         {&TObserverData::SetGeoElevation, 100001, "Elevation out of range (100001 m)."},
@@ -175,8 +175,8 @@ TEST(ObserverTest, BadValuesLeaveTheObjectUnchanged) {
     }
 
     const std::vector<std::pair<Setter, Extended>> good = {
-        {&TObserverData::SetGeoLatitude, 90 * Deg},     {&TObserverData::SetGeoLatitude, -Pi / 2},
-        {&TObserverData::SetGeoLongitude, 180 * Deg},   {&TObserverData::SetGeoLongitude, -Pi},
+        {&TObserverData::SetGeoLatitude, 90 * Deg},     {&TObserverData::SetGeoLatitude, -kPi / 2},
+        {&TObserverData::SetGeoLongitude, 180 * Deg},   {&TObserverData::SetGeoLongitude, -kPi},
         {&TObserverData::SetGeoElevation, -1000},       {&TObserverData::SetGeoElevation, 100000},
         {&TObserverData::SetGeoElevation, 9999},        // the location database's "no elevation"
         {&TObserverData::SetPressure, 0},               {&TObserverData::SetPressure, 2000},

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
@@ -25,8 +26,6 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kAUinKm = 149597870.0L;
 const std::string Deg = "\xC2\xB0";  // the degree sign, UTF-8
 
 Extended Dms(int d, int m, Extended s, int sign = 1) { return sign * (d + m / 60.0L + s / 3600.0L); }

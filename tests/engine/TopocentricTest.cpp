@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "engine/ApparentPlace.hpp"
 #include "engine/HorizontalConvention.hpp"
 #include "engine/Topocentric.hpp"
@@ -26,10 +27,9 @@
 namespace mv {
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended Deg = Pi / 180.0L;
-constexpr Extended Arcsec = ArcsecToRad;
-constexpr Extended Arcmin = 60 * ArcsecToRad;
+constexpr Extended Deg = kPi / 180.0L;
+constexpr Extended Arcsec = kArcsecToRad;
+constexpr Extended Arcmin = 60 * kArcsecToRad;
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 
 Extended Hms(Extended h, Extended m, Extended s) { return (h + m / 60 + s / 3600) * 15 * Deg; }
@@ -44,7 +44,7 @@ Extended Separation(Extended a1, Extended d1, Extended a2, Extended d2) {
 }
 
 // Signed difference of two angles folded into -pi .. pi.
-Extended AngleDiff(Extended a, Extended b) { return std::remainder(a - b, 2 * Pi); }
+Extended AngleDiff(Extended a, Extended b) { return std::remainder(a - b, 2 * kPi); }
 
 class TopocentricTest : public ::testing::Test {
 protected:
@@ -76,13 +76,13 @@ TEST_F(TopocentricTest, ObserverPlaceFields) {
     EXPECT_NEAR(p.CosLat, std::cos(p.Latitude), 1e-18L);
     // Meeus example 12.b: mean sidereal time 8h34m57.0896s at 19h21m UT; theta
     // is not reduced.
-    EXPECT_NEAR(std::remainder(p.Theta + p.Longitude - Hms(8, 34, 57.0896L), 2 * Pi) / Arcsec, 0, 0.002L);
+    EXPECT_NEAR(std::remainder(p.Theta + p.Longitude - Hms(8, 34, 57.0896L), 2 * kPi) / Arcsec, 0, 0.002L);
 
     const TObserverPlace d = ObserverPlaceDefault(0.1L, -0.2L, jd);
     EXPECT_EQ(d.Pressure, 1010);
     EXPECT_EQ(d.Temperature, 15);
     EXPECT_EQ(d.Elevation, 0);
-    EXPECT_EQ(d.Theta, GMSTHours(jd) * Pi / 12 + 0.2L);
+    EXPECT_EQ(d.Theta, GMSTHours(jd) * kPi / 12 + 0.2L);
 }
 
 // ---- horizontal coordinates ----------------------------------------------------
@@ -140,19 +140,19 @@ TEST_F(TopocentricTest, ModesAndRoundTrips) {
                 SetAzimuthConvention(AzimuthFromSouth);
                 EquToHor(p, alpha, delta, azS, altS);
                 ASSERT_GE(azS, 0);
-                ASSERT_LT(azS, 2 * Pi);
+                ASSERT_LT(azS, 2 * kPi);
                 SetAzimuthConvention(AzimuthFromNorth);
                 EquToHor(p, alpha, delta, azN, altN);
                 ASSERT_GE(azN, 0);
-                ASSERT_LT(azN, 2 * Pi);
+                ASSERT_LT(azN, 2 * kPi);
                 EXPECT_EQ(altN, altS);
-                worstModes = std::max(worstModes, std::fabs(AngleDiff(azN, azS + Pi)));
+                worstModes = std::max(worstModes, std::fabs(AngleDiff(azN, azS + kPi)));
                 for (int mode : {AzimuthFromSouth, AzimuthFromNorth}) {
                     SetAzimuthConvention(mode);
                     Extended a, d;
                     HorToEqu(p, mode == AzimuthFromSouth ? azS : azN, altS, a, d);
                     ASSERT_GE(a, 0);
-                    ASSERT_LT(a, 2 * Pi);
+                    ASSERT_LT(a, 2 * kPi);
                     worst = std::max(worst, Separation(a, d, alpha, delta));
                 }
                 if (std::fabs(latDeg) == 90) {
@@ -175,15 +175,15 @@ TEST_F(TopocentricTest, CardinalPoints) {
     TObserverPlace p = ObserverPlaceDefault(45 * Deg, 0, 2451545.0L);
     p.Theta = 0;
     struct Case { Extended alpha, delta, az, alt; };
-    for (const Case& c : {Case{0, 10 * Deg, 0, 55 * Deg}, Case{-Pi / 2, 0, Pi / 2, 0},
-                          Case{Pi / 2, 0, 3 * Pi / 2, 0}, Case{1.0L, Pi / 2, Pi, 45 * Deg}}) {
+    for (const Case& c : {Case{0, 10 * Deg, 0, 55 * Deg}, Case{-kPi / 2, 0, kPi / 2, 0},
+                          Case{kPi / 2, 0, 3 * kPi / 2, 0}, Case{1.0L, kPi / 2, kPi, 45 * Deg}}) {
         Extended az, alt;
         EquToHor(p, c.alpha, c.delta, az, alt);
         EXPECT_NEAR(AngleDiff(az, c.az), 0, 1e-15L) << c.alpha << " " << c.delta;
         EXPECT_NEAR(alt, c.alt, 1e-15L);
         SetAzimuthConvention(AzimuthFromNorth);
         EquToHor(p, c.alpha, c.delta, az, alt);
-        EXPECT_NEAR(AngleDiff(az, c.az + Pi), 0, 1e-15L);
+        EXPECT_NEAR(AngleDiff(az, c.az + kPi), 0, 1e-15L);
         SetAzimuthConvention(AzimuthFromSouth);
     }
 }
@@ -221,17 +221,16 @@ TEST_F(TopocentricTest, EclipticAndEquatorialParallaxAgree) {
                 TopocentricEquatorial(p, alpha, delta, dist, a, d);
                 // The equatorial point and the topocentric result in ecliptic
                 // coordinates of the place's mean obliquity.
-                MeanObliquity(p.JDE);
                 TVector v = ToRectangular({alpha, delta, 1});
-                EquToEcl(v);
+                EquToEcl(v, p.JDE);
                 const TVector ecl = ToSpherical(v);
                 TVector w = ToRectangular({a, d, 1});
-                EquToEcl(w);
+                EquToEcl(w, p.JDE);
                 const TVector expect = ToSpherical(w);
                 Extended l, b;
                 TopocentricEcliptic(p, ecl[0], ecl[1], dist, l, b);
-                EXPECT_GE(b, -Pi / 2);
-                EXPECT_LE(b, Pi / 2);
+                EXPECT_GE(b, -kPi / 2);
+                EXPECT_LE(b, kPi / 2);
                 worst = std::max(worst, Separation(l, b, expect[0], expect[1]));
             }
         }
@@ -329,21 +328,20 @@ TEST_F(TopocentricTest, TopocentricOutputsAreConsistent) {
         EXPECT_GE(equ.Lon, 0);
         // Ecliptic with refraction = the refracted equatorial place on the ecliptic.
         const TTopocentricPlace eclR = Topocentric(moon, 9, p, mode, true, 0);
-        MeanObliquity(p.JDE);
         TVector v = ToRectangular({equR.Lon, equR.Lat, 1});
-        EquToEcl(v);
+        EquToEcl(v, p.JDE);
         const TVector s = ToSpherical(v);
         EXPECT_NEAR(AngleDiff(eclR.Lon, s[0]), 0, 1e-17L);
         EXPECT_NEAR(eclR.Lat, s[1], 1e-17L);
         // Ecliptic without refraction agrees with the equatorial result.
         const TTopocentricPlace ecl = Topocentric(moon, 9, p, mode, false, 0);
         TVector w = ToRectangular({equ.Lon, equ.Lat, 1});
-        EquToEcl(w);
+        EquToEcl(w, p.JDE);
         const TVector t = ToSpherical(w);
         EXPECT_LT(Separation(ecl.Lon, ecl.Lat, t[0], t[1]), 1e-9L * Arcsec);
         for (const TTopocentricPlace& r : {hor, horR, equR, equ, eclR, ecl}) {
             EXPECT_GE(r.Lon, 0);
-            EXPECT_LT(r.Lon, 2 * Pi);
+            EXPECT_LT(r.Lon, 2 * kPi);
             EXPECT_EQ(r.Distance, TopocentricDistance(p, ToRectangular(moon)));
             EXPECT_EQ(r.Diameter, ApparentDiameter(kMoonRadiusAU, r.Distance));
         }
@@ -393,9 +391,8 @@ TEST_F(TopocentricTest, FixedStarHasNoParallax) {
         EXPECT_EQ(hor.Lon, az);
         EXPECT_EQ(hor.Lat, alt);
         const TTopocentricPlace ecl = Topocentric(star, body, p, 0, false, 0);
-        MeanObliquity(p.JDE);
         TVector v = ToRectangular({star[0], star[1], 1});
-        EquToEcl(v);
+        EquToEcl(v, p.JDE);
         const TVector s = ToSpherical(v);
         EXPECT_NEAR(AngleDiff(ecl.Lon, s[0]), 0, 1e-17L);
         EXPECT_NEAR(ecl.Lat, s[1], 1e-17L);
@@ -423,7 +420,7 @@ TEST_F(TopocentricTest, NaNAndPoles) {
     EXPECT_TRUE(std::isnan(d));
 
     // At the poles the azimuth follows the hour angle and every output is finite.
-    for (Extended lat : {Pi / 2, -Pi / 2}) {
+    for (Extended lat : {kPi / 2, -kPi / 2}) {
         const TObserverPlace pole = ObserverPlace(lat, 0.2L, 2800, -40, 700, 2451545.0L);
         for (int out : {0, 1, 2}) {
             const TTopocentricPlace t = Topocentric({1.0L, 0.3L, 0.0026L}, 9, pole, 0, true, out);

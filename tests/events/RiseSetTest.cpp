@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
 #include "engine/HorizontalConvention.hpp"
@@ -31,8 +32,7 @@
 namespace mv {
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended Deg = Pi / 180.0L;
+constexpr Extended Deg = kPi / 180.0L;
 constexpr Extended Minute = 1.0L / 1440.0L;
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 
@@ -120,7 +120,7 @@ TEST_F(RiseSetTest, AltitudeAgainstApparentPlacePipeline) {
             const TApparentPlace ap = ApparentPlace(getState, body, false, true, true, 0, earthPos, earthVel, place.JDE);
             Extended az, alt;
             EquToHor(place, ap.Spherical[0], ap.Spherical[1], az, alt);
-            const double diff = static_cast<double>(std::fabs(calc.Altitude(jd) - alt) / ArcsecToRad);
+            const double diff = static_cast<double>(std::fabs(calc.Altitude(jd) - alt) / kArcsecToRad);
             EXPECT_LT(diff, 0.2) << body << " " << static_cast<double>(jd);
             worst = std::max(worst, diff);
         }
@@ -379,14 +379,14 @@ TEST_F(RiseSetTest, FixedStarAgainstHourAngle) {
     const Extended siderealDay = 1.0L / 1.00273790935L;
     // Transit: mean sidereal angle - longitude = ra.
     const auto transitNear = [&](Extended t) {
-        const Extended h = std::remainder(GMSTHours(t) * Pi / 12 - lonWest - ra, 2 * Pi);
-        return t - h / (2 * Pi) * siderealDay;
+        const Extended h = std::remainder(GMSTHours(t) * kPi / 12 - lonWest - ra, 2 * kPi);
+        return t - h / (2 * kPi) * siderealDay;
     };
     const Extended transit = transitNear(calc.Culmination().JD());
     const Extended h0 = -34.0L / 60 * Deg;
     const Extended cosH =
         (std::sin(h0) - std::sin(phi) * std::sin(dec)) / (std::cos(phi) * std::cos(dec));
-    const Extended semiArc = std::acos(cosH) / (2 * Pi) * siderealDay;
+    const Extended semiArc = std::acos(cosH) / (2 * kPi) * siderealDay;
     const Extended riseRef = transitNear(calc.Rise().JD() + semiArc) - semiArc;
     const Extended setRef = transitNear(calc.Set().JD() - semiArc) + semiArc;
     const double dr = static_cast<double>((calc.Rise().JD() - riseRef) * 86400);

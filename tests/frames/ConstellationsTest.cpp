@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
+#include "common/Constants.hpp"
 #include "frames/Constellations.hpp"
 #include "frames/Frames.hpp"
 
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
 
 int Number(std::string_view abbr) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/Constants.hpp"
 #include "frames/FastTrig.hpp"
 
 using namespace mv;
@@ -20,7 +21,6 @@ long double Ulps(long double got, long double want) { return std::fabs(got - wan
 
 TEST(FastTrig, AgreesWithTheLibraryWithinAFewUlps)
 {
-    constexpr long double kPi = 3.14159265358979323846264338327950288L;
     long double worst = 0.0L;
     long double worstX = 0.0L;
     auto check = [&](long double x) {

@@ -8,14 +8,14 @@
 #include <limits>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 
 namespace mv {
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended Deg = Pi / 180.0L;
-constexpr Extended Arcsec = ArcsecToRad;
+constexpr Extended Deg = kPi / 180.0L;
+constexpr Extended Arcsec = kArcsecToRad;
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 
@@ -42,7 +42,7 @@ std::vector<TVector> SampleVectors() {
     std::vector<TVector> out = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -2.5L}, {-1, 0, 0}};
     for (int i = 0; i < 12; ++i)
         for (int j = -2; j <= 2; ++j)
-            out.push_back(ToRectangular({i * 30.7L * Deg - Pi, j * 41.3L * Deg, 0.3L + i}));
+            out.push_back(ToRectangular({i * 30.7L * Deg - kPi, j * 41.3L * Deg, 0.3L + i}));
     return out;
 }
 
@@ -79,30 +79,62 @@ TEST_F(FramesTest, ObliquityStateAndCache) {
 }
 
 TEST_F(FramesTest, EquatorEclipticRotations) {
-    MeanObliquity(2305447.5L);  // AD 1600
-    const Extended eps = Obliquity().Eps;
+    const Extended jd = 2305447.5L;  // AD 1600
+    const Extended eps = MeanObliquity(jd);
     // The ecliptic north pole in equatorial coordinates goes to (0, 0, 1).
     TVector pole = {0, -std::sin(eps), std::cos(eps)};
-    EquToEcl(pole);
+    EquToEcl(pole, jd);
     EXPECT_NEAR(Dist(pole, {0, 0, 1}), 0, 1e-18L);
     // Ecliptic longitude 90 deg is on the equator's north side: dec = +eps.
     TVector summer = {0, 1, 0};
-    EclToEqu(summer);
+    EclToEqu(summer, jd);
     EXPECT_NEAR(ToSpherical(summer)[1], eps, 1e-18L);
 
     Extended worst = 0;
     for (const TVector& v : SampleVectors()) {
         TVector w = v;
-        EquToEcl(w);
-        EclToEqu(w);
+        EquToEcl(w, jd);
+        EclToEqu(w, jd);
         worst = std::max(worst, Dist(w, v) / std::max<Extended>(1, ToSpherical(v)[2]));
         w = v;
-        EclToEqu(w);
-        EquToEcl(w);
+        EclToEqu(w, jd);
+        EquToEcl(w, jd);
         worst = std::max(worst, Dist(w, v) / std::max<Extended>(1, ToSpherical(v)[2]));
     }
     std::printf("EquToEcl/EclToEqu round trip: largest error %.3Le\n", worst);
     EXPECT_LT(worst, 1e-17L);
+}
+
+TEST_F(FramesTest, RotationsTakeTheirOwnObliquity) {
+    // A rotation by instant turns by the mean obliquity of that instant
+    // (R1(eps) from the angle itself), whatever MeanObliquity evaluated last,
+    // and gives the same bits as the rotation by ObliquityOf of the instant.
+    const Extended jds[] = {625673.5L, 2305447.5L, kJD2000Jan1, J2000, 2816787.5L};
+    Extended worst = 0;
+    for (Extended jd : jds) {
+        const TObliquity o = ObliquityOf(jd);
+        EXPECT_EQ(o.JD, jd);
+        EXPECT_EQ(o.Eps, MeanObliquity(jd));
+        for (const TVector& v : SampleVectors()) {
+            TVector byObliquity = v;
+            EquToEcl(byObliquity, o);
+            const Extended r = std::max<Extended>(1, ToSpherical(v)[2]);
+            worst = std::max(worst, Dist(byObliquity, R1(o.Eps, v)) / r);
+            for (Extended last : jds) {
+                MeanObliquity(last);
+                TVector w = v;
+                EquToEcl(w, jd);
+                ASSERT_EQ(w, byObliquity) << jd << " after " << last;
+                MeanObliquity(last);
+                EclToEqu(w, jd);
+                TVector back = byObliquity;
+                EclToEqu(back, o);
+                ASSERT_EQ(w, back) << jd << " after " << last;
+            }
+        }
+    }
+    std::printf("EquToEcl against R1(eps): largest error %.3Le\n", worst);
+    EXPECT_LT(worst, 1e-18L);
 }
 
 // ---- spherical / rectangular -------------------------------------------
@@ -111,9 +143,9 @@ TEST_F(FramesTest, SphericalRectangularRoundTrip) {
     Extended worstRect = 0, worstSph = 0;
     for (const TVector& v : SampleVectors()) {
         const TVector s = ToSpherical(v);
-        EXPECT_GE(s[0], -Pi);
-        EXPECT_LE(s[0], Pi);
-        EXPECT_LE(std::fabs(s[1]), Pi / 2);
+        EXPECT_GE(s[0], -kPi);
+        EXPECT_LE(s[0], kPi);
+        EXPECT_LE(std::fabs(s[1]), kPi / 2);
         worstRect = std::max(worstRect, Dist(ToRectangular(s), v) / s[2]);
     }
     for (int i = -5; i <= 5; ++i)
@@ -129,8 +161,8 @@ TEST_F(FramesTest, SphericalRectangularRoundTrip) {
     EXPECT_LT(worstSph, 1e-17L);
 
     // Poles and the origin.
-    EXPECT_EQ(ToSpherical({0, 0, 3})[1], Pi / 2);
-    EXPECT_EQ(ToSpherical({0, 0, -3})[1], -Pi / 2);
+    EXPECT_EQ(ToSpherical({0, 0, 3})[1], kPi / 2);
+    EXPECT_EQ(ToSpherical({0, 0, -3})[1], -kPi / 2);
     EXPECT_EQ(ToSpherical({0, 0, 0}), (TVector{0, 0, 0}));
 }
 
@@ -179,13 +211,12 @@ TEST_F(FramesTest, PrecessionInLongitudeMatchesLieske) {
     for (Extended T : {-2.0L, -0.5L, 0.25L, 1.0L, 2.0L}) {
         const Extended jd = J2000 + 36525 * T;
         for (Extended lon : {0.0L, 100.0L, 200.0L}) {
-            MeanObliquity(J2000);
             TVector v = {std::cos(lon * Deg), std::sin(lon * Deg), 0};
-            EclToEqu(v);
+            EclToEqu(v, J2000);
             Precess(v, -1, jd);
-            EquToEcl(v);  // obliquity of the date
+            EquToEcl(v, jd);  // obliquity of the date
             Extended d = ToSpherical(v)[0] - lon * Deg;
-            d = std::remainder(d, 2 * Pi) / Arcsec;
+            d = std::remainder(d, 2 * kPi) / Arcsec;
             const Extended pA = 5029.0966L * T + 1.11113L * T * T - 0.000006L * T * T * T;
             worst = std::max(worst, std::fabs(d - pA));
         }
@@ -273,7 +304,7 @@ TEST_F(FramesTest, NutationStateHoldsArgumentMultiples) {
     for (Extended jd : jds) {
         NutationAngles(jd);
         const Extended t = (jd - J2000) / 36525;
-        const Extended rev = 2 * Pi;
+        const Extended rev = 2 * kPi;
         const Extended args[5] = {
             (485866.733L + (715922.633L + (31.310L + 0.064L * t) * t) * t) * Arcsec +
                 std::fmod(1325 * t, 1.0L) * rev,
@@ -334,7 +365,7 @@ TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
             const TVector trueEcl = ToSpherical(R1(eps + deps, w));
             if (std::fabs(meanEcl[1]) < 1.5L) {
                 worstEcl = std::max(
-                    {worstEcl, std::fabs(std::remainder(trueEcl[0] - meanEcl[0] - dpsi, 2 * Pi)),
+                    {worstEcl, std::fabs(std::remainder(trueEcl[0] - meanEcl[0] - dpsi, 2 * kPi)),
                      std::fabs(trueEcl[1] - meanEcl[1])});
             }
         }
@@ -366,7 +397,7 @@ TEST_F(FramesTest, GMSTPublishedValues) {
     }
     // IAU SOFA iauGmst82 at UT1 = MJD 53736.0: 1.754174981860675096 rad.
     Extended h = std::fmod(GMSTHours(2453736.5L), 24.0L);
-    const Extended diff = h * Pi / 12 - 1.754174981860675096L;
+    const Extended diff = h * kPi / 12 - 1.754174981860675096L;
     std::printf("SOFA gmst82: difference %.3Le rad\n", diff);
     EXPECT_LT(std::fabs(diff), 1e-9L);
     // Not reduced to 0..24.
@@ -381,7 +412,7 @@ TEST_F(FramesTest, MeanSunLongitude) {
     for (Extended jd = 625673.5L; jd <= 2816787.5L; jd += 9999.7L) {
         const Extended L = MeanSunLongitude(jd);
         ASSERT_GE(L, 0) << jd;
-        ASSERT_LT(L, 2 * Pi) << jd;
+        ASSERT_LT(L, 2 * kPi) << jd;
     }
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "frames/Frames.hpp"
 #include "MiniDEFile.hpp"
@@ -35,9 +36,7 @@ using namespace mv;
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kRadToMas = 648000000.0L / kPi;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
 constexpr Extended kDeg = kPi / 180.0L;
 
 const char* const kBodyNames[9] = {"Mercury", "Venus", "EMB",    "Mars", "Jupiter",

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "frames/Frames.hpp"
@@ -39,7 +40,6 @@ namespace {
 constexpr double kFirst = 2451152.5;
 constexpr double kLast = 2451920.5;
 constexpr int kRecLen = 8144;
-constexpr Extended kRadToArcsec = 206264.80624709635515647L;
 
 std::string DataPath(const std::string& name) { return std::string(MV_TEST_DIR) + "/data/" + name; }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/ValueStream.hpp"
 #include "frames/Constellations.hpp"
@@ -22,10 +23,8 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
 constexpr Extended kArcsec = kPi / 648000.0L;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
 
 Extended Hms(int h, int m, Extended s) { return (h + m / 60.0L + s / 3600.0L) * 15.0L * kDeg; }
 Extended Dms(int d, int m, Extended s) { return (d + m / 60.0L + s / 3600.0L) * kDeg; }

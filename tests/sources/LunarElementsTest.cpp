@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "MiniDEFile.hpp"
 #include "sources/LunarElements.hpp"
@@ -31,7 +32,6 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
 constexpr Extended kKmPerAU = 149597870.691L;
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
@@ -182,9 +182,8 @@ TEST(MoonOsculatingElements, AgreeWithJplDE405State) {
         }
         Precess(r, -1, jd);
         Precess(v, -1, jd);
-        MeanObliquity(jd);
-        EquToEcl(r);
-        EquToEcl(v);
+        EquToEcl(r, jd);
+        EquToEcl(v, jd);
         const TMoonElements ref = OsculatingElementsFromState(r, v, kGMEarthMoon);
         const TMoonElements el = MoonOsculatingElements(jd);
         worstKm = std::max(worstKm, std::fabs(el.A - ref.A) * kKmPerAU);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "frames/Frames.hpp"
 #include "MiniDEFile.hpp"
 #include "sources/LunarTheory.hpp"
@@ -22,10 +23,7 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
-constexpr Extended kDegToRad = kPi / 180.0L;
-constexpr Extended kKmPerAU = kMoonSeriesAUinKm;
+constexpr Extended kKmPerAU = kAUinKmDE200;
 
 // Switches the lunar correction off for a test and restores the start-up state.
 class LunarCorrectionOff {
@@ -258,15 +256,13 @@ TEST(MoonPositionFrames, EquatorAndEclipticAgreeInBothEquinoxes) {
         // Equinox of date: the equatorial vector rotated with the obliquity of t.
         TMoonOut equ = Moon(true, false, 1, false, t);
         const TMoonOut ecl = Moon(true, false, 0, false, t);
-        MeanObliquity(t);
-        EquToEcl(equ.r);
+        EquToEcl(equ.r, t);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(equ.r[i] - ecl.r[i]), 0.0, 1e-17) << t;
         // Equinox J2000: the J2000 ecliptic, whatever t (rotating with the obliquity of t instead
         // would move the latitude by up to 1478" at the range ends).
         TMoonOut equ2 = Moon(true, true, 1, false, t);
         const TMoonOut ecl2 = Moon(true, true, 0, false, t);
-        MeanObliquity(J2000);
-        EquToEcl(equ2.r);
+        EquToEcl(equ2.r, J2000);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(equ2.r[i] - ecl2.r[i]), 0.0, 1e-17) << t;
         // Precessing the J2000 equatorial vector to the date gives the vector of date.
         TVector p = Moon(true, true, 1, false, t).r;

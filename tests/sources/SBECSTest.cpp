@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/ValueStream.hpp"
 #include "frames/Frames.hpp"
@@ -40,9 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
 // A fresh directory for this test program's fixtures.

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
@@ -16,7 +16,6 @@ using namespace mv;
 
 namespace {
 
-constexpr Extended Pi = std::numbers::pi_v<Extended>;
 const std::string Deg = DegreeSign;
 
 // Runs f and checks it raises EConvertError with exactly msg.
@@ -47,8 +46,8 @@ Extended Magnitude(const TAngleRec& r) { return r.Units + r.Minutes / 60.0L + r.
 // Smallest difference of two angles in radians, across the +-pi seam.
 Extended AngleDiff(Extended a, Extended b)
 {
-    Extended d = std::fmod(std::fabs(a - b), 2 * Pi);
-    return std::min(d, 2 * Pi - d);
+    Extended d = std::fmod(std::fabs(a - b), 2 * kPi);
+    return std::min(d, 2 * kPi - d);
 }
 
 // A value converted through radians may come out as 12 29 59.99999... for
@@ -116,7 +115,7 @@ TEST(TextFormatsConversion, MeeusSexagesimalExamples)
     Extended worst = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Extended rad = c.degrees * Pi / 180;
+        Extended rad = c.degrees * kPi / 180;
         TAngleRec r = c.hours ? RadToHMS(rad) : RadToDMS(rad);
         // Meeus rounds the decimal degrees to 6-7 digits: 1e-6 deg = 0.0036" = 0.00024 s.
         Extended tol = c.hours ? 0.0003L : 0.004L;
@@ -124,16 +123,16 @@ TEST(TextFormatsConversion, MeeusSexagesimalExamples)
         worst = std::max(worst, std::fabs(r.Seconds - c.s));
         // And back: the sexagesimal value gives the decimal one.
         Extended back = c.hours ? HMSToRad(Angle(c.u, c.m, c.s)) : DMSToRad(Angle(c.u, c.m, c.s));
-        EXPECT_LT(AngleDiff(back, rad) * 180 / Pi, 1e-6L);
+        EXPECT_LT(AngleDiff(back, rad) * 180 / kPi, 1e-6L);
     }
     std::printf("Meeus sexagesimal examples: largest seconds difference %.2Le\n", worst);
 }
 
 TEST(TextFormatsConversion, SplitAndSign)
 {
-    ExpectMagnitude(RadToDMS(-12.5L * Pi / 180), 12.5L, -1);
-    ExpectAngle(RadToDMS(-12.25L * Pi / 180), 12, 15, 0, -1, 1e-12L);
-    ExpectAngle(RadToHMS(-Pi / 2), 6, 0, 0, -1, 1e-12L);
+    ExpectMagnitude(RadToDMS(-12.5L * kPi / 180), 12.5L, -1);
+    ExpectAngle(RadToDMS(-12.25L * kPi / 180), 12, 15, 0, -1, 1e-12L);
+    ExpectAngle(RadToHMS(-kPi / 2), 6, 0, 0, -1, 1e-12L);
     ExpectAngle(RadToDMS(0), 0, 0, 0, 1);
     // Non-finite angles do not produce undefined fields.
     TAngleRec n = RadToDMS(std::numeric_limits<Extended>::quiet_NaN());
@@ -148,19 +147,19 @@ TEST(TextFormatsConversion, NormalizeAngle)
         Extended in, out;
     };
     const Case cases[] = {
-        {0, 0},           {Pi, Pi},         {-Pi, -Pi},         {3 * Pi, Pi},   {-3 * Pi, -Pi},
-        {2 * Pi, 0},      {1.5L * Pi, -0.5L * Pi}, {-1.5L * Pi, 0.5L * Pi}, {7, 7 - 2 * Pi},
-        {2000 * Pi + 0.1L, 0.1L},
+        {0, 0},           {kPi, kPi},         {-kPi, -kPi},         {3 * kPi, kPi},   {-3 * kPi, -kPi},
+        {2 * kPi, 0},      {1.5L * kPi, -0.5L * kPi}, {-1.5L * kPi, 0.5L * kPi}, {7, 7 - 2 * kPi},
+        {2000 * kPi + 0.1L, 0.1L},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<double>(c.in));
         EXPECT_NEAR(static_cast<double>(NormalizeAngle(c.in)), static_cast<double>(c.out), 1e-15);
     }
-    EXPECT_NEAR(static_cast<double>(DMSToRad(Angle(180, 0, 0))), static_cast<double>(Pi), 1e-18);
-    EXPECT_NEAR(static_cast<double>(DMSToRad(Angle(180, 0, 0, -1))), static_cast<double>(-Pi), 1e-18);
-    EXPECT_NEAR(static_cast<double>(DMSToRad(Angle(270, 0, 0))), static_cast<double>(-Pi / 2), 1e-18);
+    EXPECT_NEAR(static_cast<double>(DMSToRad(Angle(180, 0, 0))), static_cast<double>(kPi), 1e-18);
+    EXPECT_NEAR(static_cast<double>(DMSToRad(Angle(180, 0, 0, -1))), static_cast<double>(-kPi), 1e-18);
+    EXPECT_NEAR(static_cast<double>(DMSToRad(Angle(270, 0, 0))), static_cast<double>(-kPi / 2), 1e-18);
     EXPECT_EQ(DMSToRad(Angle(360, 0, 0)), 0);
-    EXPECT_NEAR(static_cast<double>(HMSToRad(Angle(18, 0, 0))), static_cast<double>(-Pi / 2), 1e-18);
+    EXPECT_NEAR(static_cast<double>(HMSToRad(Angle(18, 0, 0))), static_cast<double>(-kPi / 2), 1e-18);
 }
 
 // Split and join are inverse over the whole circle.
@@ -169,7 +168,7 @@ TEST(TextFormatsConversion, RoundTripRadians)
     Lcg rng;
     Extended worst = 0;
     for (int i = 0; i < 20000; ++i) {
-        Extended x = (2 * rng.Next() - 1) * Pi;
+        Extended x = (2 * rng.Next() - 1) * kPi;
         worst = std::max(worst, AngleDiff(DMSToRad(RadToDMS(x)), x));
         worst = std::max(worst, AngleDiff(HMSToRad(RadToHMS(x)), x));
     }
@@ -407,16 +406,16 @@ TEST(TextFormatsAngle, RoundTripTexts)
     Lcg rng;
     Extended worstDMS = 0, worstHMS = 0;
     for (int i = 0; i < 5000; ++i) {
-        Extended x = (2 * rng.Next() - 1) * Pi;
+        Extended x = (2 * rng.Next() - 1) * kPi;
         Extended dms = DMSToRad(ParseDMS(FormatDMS(RadToDMS(x), 1)));
         Extended hms = HMSToRad(ParseHMS(FormatHMS(RadToHMS(x), 1)));
         worstDMS = std::max(worstDMS, AngleDiff(dms, x));
         worstHMS = std::max(worstHMS, AngleDiff(hms, x));
     }
     std::printf("format/parse round trip: largest error %.4Lf arcsec (DMS), %.4Lf s (HMS)\n",
-                worstDMS * 648000 / Pi, worstHMS * 43200 / Pi);
-    EXPECT_LE(worstDMS * 648000 / Pi, 0.5L + 1e-9L);
-    EXPECT_LE(worstHMS * 43200 / Pi, 0.5L + 1e-9L);
+                worstDMS * 648000 / kPi, worstHMS * 43200 / kPi);
+    EXPECT_LE(worstDMS * 648000 / kPi, 0.5L + 1e-9L);
+    EXPECT_LE(worstHMS * 43200 / kPi, 0.5L + 1e-9L);
 
     // Positions with whole seconds survive every text form exactly.
     for (int d = 0; d <= 90; d += 7)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/Constants.hpp"
 #include "engine/Observer.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
@@ -34,7 +35,6 @@
 namespace mv {
 namespace {
 
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 const TEventSpec kBesselian{TEventKind::BesselianYear, 0, 0};
 
 class EventCalculatorDlgTest : public ::testing::Test {

@@ -64,8 +64,7 @@ Extended Distance(std::int32_t series, double t) { return mv::EvaluateSeries(ser
 Extended LatitudeOfDate(std::int32_t series, double t) {
     mv::TVector v = mv::EvaluateSeries(series, t).Position;
     mv::Precess(v, -1, t);
-    mv::MeanObliquity(t);
-    mv::EquToEcl(v);
+    mv::EquToEcl(v, t);
     return mv::ToSpherical(v)[1];
 }
 
