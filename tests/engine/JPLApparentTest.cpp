@@ -22,6 +22,7 @@
 
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
+#include "common/Constants.hpp"
 #include "engine/Ephemeris.hpp"
 #include "frames/Frames.hpp"
 #include "sources/DEFileSource.hpp"
@@ -31,9 +32,7 @@
 namespace mv {
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 constexpr Extended kDeg = kPi / 180.0L;
-constexpr Extended kRadToArcsec = 648000.0L / kPi;
 
 struct TRefRow {
     int Id;
