@@ -355,7 +355,7 @@ TDE404::TDE404()
     Description = "Steve Moshier's analytical version of the JPL Planetary Ephemeris DE404";
 }
 
-bool TDE404::HasBody(std::int32_t body) const { return (body >= 0 && body <= 9) || body == 13; }
+bool TDE404::HasBody(std::int32_t body) const { return IsSourceBody(body); }
 
 void TDE404::Compute(std::int32_t body, double t)
 {
@@ -366,7 +366,7 @@ void TDE404::Compute(std::int32_t body, double t)
     const bool velocity = NeedVelocity != 0;
     TVector P0, P1, V{}, S;
 
-    if (body == 9) {
+    if (body == bMoon) {
         // Moon: the lunar series in the requested frame.
         MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, te, S, P0);
         if (velocity) {
@@ -378,12 +378,12 @@ void TDE404::Compute(std::int32_t body, double t)
         const double e = EquinoxJ2000 ? kJ2000EquatorEpoch : te;
         static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars,  sJupiter,
                                                           sSaturn,  sUranus, sNeptune, sPluto};
-        const std::int32_t series = body == 13 ? sEMB : kSeriesOfBody[body];
+        const std::int32_t series = body == bEarth ? sEMB : kSeriesOfBody[body];
         // t1 first, so that the series' one-entry cache keeps te (asked again by the
         // position-only calls of the same instant).
         if (velocity) P1 = EvaluateSeries(series, t1).Position;
         P0 = EvaluateSeries(series, te).Position;
-        if (body == 13) {
+        if (body == bEarth) {
             TVector ms, m0, m1;
             MoonPosition(true, true, 1, false, te, ms, m0);
             P0 = EarthFromEMB(P0, m0, EMRAT);

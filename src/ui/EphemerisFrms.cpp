@@ -46,7 +46,7 @@ void TEphemerisFrm::Attach(TEphemeris& eph, const std::string& dataDir)
     eph.SetTableView(grid_);
     eph.SetGridEnabled(true);
     eph.SetDataDir(dataDir);
-    eph.SetEphMode(2);
+    eph.SetEphType(TEphType::GeoEcliptic);
     eph.DateTimeList().CreateList(150, 150, 15.0L, 2451544.5L);
     bodies_ = (1u << bVenus) | (1u << bMars);
     columns_ = 0x7;
