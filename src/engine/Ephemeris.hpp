@@ -153,9 +153,10 @@ public:
     // three fixed stars and three small-body containers, every setting at its
     // default, cleared tables, dataDir as data directory (also given to the
     // small-body containers), and the planetary source: 404 the series source
-    // TDE404. Any other DE number (the DE-file sources included, which are not
-    // available in this build), or a source that cannot be set up, raises
-    // EMiravelError "Could not initialize ephemeris.".
+    // TDE404; 200, 202, 403, 405 and 406 the JPL DE binary files "unx*.<DE>"
+    // of that version in dataDir (TDExxx, sources/DEFileSource.hpp), every
+    // expected file present. Any other DE number, or a source that cannot be
+    // set up, raises EMiravelError "Could not initialize ephemeris.".
     TEphemeris(std::int32_t deNumber, const std::string& dataDir);
     ~TEphemeris();
     TEphemeris(const TEphemeris&) = delete;
@@ -298,10 +299,11 @@ public:
     // "idx", "time span", ... "LMST"; column 4 is the local calendar's name
     // ("" without a calendar). "" outside 0..15.
     std::string GlobalColumnCaption(std::int32_t i) const;
-    // Value of global column i at list index (radians, days, JDs; see the
-    // table in Ephemeris.cpp). "Index out of range." when index is outside
-    // the list's first..last index or i outside 0..15. Column 4 sets the
-    // local calendar to the list's time shift and the row's JD.
+    // Value of global column i (TGlobalColumn, EphemerisTypes.hpp, which
+    // gives each column's quantity and unit) at list index: radians, days or
+    // JDs. "Index out of range." when index is outside the list's
+    // first..last index or i outside 0..15. gcLocalCalendar sets the local
+    // calendar to the list's time shift and the row's JD.
     Extended GlobalValue(std::int32_t i, std::int32_t index);
 
     // The bodies of the current type and whether id is one of them.
