@@ -105,7 +105,25 @@ void ApplyTabulated(const TTabulated& tab, double t, Extended& L, Extended& B, E
     R -= q[2] * 1e-6L;
 }
 
-// Linear longitude correction (arcseconds), u = (t - 630497.5) / 2130.
+// Linear longitude correction (arcseconds), u = (t - 630497.5) / 2130:
+// L -= rate u + offset. Jupiter, Uranus and Neptune get it at every t (no file
+// needed; ApplyCorrections holds their rates and offsets). u is the time
+// argument of the lunar correction polynomial too (LunarTheory.hpp), counted in
+// the 2130-day steps of the Pluto table from three steps after its first JD.
+//
+// Where the coefficients come from: no published source is known. They are not
+// part of Moshier's DE404 series (the series without them matches the Swiss
+// Ephemeris' evaluation of Moshier's tables: DE404Test,
+// SeriesMatchSwissEphemerisMoshierMode). They are fixed values of this
+// program's corrected series and came into this code base, without a
+// derivation, with the first version of this file (commit 3465efc, "DE404
+// planetary series: ... corrections"). The amount subtracted: Jupiter -3.24" at
+// 3000 BC, +0.02" at J2000.0, +0.67" at AD 3000; Uranus +3.90", -0.04",
+// -0.83"; Neptune +6.77", -0.09", -1.46"; within 0.3" over AD 1850 .. 2150.
+// Against JPL DE431 (DE404Test, SeriesAgreeWithJPLWithinTheFitErrors) they
+// lower the largest error over 3000 BC .. AD 3000 of Jupiter from 9.2" to 6.0"
+// and of Neptune from 58.0" to 51.2", and raise that of Uranus from 22.3" to
+// 26.2".
 void ApplyLinear(Extended rate, Extended offset, double t, Extended& L)
 {
     const Extended u = (static_cast<Extended>(t) - 630497.5L) / 2130.0L;
