@@ -42,7 +42,7 @@ struct TCliDocumentUI : TDocumentUI {
     }
     void SmallBodyFileMissing(std::int32_t body, const std::string& file) override
     {
-        *Err << "mvcli: small body " << (body - 13) << ": the data file '" << file << "' was not found\n";
+        *Err << "mvcli: small body " << (body - bSmallBody1 + 1) << ": the data file '" << file << "' was not found\n";
     }
 };
 

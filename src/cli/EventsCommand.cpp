@@ -12,6 +12,7 @@
 #include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
 #include "events/EventCalculator.hpp"
+#include "sources/BodyIds.hpp"
 #include "time/DeltaT.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
@@ -69,12 +70,12 @@ std::int32_t PlanetArg(const std::string& text)
 std::int32_t RiseSetBodyArg(const std::string& text)
 {
     static const std::map<std::string, std::int32_t> names = {
-        {"mercury", 0}, {"venus", 1},   {"mars", 3},    {"jupiter", 4}, {"saturn", 5},
-        {"uranus", 6},  {"neptune", 7}, {"pluto", 8},   {"moon", 9},    {"sun", 10}};
+        {"mercury", bMercury}, {"venus", bVenus},     {"mars", bMars},   {"jupiter", bJupiter}, {"saturn", bSaturn},
+        {"uranus", bUranus},   {"neptune", bNeptune}, {"pluto", bPluto}, {"moon", bMoon},       {"sun", bSun}};
     auto it = names.find(Lower(Trim(text)));
     if (it != names.end()) return it->second;
-    std::int32_t id = WholeArg("--body", text, 0, 10);
-    if (id == 2) throw EUsageError("--body: 2 is the Earth-Moon barycentre, which does not rise");
+    std::int32_t id = WholeArg("--body", text, bMercury, bSun);
+    if (id == bEMB) throw EUsageError("--body: 2 is the Earth-Moon barycentre, which does not rise");
     return id;
 }
 

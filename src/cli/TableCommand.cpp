@@ -307,7 +307,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!fromDoc || typeGiven) eph.SetEphMode(type);
         type = eph.EphMode();
         for (auto& [slot, file] : smallBodies) {
-            TSBEC* sb = eph.SmallBody(13 + slot);
+            TSBEC* sb = eph.SmallBody(bSmallBody1 - 1 + slot);
             sb->Load(file);
             if (!sb->Assigned) throw EUsageError("--small-body: '" + file + "' is not a readable small-body file");
         }
@@ -325,11 +325,11 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 if (!found || !found->FRA || !found->FDEC) {
                     throw EUsageError("--star: HR " + std::to_string(hr) + " is not a star of the catalogue");
                 }
-                ApplyStarTo(*found, *eph.FixedStar(16 + slot));
+                ApplyStarTo(*found, *eph.FixedStar(bFixStar1 - 1 + slot));
                 continue;
             }
             if (f.size() < 2 || f.size() > 6) throw EUsageError("--star: expected N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]");
-            TFixStar* star = eph.FixedStar(16 + slot);
+            TFixStar* star = eph.FixedStar(bFixStar1 - 1 + slot);
             Extended ra = StrToFloat(f[0]), dec = StrToFloat(f[1]);
             if (!(ra >= 0 && ra < 360)) throw EUsageError("--star: right ascension must lie in 0 .. 360 degrees");
             if (!(dec >= -90 && dec <= 90)) throw EUsageError("--star: declination must lie in -90 .. 90 degrees");
@@ -383,11 +383,11 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!bodiesGiven && !keepDocSelection) {
             for (std::int32_t id : kBodyDisplayOrder) {
                 if (!eph.BodyInMode(id)) continue;
-                bool sb = id >= bSmallBody1 && id <= bSmallBody3;
-                bool st = id >= bFixStar1 && id <= bFixStar3;
+                bool sb = IsSmallBody(id);
+                bool st = IsFixStar(id);
                 bool given = false;
-                for (auto& s : smallBodies) given = given || (sb && 13 + s.first == id);
-                for (auto& s : stars) given = given || (st && 16 + s.first == id);
+                for (auto& s : smallBodies) given = given || (sb && bSmallBody1 - 1 + s.first == id);
+                for (auto& s : stars) given = given || (st && bFixStar1 - 1 + s.first == id);
                 if ((!sb && !st) || given) bodies.push_back(id);
             }
         }
@@ -395,8 +395,10 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             if (!eph.BodyInMode(id))
                 throw EUsageError(FormatMsg("--bodies: %s has no data in type %d (%s)",
                                             {std::string(GenericBodyName(id)), type, std::string(EphModeCaption(type))}));
-            if (id >= bSmallBody1 && id <= bSmallBody3 && !eph.SmallBody(id)->Assigned)
-                throw EUsageError(FormatMsg("--bodies: small body %d needs --small-body %d=FILE.mvd", {id - 13, id - 13}));
+            if (IsSmallBody(id) && !eph.SmallBody(id)->Assigned) {
+                const std::int32_t slot = id - bSmallBody1 + 1;
+                throw EUsageError(FormatMsg("--bodies: small body %d needs --small-body %d=FILE.mvd", {slot, slot}));
+            }
             if (columns.empty()) {
                 for (std::int32_t c = 0; c < kColumnCount; ++c)
                     if (eph.ColumnApplies(id, c)) eph.SetSelected(id, c, true);

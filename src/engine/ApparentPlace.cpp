@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/Constants.hpp"
+#include "sources/BodyIds.hpp"
 #include "sources/DEEphemeris.hpp"
 
 namespace mv {
@@ -22,30 +23,27 @@ Extended SafeAcos(Extended c) {
     return std::acos(c);
 }
 
-bool IsPlanet(std::int32_t body) { return body == 0 || body == 1 || (body >= 3 && body <= 8); }
-bool IsSmallBody(std::int32_t body) { return body >= 14 && body <= 16; }
-
 }  // namespace
 
 // ---- physical data ------------------------------------------------------------
 
 std::int32_t PhysicalIndex(std::int32_t body) {
     switch (body) {
-        case 0: return piMercury;
-        case 1: return piVenus;
-        case 2: return piEarth;
-        case 3: return piMars;
-        case 4: return piJupiter;
-        case 5: return piSaturn;
-        case 6: return piUranus;
-        case 7: return piNeptune;
-        case 8: return piPluto;
-        case 9: return piMoon;
-        case 10: return piSun;
-        case 13: return piEarth;
-        case 17:
-        case 18:
-        case 19: return piFixedStar;
+        case bMercury: return piMercury;
+        case bVenus: return piVenus;
+        case bEMB: return piEarth;
+        case bMars: return piMars;
+        case bJupiter: return piJupiter;
+        case bSaturn: return piSaturn;
+        case bUranus: return piUranus;
+        case bNeptune: return piNeptune;
+        case bPluto: return piPluto;
+        case bMoon: return piMoon;
+        case bSun: return piSun;
+        case bEarth: return piEarth;
+        case bFixStar1:
+        case bFixStar2:
+        case bFixStar3: return piFixedStar;
         default: return -1;
     }
 }
@@ -223,35 +221,35 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
 
     TApparentPlace out;
     const bool planet = IsPlanet(body);
-    if (!planet && !IsSmallBody(body) && body != 9 && body != 10) return out;
+    if (!planet && !IsSmallBody(body) && body != bMoon && body != bSun) return out;
 
     const Extended ep = equinoxJ2000 ? kJD2000Jan1 : t;
     TVector D{};         // geocentric vector, mean equator and equinox of ep
     TVector velocity{};  // geocentric velocity
     Extended distance = 0.0L;
 
-    if (body == 10) {
+    if (body == bSun) {
         // The Sun: -Earth(t - tau) is the Sun's geometric place corrected for
         // light time and aberration at once.
         const Extended R = Length(earthPos);
         const Extended tau = R / kLightSpeedSunMoon;
         out.LightTime = tau;
         TVector pos, vel{};
-        state(13, pos, vel, t - tau);
+        state(bEarth, pos, vel, t - tau);
         D = {-pos[0], -pos[1], -pos[2]};
         if (needVelocity) velocity = {-vel[0], -vel[1], -vel[2]};
         distance = R;
         out.Phase = 1.0L;
         out.Magnitude = kSunMagnitude;
         out.Diameter = ApparentDiameter(kSunRadiusAU, R);
-    } else if (body == 9) {
+    } else if (body == bMoon) {
         // The Moon: its geocentric place at t - tau (the Earth's motion over
         // tau supplies the aberration).
         TVector M, vel{};
-        position(9, M, t);
+        position(bMoon, M, t);
         const Extended tau = Length(M) / kLightSpeedSunMoon;
         out.LightTime = tau;
-        state(9, M, vel, t - tau);
+        state(bMoon, M, vel, t - tau);
         velocity = vel;
         const TVector sm = ToSpherical(M);
         const TVector ss = ToSpherical({-earthPos[0], -earthPos[1], -earthPos[2]});

@@ -38,10 +38,16 @@ constexpr TBodySet Range(std::int32_t a, std::int32_t b) {
     return s;
 }
 
-constexpr TBodySet kHelioSet = Range(0, 8) | Range(13, 19);
-constexpr TBodySet kGeoSet = Bit(0) | Bit(1) | Range(3, 10) | Range(14, 19);
-constexpr TBodySet kMeanElementsSet = Bit(0) | Bit(1) | Range(3, 7) | Bit(9) | Bit(13);
-constexpr TBodySet kMoonSet = Bit(9);
+// The bodies of the heliocentric types: the planets with EMB, the Earth, the
+// small bodies and the fixed stars.
+constexpr TBodySet kHelioSet = Range(bMercury, bPluto) | Range(bEarth, bFixStar3);
+// The bodies of the apparent-place types: the planets, the Moon, the Sun, the
+// small bodies and the fixed stars.
+constexpr TBodySet kGeoSet = Bit(bMercury) | Bit(bVenus) | Range(bMars, bSun) | Range(bSmallBody1, bFixStar3);
+// The bodies with mean elements: Mercury .. Neptune (Earth for EMB), the Moon.
+constexpr TBodySet kMeanElementsSet =
+    Bit(bMercury) | Bit(bVenus) | Range(bMars, bNeptune) | Bit(bMoon) | Bit(bEarth);
+constexpr TBodySet kMoonSet = Bit(bMoon);
 
 constexpr std::string_view kBodyNames[kBodyCount] = {
     "Mercury", "Venus", "EMB",  "Mars",     "Jupiter",   "Saturn",     "Uranus",
@@ -130,24 +136,12 @@ std::string_view GenericBodyName(std::int32_t id) {
 }
 
 TBodySet AvailableBodiesOf(std::int32_t ephMode) {
-    switch (ephMode) {
-        case 0:
-        case 1:
-            return kHelioSet;
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            return kGeoSet;
-        case 7:
-            return kMeanElementsSet;
-        case 8:
-        case 9:
-            return kMoonSet;
-        default:
-            return 0;
-    }
+    if (ephMode < 0 || ephMode >= kEphModeCount) return 0;
+    const auto type = static_cast<TEphType>(ephMode);
+    if (IsHeliocentric(type)) return kHelioSet;
+    if (IsApparentPlace(type)) return kGeoSet;
+    if (type == TEphType::MeanElements) return kMeanElementsSet;
+    return kMoonSet;  // the Moon's osculating elements and libration
 }
 
 std::string_view EphModeCaption(std::int32_t m) {
@@ -170,16 +164,17 @@ std::string ColumnCaptionOf(std::int32_t ephMode, std::int32_t col) {
     if (col < 0 || col >= kColumnCount) IndexError();
     if (ephMode < 0 || ephMode >= kEphModeCount) return {};
     // The columns whose caption depends on the type within its group.
-    if (col <= 1) {
-        switch (ephMode) {
-            case 0:
-            case 4:
-                return col == 0 ? "longitude" : "latitude";
-            case 1:
-            case 5:
-                return col == 0 ? "right asc." : "declination";
-            case 6:
-                return col == 0 ? "azimuth" : "altitude";
+    if (col == colLongitude || col == colLatitude) {
+        const bool lon = col == colLongitude;
+        switch (static_cast<TEphType>(ephMode)) {
+            case TEphType::HelioEcliptic:
+            case TEphType::TopoEcliptic:
+                return lon ? "longitude" : "latitude";
+            case TEphType::HelioEquatorial:
+            case TEphType::TopoEquatorial:
+                return lon ? "right asc." : "declination";
+            case TEphType::TopoHorizontal:
+                return lon ? "azimuth" : "altitude";
             default:
                 break;
         }
@@ -261,22 +256,16 @@ Extended TEphemeris::LastJD() const { return source_->LastJD; }
 // ---- owned objects ----------------------------------------------------------------
 
 TFixStar* TEphemeris::FixedStar(std::int32_t id) {
-    return id >= bFixStar1 && id <= bFixStar3 ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get()
-                                              : nullptr;
+    return IsFixStar(id) ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get() : nullptr;
 }
 const TFixStar* TEphemeris::FixedStar(std::int32_t id) const {
-    return id >= bFixStar1 && id <= bFixStar3 ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get()
-                                              : nullptr;
+    return IsFixStar(id) ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get() : nullptr;
 }
 TSBEC* TEphemeris::SmallBody(std::int32_t id) {
-    return id >= bSmallBody1 && id <= bSmallBody3
-               ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get()
-               : nullptr;
+    return IsSmallBody(id) ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get() : nullptr;
 }
 const TSBEC* TEphemeris::SmallBody(std::int32_t id) const {
-    return id >= bSmallBody1 && id <= bSmallBody3
-               ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get()
-               : nullptr;
+    return IsSmallBody(id) ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get() : nullptr;
 }
 
 // ---- settings -------------------------------------------------------------------
@@ -530,12 +519,13 @@ void TEphemeris::CalculateRow(std::int32_t index, Extended t) {
     TRowScratch& prev = *scratchPrev_;
     if (!(prev.Valid && prev.T == tPrev)) ComputeAllBodies(tPrev, prev);
 
-    const bool keepConstellation = ephMode_ >= 3 && ephMode_ <= 6;
+    const TEphType type = EphType();
+    const bool keepConstellation = HasConstellationColumn(type);
     for (std::int32_t id = 0; id < kBodyCount; ++id) {
         const bool valid = BodyValidAt(id, t) && BodyValidAt(id, tPrev);
         for (std::int32_t c = 0; c < kColumnCount; ++c) {
             Extended v = cur.V[id][c];
-            if (!(c == 10 && keepConstellation)) v -= prev.V[id][c];
+            if (!(c == colConstellation && keepConstellation)) v -= prev.V[id][c];
             values[id][c][row] = valid ? v : 0.0L;
         }
     }
@@ -545,32 +535,19 @@ void TEphemeris::CalculateRow(std::int32_t index, Extended t) {
         for (std::int32_t id = 0; id < kBodyCount; ++id)
             for (std::int32_t c = from; c <= to; ++c) values[id][c][row] = wrap(values[id][c][row]);
     };
-    switch (ephMode_) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            wrapColumns(0, 1, WrapPlusMinus180);
-            wrapColumns(11, 11, WrapPlusMinus180);
-            if (ephMode_ == 2) wrapColumns(9, 10, WrapPlusMinus180);
-            if (diffMode_ == 4) wrapColumns(0, 0, Wrap360);
-            break;
-        case 7:
-            wrapColumns(2, 5, WrapPlusMinus180);
-            if (diffMode_ == 4) wrapColumns(2, 5, Wrap360);
-            break;
-        case 8:
-            wrapColumns(3, 5, WrapPlusMinus180);
-            if (diffMode_ == 4) wrapColumns(3, 4, Wrap360);
-            break;
-        case 9:
-            wrapColumns(0, 6, WrapPlusMinus180);
-            break;
-        default:
-            break;
+    if (IsPositional(type)) {
+        wrapColumns(colLongitude, colLatitude, WrapPlusMinus180);
+        wrapColumns(colSeparation, colSeparation, WrapPlusMinus180);
+        if (type == TEphType::GeoEcliptic) wrapColumns(colElongation, colMeanElongation, WrapPlusMinus180);
+        if (diffMode_ == 4) wrapColumns(colLongitude, colLongitude, Wrap360);
+    } else if (type == TEphType::MeanElements) {
+        wrapColumns(colMeanLongitude, colInclination, WrapPlusMinus180);
+        if (diffMode_ == 4) wrapColumns(colMeanLongitude, colInclination, Wrap360);
+    } else if (type == TEphType::LunarOscElements) {
+        wrapColumns(colPerihelion, colInclination, WrapPlusMinus180);
+        if (diffMode_ == 4) wrapColumns(colPerihelion, colNode, Wrap360);
+    } else if (type == TEphType::LunarLibration) {
+        wrapColumns(colLibrationLon, colLimbPA, WrapPlusMinus180);
     }
 
     // The current values become the previous ones of the next row.
@@ -615,45 +592,49 @@ bool TEphemeris::BodyInMode(std::int32_t id) const { return BodyInSet(AvailableB
 
 bool TEphemeris::ColumnApplies(std::int32_t id, std::int32_t col) const {
     if (col < 0 || col >= kColumnCount || !BodyInMode(id)) return false;
-    const bool smallBody = id >= bSmallBody1 && id <= bSmallBody3;
-    const bool star = id >= bFixStar1 && id <= bFixStar3;
-    if (col == 11) {
-        // The angular separation needs a reference object that the type
-        // computes (this covers the Sun in types 0 and 1, EMB and Earth in
-        // types 2 to 6), and is none for the reference object itself.
-        if (ephMode_ > 6 || id == refObject_ || !BodyInMode(refObject_)) return false;
+    const TEphType type = EphType();
+    const bool smallBody = IsSmallBody(id);
+    const bool star = IsFixStar(id);
+    if (col == colSeparation) {
+        // The angular separation needs a place and a reference object that the
+        // type computes (this rules out the Sun in the heliocentric types, EMB
+        // and Earth in the apparent-place types), and is none for the
+        // reference object itself.
+        if (!IsPositional(type) || id == refObject_ || !BodyInMode(refObject_)) return false;
     }
-    switch (ephMode_) {
-        case 0:
-        case 1:
-            if (col == 10) return false;
-            if (star && col >= 2 && col <= 10) return false;
+    if (IsHeliocentric(type)) {
+        // Place, rectangular position and velocity, speed, separation; a fixed
+        // star has its two angles only.
+        if (col > colOrbitalVelocity && col != colSeparation) return false;
+        if (star && col >= colDistance && col <= colOrbitalVelocity) return false;
+        return true;
+    }
+    if (IsApparentPlace(type)) {
+        // The Sun's geocentric latitude (within an arcsecond of 0) and its
+        // elongation from itself are not shown.
+        if (type == TEphType::GeoEcliptic && id == bSun && (col == colLatitude || col == colElongation))
+            return false;
+        // Only the ecliptic geocentric type has the elongation.
+        if (type != TEphType::GeoEcliptic && col == colElongation) return false;
+        // The topocentric types give no rectangular position.
+        if (IsTopocentric(type) && col >= colX && col <= colZ) return false;
+        // A small body has no phase and no apparent diameter.
+        if (smallBody && (col == colPhase || col == colDiameter)) return false;
+        // A fixed star has no distance, magnitude, phase or diameter (nor, in
+        // the geocentric types, a rectangular position).
+        if (star && (col == colDistance || (col >= colX && col <= colDiameter))) return false;
+        return true;
+    }
+    switch (type) {
+        case TEphType::MeanElements:
+            // The Earth's orbit defines the ecliptic: no node, no inclination.
+            if (col > colInclination) return false;
+            if (id == bEarth && (col == colNode || col == colInclination)) return false;
             return true;
-        case 2:
-            if (id == bSun && (col == 1 || col == 9)) return false;
-            if (smallBody && (col == 7 || col == 8)) return false;
-            if (star && col >= 2 && col <= 8) return false;
-            return true;
-        case 3:
-            if (col == 9) return false;
-            if (smallBody && (col == 7 || col == 8)) return false;
-            if (star && col >= 2 && col <= 8) return false;
-            return true;
-        case 4:
-        case 5:
-        case 6:
-            if (col == 3 || col == 4 || col == 5 || col == 9) return false;
-            if (smallBody && (col == 7 || col == 8)) return false;
-            if (star && (col == 2 || col == 6 || col == 7 || col == 8)) return false;
-            return true;
-        case 7:
-            if (col >= 6) return false;
-            if (id == bEarth && (col == 4 || col == 5)) return false;
-            return true;
-        case 8:
-            return !(col == 2 || col >= 6);
-        case 9:
-            return col <= 6;
+        case TEphType::LunarOscElements:
+            return col != colMeanLongitude && col <= colInclination;
+        case TEphType::LunarLibration:
+            return col <= colLimbPA;
         default:
             return false;
     }
@@ -673,7 +654,7 @@ std::string TEphemeris::GlobalColumnCaption(std::int32_t i) const {
         "obliquity", "nut. obl.", "nut. lon.", "general prec.", "lunisol. prec.", "mean sun",
         "equ. of time", "app. time", "GMST",   "LMST"};
     if (i < 0 || i >= kGlobalColumnCount) return {};
-    if (i == 4) return calendar_ ? calendar_->Name() : std::string();
+    if (i == gcLocalCalendar) return calendar_ ? calendar_->Name() : std::string();
     return std::string(kCaptions[i]);
 }
 
@@ -682,47 +663,47 @@ Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
     if (i < 0 || i >= kGlobalColumnCount) IndexError();
     const TDateTimeList& list = *list_;
     switch (i) {
-        case 0:
+        case gcIndex:
             return static_cast<Extended>(index);
-        case 1:
+        case gcTimeSpan:
             return list.Items(index) - list.Items(0);
-        case 2:
+        case gcInterval:
             return index == list.FirstIndex() ? 0.0L : list.Items(index) - list.Items(index - 1);
-        case 3:
+        case gcJD:
             return list.Items(index);
-        case 4: {
+        case gcLocalCalendar: {
             if (!calendar_) return 0.0L;
             calendar_->SetTimeShift(static_cast<Extended>(list.TimeShift()) / 86400.0L);
             calendar_->SetCalendarJD(list.Items(index));
             return list.ItemUT(index) - calendar_->Epoch();
         }
-        case 5:
+        case gcDeltaT:
             return deltaT(list.Items(index));
-        case 6:
+        case gcObliquity:
             return MeanObliquity(list.Items(index));
-        case 7:
+        case gcNutationObliquity:
             NutationAngles(list.Items(index));
             return mv::Nutation().DEps;
-        case 8:
+        case gcNutationLongitude:
             NutationAngles(list.Items(index));
             return mv::Nutation().DPsi;
-        case 9:
+        case gcGeneralPrecession:
             return GeneralPrecession(list.Items(index));
-        case 10:
+        case gcLunisolarPrecession:
             return LunisolarPrecession(list.Items(index));
-        case 11:
+        case gcMeanSun:
             return MeanSunLongitude(list.Items(index)) - kSolarAberrationArcsec * kArcsecToRad;
-        case 12:
+        case gcEquationOfTime:
             return EquationOfTime(list.ItemUT(index));
-        case 13: {
+        case gcApparentTime: {
             const Extended ut = list.ItemUT(index);
             return ut + EquationOfTime(ut) - observer_->GeoLongitude() / kTwoPi;
         }
-        case 14:
-        case 15: {
+        case gcGMST:
+        case gcLMST: {
             const Extended turns = GMSTHours(list.ItemUT(index)) / 24.0L;
             Extended v = turns - std::floor(turns) + kTimeOfDayJD;
-            if (i == 15) v -= observer_->GeoLongitude() / kTwoPi;
+            if (i == gcLMST) v -= observer_->GeoLongitude() / kTwoPi;
             return v;
         }
         default:
@@ -763,7 +744,7 @@ void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, 
         sb->StateAt(equinoxJ2000, jde, pos, vel);
         return;
     }
-    if (!((id >= 0 && id <= 9) || id == bEarth)) {
+    if (!IsSourceBody(id)) {
         pos = {};
         vel = {};
         return;
@@ -788,7 +769,7 @@ void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, 
 }
 
 void TEphemeris::GetBodyPosition(std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde) {
-    if (SmallBody(id) != nullptr || !((id >= 0 && id <= 9) || id == bEarth)) {
+    if (SmallBody(id) != nullptr || !IsSourceBody(id)) {
         TVector vel;
         GetBodyState(id, equinoxJ2000, pos, vel, jde);
         return;

@@ -11,15 +11,18 @@
 // apparent diameter in arcseconds, constellation numbers 1..88 (0 none).
 // Global columns (GlobalValue) return radians for angles and days for times.
 //
-// Body ids: 0 Mercury, 1 Venus, 2 EMB, 3 Mars, 4 Jupiter, 5 Saturn, 6 Uranus,
-// 7 Neptune, 8 Pluto, 9 Moon, 10 Sun, 11 nutation and 12 libration (inside
-// the planetary sources only), 13 Earth, 14..16 small bodies, 17..19 fixed
-// stars.
+// Body ids (TBodyId, sources/BodyIds.hpp): 0 Mercury, 1 Venus, 2 EMB, 3 Mars,
+// 4 Jupiter, 5 Saturn, 6 Uranus, 7 Neptune, 8 Pluto, 9 Moon, 10 Sun,
+// 11 nutation and 12 libration (inside the planetary sources only), 13 Earth,
+// 14..16 small bodies, 17..19 fixed stars.
 //
-// Ephemeris types (EphMode): 0 heliocentric ecliptic, 1 heliocentric
-// equatorial, 2 geocentric apparent ecliptic, 3 geocentric apparent
-// equatorial, 4 topocentric ecliptic, 5 topocentric equatorial, 6 horizontal,
-// 7 mean orbital elements, 8 the Moon's osculating elements, 9 lunar libration.
+// Ephemeris types (EphMode; TEphType, EphemerisTypes.hpp): 0 heliocentric
+// ecliptic, 1 heliocentric equatorial, 2 geocentric apparent ecliptic,
+// 3 geocentric apparent equatorial, 4 topocentric ecliptic, 5 topocentric
+// equatorial, 6 horizontal, 7 mean orbital elements, 8 the Moon's osculating
+// elements, 9 lunar libration. The columns of each type and the global
+// columns are named there too (TPlaceColumn, TElementColumn,
+// TLibrationColumn, TGlobalColumn).
 //
 // Single-threaded: Calculate runs on the caller's thread and fires its events
 // synchronously; handlers must not start another run or change settings.
@@ -38,6 +41,7 @@
 #include <string_view>
 
 #include "common/Extended.hpp"
+#include "engine/EphemerisTypes.hpp"
 #include "frames/Frames.hpp"
 #include "sources/DEDirectory.hpp"
 
@@ -64,38 +68,14 @@ inline constexpr std::int32_t kDiffModeCount = 5;       // DiffMode 0 .. 4
 inline constexpr std::int32_t kLocalCalendarCount = 9;  // LocalCalendar 0 (none) .. 8
 inline constexpr std::int32_t kDisplayBodyCount = 18;   // bodies shown in tables
 
-// ---- body ids ---------------------------------------------------------------
-
-enum TBodyId : std::int32_t {
-    bMercury = 0,
-    bVenus = 1,
-    bEMB = 2,
-    bMars = 3,
-    bJupiter = 4,
-    bSaturn = 5,
-    bUranus = 6,
-    bNeptune = 7,
-    bPluto = 8,
-    bMoon = 9,
-    bSun = 10,
-    bNutation = 11,
-    bLibration = 12,
-    bEarth = 13,
-    bSmallBody1 = 14,
-    bSmallBody2 = 15,
-    bSmallBody3 = 16,
-    bFixStar1 = 17,
-    bFixStar2 = 18,
-    bFixStar3 = 19,
-};
-
 // The "no body" id of the grid operations.
 inline constexpr std::int32_t kNoBody = 255;
 
 // Display order of the bodies in every table and list: Sun, Mercury, Venus,
 // EMB, Earth, Moon, Mars .. Pluto, small bodies 1..3, fixed stars 1..3.
 inline constexpr std::array<std::int32_t, kDisplayBodyCount> kBodyDisplayOrder = {
-    10, 0, 1, 2, 13, 9, 3, 4, 5, 6, 7, 8, 14, 15, 16, 17, 18, 19};
+    bSun, bMercury, bVenus, bEMB, bEarth, bMoon, bMars, bJupiter, bSaturn, bUranus, bNeptune, bPluto,
+    bSmallBody1, bSmallBody2, bSmallBody3, bFixStar1, bFixStar2, bFixStar3};
 
 // Generic name of a body id: "Mercury" .. "Pluto", "EMB", "Moon", "Sun",
 // "Nutation", "Libration", "Earth", "Small Body" (14..16), "Fixstar"
@@ -215,6 +195,8 @@ public:
 
     // ---- settings (document keys) -------------------------------------------
     std::uint8_t EphMode() const { return ephMode_; }
+    // EphMode as its enumeration (the setter keeps it within 0..9).
+    TEphType EphType() const { return static_cast<TEphType>(ephMode_); }
     std::uint8_t DiffMode() const { return diffMode_; }
     std::uint8_t Nutation() const { return nutation_; }
     std::uint8_t EquinoxJ2000() const { return equinoxJ2000_; }
@@ -234,6 +216,7 @@ public:
     // 19, LocalCalendar above 8. The other byte settings take any value
     // (0 off, anything else on, as the document stores them).
     void SetEphMode(std::int32_t mode);
+    void SetEphType(TEphType type) { SetEphMode(static_cast<std::int32_t>(type)); }
     void SetDiffMode(std::int32_t mode);
     void SetNutation(std::int32_t value);
     void SetEquinoxJ2000(std::int32_t value);
@@ -323,10 +306,11 @@ public:
     // "idx", "time span", ... "LMST"; column 4 is the local calendar's name
     // ("" without a calendar). "" outside 0..15.
     std::string GlobalColumnCaption(std::int32_t i) const;
-    // Value of global column i at list index (radians, days, JDs; see the
-    // table in Ephemeris.cpp). "Index out of range." when index is outside
-    // the list's first..last index or i outside 0..15. Column 4 sets the
-    // local calendar to the list's time shift and the row's JD.
+    // Value of global column i (TGlobalColumn, EphemerisTypes.hpp, which
+    // gives each column's quantity and unit) at list index: radians, days or
+    // JDs. "Index out of range." when index is outside the list's
+    // first..last index or i outside 0..15. gcLocalCalendar sets the local
+    // calendar to the list's time shift and the row's JD.
     Extended GlobalValue(std::int32_t i, std::int32_t index);
 
     // The bodies of the current type and whether id is one of them.

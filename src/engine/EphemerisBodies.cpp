@@ -48,8 +48,6 @@ Extended Separation(Extended lon1, Extended lat1, Extended lon2, Extended lat2) 
     return std::atan2(std::sqrt(x * x + y * y), sb1 * sb2 + cb1 * cb2 * cdl) * kRadToDeg;
 }
 
-bool IsFixStar(std::int32_t id) { return id >= bFixStar1 && id <= bFixStar3; }
-
 // Sets the star's switches (the setters act only on a change) and computes.
 void ComputeStar(TFixStar& star, bool nutation, bool aberration, Extended t) {
     star.SetPrecession(true);
@@ -66,7 +64,7 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     for (auto& body : out.V) body.fill(0.0L);
     for (auto& v : out.Vec) v = {};
 
-    const std::int32_t mode = ephMode_;
+    const TEphType type = EphType();
     const bool j2000 = equinoxJ2000_ != 0;
     const TBodySet set = AvailableBodies();
     const TBodyStateFunc getState = [this](std::int32_t id, bool eqJ2000, TVector& pos, TVector& vel,
@@ -79,7 +77,7 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     TVector earthPos, earthVel;
     GetBodyState(bEarth, j2000, earthPos, earthVel, t);
     // The topocentric types work in the equinox of date whatever EquinoxJ2000.
-    const bool topocentric = mode >= 4 && mode <= 6;
+    const bool topocentric = IsTopocentric(type);
     TVector earthPosDate = earthPos, earthVelDate = earthVel;
     if (topocentric && j2000) GetBodyState(bEarth, false, earthPosDate, earthVelDate, t);
 
@@ -114,9 +112,9 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
 
         // Vector: heliocentric equatorial position (no nutation).
         // (Types 0 and 1 show the velocity of the same state next.)
-        if ((id >= 0 && id <= 8) || id == bEarth || sbUsable) {
+        if ((id >= bMercury && id <= bPluto) || id == bEarth || sbUsable) {
             TVector pos, vel;
-            if (mode <= 1)
+            if (IsHeliocentric(type))
                 GetBodyState(id, j2000, pos, vel, t);
             else
                 GetBodyPosition(id, j2000, pos, t);
@@ -126,53 +124,59 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
         if (!BodyInSet(set, id)) continue;
         if (sb != nullptr && !sbUsable) continue;
 
-        if (mode <= 1) {
+        if (IsHeliocentric(type)) {
+            const bool ecliptic = type == TEphType::HelioEcliptic;
             if (IsFixStar(id)) {
                 TFixStar& star = *FixedStar(id);
                 ComputeStar(star, false, false, t);
-                cols[0] = Deg360(mode == 0 ? star.Longitude() : star.RA());
-                cols[1] = (mode == 0 ? star.Latitude() : star.DEC()) * kRadToDeg;
+                cols[colLongitude] = Deg360(ecliptic ? star.Longitude() : star.RA());
+                cols[colLatitude] = (ecliptic ? star.Latitude() : star.DEC()) * kRadToDeg;
                 continue;
             }
             TVector pos, vel;
             GetBodyState(id, j2000, pos, vel, t);
-            if (mode == 0) {
+            if (ecliptic) {
                 const TObliquity eps = ObliquityOf(j2000 ? kJD2000Jan1 : t);
                 EquToEcl(pos, eps);
                 EquToEcl(vel, eps);
             }
             const TVector s = ToSpherical(pos);
-            cols[0] = Deg360(s[0]);
-            cols[1] = s[1] * kRadToDeg;
-            cols[2] = s[2];
+            cols[colLongitude] = Deg360(s[0]);
+            cols[colLatitude] = s[1] * kRadToDeg;
+            cols[colDistance] = s[2];
             for (int k = 0; k < 3; ++k) {
-                cols[static_cast<std::size_t>(3 + k)] = pos[static_cast<std::size_t>(k)];
-                cols[static_cast<std::size_t>(6 + k)] = vel[static_cast<std::size_t>(k)];
+                cols[static_cast<std::size_t>(colX + k)] = pos[static_cast<std::size_t>(k)];
+                cols[static_cast<std::size_t>(colVX + k)] = vel[static_cast<std::size_t>(k)];
             }
-            cols[9] = Length(vel);
-        } else if (mode <= 3) {
+            cols[colOrbitalVelocity] = Length(vel);
+        } else if (IsGeocentric(type)) {
+            const bool equatorial = type == TEphType::GeoEquatorial;
             if (IsFixStar(id)) {
                 TFixStar& star = *FixedStar(id);
                 ComputeStar(star, nutation_ != 0, true, t);
-                cols[0] = Deg360(mode == 2 ? star.Longitude() : star.RA());
-                cols[1] = (mode == 2 ? star.Latitude() : star.DEC()) * kRadToDeg;
-                if (mode == 3) cols[10] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
+                cols[colLongitude] = Deg360(equatorial ? star.RA() : star.Longitude());
+                cols[colLatitude] = (equatorial ? star.DEC() : star.Latitude()) * kRadToDeg;
+                if (equatorial)
+                    cols[colConstellation] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
                 continue;
             }
             const TApparentPlace ap =
-                ApparentPlace(getState, getPosition, false, id, j2000, nutation_ != 0, mode == 3, magMode_,
+                ApparentPlace(getState, getPosition, false, id, j2000, nutation_ != 0, equatorial, magMode_,
                               earthPos, earthVel, t);
-            cols[0] = Deg360(ap.Spherical[0]);
-            cols[1] = ap.Spherical[1] * kRadToDeg;
-            cols[2] = ap.Spherical[2];
-            for (int k = 0; k < 3; ++k) cols[static_cast<std::size_t>(3 + k)] = ap.Rectangular[static_cast<std::size_t>(k)];
-            cols[6] = sb != nullptr ? sb->Magnitude(ap.Spherical[2]) : ap.Magnitude;
-            cols[7] = ap.Phase;
-            cols[8] = ap.Diameter;
-            if (mode == 3)
-                cols[10] = Constellation(ap.Spherical[0], ap.Spherical[1], j2000 ? kJD2000Jan1 : t);
+            cols[colLongitude] = Deg360(ap.Spherical[0]);
+            cols[colLatitude] = ap.Spherical[1] * kRadToDeg;
+            cols[colDistance] = ap.Spherical[2];
+            for (int k = 0; k < 3; ++k)
+                cols[static_cast<std::size_t>(colX + k)] = ap.Rectangular[static_cast<std::size_t>(k)];
+            cols[colMagnitude] = sb != nullptr ? sb->Magnitude(ap.Spherical[2]) : ap.Magnitude;
+            cols[colPhase] = ap.Phase;
+            cols[colDiameter] = ap.Diameter;
+            if (equatorial)
+                cols[colConstellation] = Constellation(ap.Spherical[0], ap.Spherical[1], j2000 ? kJD2000Jan1 : t);
         } else if (topocentric) {
-            const int output = mode - 4;
+            const int output = type == TEphType::TopoEcliptic     ? TopocentricEclipticOutput
+                               : type == TEphType::TopoEquatorial ? TopocentricEquatorialOutput
+                                                                  : TopocentricHorizontalOutput;
             if (IsFixStar(id)) {
                 TFixStar& star = *FixedStar(id);
                 const bool nut = nutation_ != 0;
@@ -180,41 +184,41 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                 const TVector geo{star.RA(), star.DEC(), kStarDistanceAU};
                 const TTopocentricPlace tp =
                     Topocentric(geo, id, nut ? place : meanPlace, azimuthMode_, refraction_ != 0, output);
-                cols[0] = Deg360(tp.Lon);
-                cols[1] = tp.Lat * kRadToDeg;
-                cols[10] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
+                cols[colLongitude] = Deg360(tp.Lon);
+                cols[colLatitude] = tp.Lat * kRadToDeg;
+                cols[colConstellation] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
                 continue;
             }
             const TApparentPlace ap =
                 ApparentPlace(getState, getPosition, false, id, false, true, true, magMode_, earthPosDate,
                               earthVelDate, t);
             const TTopocentricPlace tp = Topocentric(ap.Spherical, id, place, azimuthMode_, refraction_ != 0, output);
-            cols[0] = Deg360(tp.Lon);
-            cols[1] = tp.Lat * kRadToDeg;
-            cols[2] = tp.Distance;
-            cols[6] = sb != nullptr ? sb->Magnitude(tp.Distance) : ap.Magnitude;
-            cols[7] = ap.Phase;
-            cols[8] = tp.Diameter;
-            cols[10] = Constellation(ap.Spherical[0], ap.Spherical[1], t);
+            cols[colLongitude] = Deg360(tp.Lon);
+            cols[colLatitude] = tp.Lat * kRadToDeg;
+            cols[colDistance] = tp.Distance;
+            cols[colMagnitude] = sb != nullptr ? sb->Magnitude(tp.Distance) : ap.Magnitude;
+            cols[colPhase] = ap.Phase;
+            cols[colDiameter] = tp.Diameter;
+            cols[colConstellation] = Constellation(ap.Spherical[0], ap.Spherical[1], t);
         } else {
-            ElementColumns(mode, id, t, cols);
+            ElementColumns(type, id, t, cols);
         }
     }
 
     // 4. Elongations; 5. angular separations.
-    if (mode == 2) ComputeElongations(t, out);
-    if (mode <= 6) ComputeSeparations(t, out);
+    if (type == TEphType::GeoEcliptic) ComputeElongations(t, out);
+    if (IsPositional(type)) ComputeSeparations(t, out);
     out.Valid = true;
 }
 
 void TEphemeris::ComputeElongations(Extended t, TRowScratch& out) const {
-    const Extended sunLon = out.V[bSun][0];
+    const Extended sunLon = out.V[bSun][colLongitude];
     const Extended meanSun = (MeanSunLongitude(t) - kSolarAberrationArcsec * kArcsecToRad) * kRadToDeg;
     for (std::int32_t id = 0; id < kBodyCount; ++id) {
         if (id == bNutation || id == bLibration || id == bEarth) continue;
         auto& cols = out.V[static_cast<std::size_t>(id)];
-        Extended e = WrapPlusMinus180(cols[0] - sunLon);
-        Extended m = WrapPlusMinus180(cols[0] - meanSun);
+        Extended e = WrapPlusMinus180(cols[colLongitude] - sunLon);
+        Extended m = WrapPlusMinus180(cols[colLongitude] - meanSun);
         const bool outer = (id >= bMars && id <= bPluto) || id >= bSmallBody1;
         if (outer) {
             e = -e;
@@ -224,8 +228,8 @@ void TEphemeris::ComputeElongations(Extended t, TRowScratch& out) const {
             e = Wrap360(e);
             m = Wrap360(m);
         }
-        cols[9] = BodyValidAt(id, t) ? e : 0.0L;
-        cols[10] = m;
+        cols[colElongation] = BodyValidAt(id, t) ? e : 0.0L;
+        cols[colMeanElongation] = m;
     }
 }
 
@@ -238,7 +242,9 @@ void TEphemeris::ComputeSeparations(Extended t, TRowScratch& out) const {
     for (std::int32_t id = 0; id < kBodyCount; ++id) {
         if (id == ref || !BodyInSet(set, id)) continue;
         auto& cols = out.V[static_cast<std::size_t>(id)];
-        cols[11] = refValid && BodyValidAt(id, t) ? Separation(cols[0], cols[1], r[0], r[1]) : 0.0L;
+        cols[colSeparation] = refValid && BodyValidAt(id, t)
+                                  ? Separation(cols[colLongitude], cols[colLatitude], r[colLongitude], r[colLatitude])
+                                  : 0.0L;
     }
 }
 

@@ -20,61 +20,67 @@ Extended Reduce360(Extended x) {
 }
 
 // Physical index of the mean-elements polynomials for an engine body id
-// (0 Mercury -> 1, 1 Venus -> 2, 3 .. 7 -> 3 .. 7, 13 Earth -> 0); -1 else.
+// (Mercury, Venus, Mars .. Neptune, the Earth); -1 else.
 std::int32_t MeanElementsIndex(std::int32_t id) {
-    if (id == 0) return piMercury;
-    if (id == 1) return piVenus;
-    if (id >= 3 && id <= 7) return id;
-    if (id == 13) return piEarth;
-    return -1;
+    switch (id) {
+        case bMercury: return piMercury;
+        case bVenus: return piVenus;
+        case bMars: return piMars;
+        case bJupiter: return piJupiter;
+        case bSaturn: return piSaturn;
+        case bUranus: return piUranus;
+        case bNeptune: return piNeptune;
+        case bEarth: return piEarth;
+        default: return -1;
+    }
 }
 
 }  // namespace
 
-void ElementColumns(std::int32_t ephMode, std::int32_t id, Extended t, std::array<Extended, kColumnCount>& cols) {
-    switch (ephMode) {
-        case 7: {
-            if (id == 9) {
+void ElementColumns(TEphType type, std::int32_t id, Extended t, std::array<Extended, kColumnCount>& cols) {
+    switch (type) {
+        case TEphType::MeanElements: {
+            if (id == bMoon) {
                 const TMoonElements m = MoonMeanElements(t);
-                cols[0] = m.A;
-                cols[1] = m.E;
-                cols[2] = Reduce360(m.MeanLongitude);
-                cols[3] = Reduce360(m.Perigee);
-                cols[4] = Reduce360(m.Node);
-                cols[5] = m.I;
+                cols[colSemiMajorAxis] = m.A;
+                cols[colEccentricity] = m.E;
+                cols[colMeanLongitude] = Reduce360(m.MeanLongitude);
+                cols[colPerihelion] = Reduce360(m.Perigee);
+                cols[colNode] = Reduce360(m.Node);
+                cols[colInclination] = m.I;
                 return;
             }
             const std::int32_t k = MeanElementsIndex(id);
             if (k < 0) return;
             const TOrbitalElements e = MeanElements(k, t);
-            cols[0] = e.A;
-            cols[1] = e.E;
-            cols[2] = Reduce360(e.L);
-            cols[3] = Reduce360(e.Perihelion);
-            cols[4] = Reduce360(e.Node);
-            cols[5] = e.I;
+            cols[colSemiMajorAxis] = e.A;
+            cols[colEccentricity] = e.E;
+            cols[colMeanLongitude] = Reduce360(e.L);
+            cols[colPerihelion] = Reduce360(e.Perihelion);
+            cols[colNode] = Reduce360(e.Node);
+            cols[colInclination] = e.I;
             return;
         }
-        case 8: {
-            if (id != 9) return;
+        case TEphType::LunarOscElements: {
+            if (id != bMoon) return;
             const TMoonElements m = MoonOsculatingElements(t);
-            cols[0] = m.A;
-            cols[1] = m.E;
-            cols[3] = Reduce360(m.Perigee);
-            cols[4] = Reduce360(m.Node);
-            cols[5] = m.I;
+            cols[colSemiMajorAxis] = m.A;
+            cols[colEccentricity] = m.E;
+            cols[colPerihelion] = Reduce360(m.Perigee);
+            cols[colNode] = Reduce360(m.Node);
+            cols[colInclination] = m.I;
             return;
         }
-        case 9: {
-            if (id != 9) return;
+        case TEphType::LunarLibration: {
+            if (id != bMoon) return;
             const TMoonPhysical p = MoonPhysicalEphemeris(t);
-            cols[0] = p.L * kRadToDeg;
-            cols[1] = p.B * kRadToDeg;
-            cols[2] = p.P * kRadToDeg;
-            cols[3] = p.L0 * kRadToDeg;
-            cols[4] = p.B0 * kRadToDeg;
-            cols[5] = p.C0 * kRadToDeg;
-            cols[6] = p.Chi * kRadToDeg;
+            cols[colLibrationLon] = p.L * kRadToDeg;
+            cols[colLibrationLat] = p.B * kRadToDeg;
+            cols[colAxisPA] = p.P * kRadToDeg;
+            cols[colSunLon] = p.L0 * kRadToDeg;
+            cols[colSunLat] = p.B0 * kRadToDeg;
+            cols[colSunColongitude] = p.C0 * kRadToDeg;
+            cols[colLimbPA] = p.Chi * kRadToDeg;
             return;
         }
         default:

@@ -41,7 +41,6 @@ struct TEphemeris::TRowScratch {
 // osculating elements (0 a, 1 e, 3 perigee, 4 node, 5 inclination), 9 the
 // Moon's physical ephemeris (0 l, 1 b, 2 P, 3 l0, 4 b0, 5 c0, 6 chi).
 // Bodies outside the type's set leave cols untouched.
-void ElementColumns(std::int32_t ephMode, std::int32_t id, Extended t,
-                    std::array<Extended, kColumnCount>& cols);
+void ElementColumns(TEphType type, std::int32_t id, Extended t, std::array<Extended, kColumnCount>& cols);
 
 }  // namespace mv

@@ -33,7 +33,7 @@ std::vector<std::int32_t> SelectedGlobalColumns(const TEphemeris& eph)
 {
     std::vector<std::int32_t> cols;
     for (std::int32_t i = 0; i < kGlobalColumnCount; ++i) {
-        if (i == 4 && eph.LocalCalendarObject() == nullptr) continue;
+        if (i == gcLocalCalendar && eph.LocalCalendarObject() == nullptr) continue;
         if (eph.IsGlobalSelected(i)) cols.push_back(i);
     }
     return cols;
@@ -200,7 +200,7 @@ bool TEphemeris::Find(std::int32_t body, std::int32_t col, std::int32_t kind, Ex
 {
     lastSearch_ = TLastSearch{body, col, kind, value, true};
     index = 0;
-    if (col > 11) throw EMiravelError("Column argument out of range.");
+    if (col >= kColumnCount) throw EMiravelError("Column argument out of range.");
     const std::int32_t first = list_->FirstIndex();
     const std::int32_t last = list_->LastIndex();
     if (start < first || start > last) throw EMiravelError("Starting position out of range.");

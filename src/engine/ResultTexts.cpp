@@ -19,13 +19,12 @@ namespace mv {
 
 namespace {
 
-constexpr int kMoon = 9;
 
 [[noreturn]] void IndexError() { throw EMiravelError("Index out of range."); }
 
 // Distances of the Moon are written in the Moon distance format in the
 // apparent-place types and in the element types.
-TColumnKind DistanceOf(int body) { return body == kMoon ? TColumnKind::MoonDistance : TColumnKind::Distance; }
+TColumnKind DistanceOf(int body) { return body == bMoon ? TColumnKind::MoonDistance : TColumnKind::Distance; }
 
 std::string DegreesDMS(Extended degrees, int precision) { return FormatDMS(RadToDMS(degrees * kDegToRad), precision); }
 
@@ -34,53 +33,40 @@ std::string DegreesDMS(Extended degrees, int precision) { return FormatDMS(RadTo
 TColumnKind ColumnKind(int ephMode, int body, int col)
 {
     using K = TColumnKind;
-    if (col < 0 || col > 11) return K::None;
-    switch (ephMode) {
-    case 0:
-    case 1:
-        if (col == 0) return ephMode == 1 ? K::RightAscension : K::Angle;
-        if (col == 1 || col == 11) return K::Angle;
-        if (col <= 5) return K::Distance;
-        if (col <= 9) return K::Velocity;
+    if (col < 0 || col >= kColumnCount || ephMode < 0 || ephMode >= kEphModeCount) return K::None;
+    const auto type = static_cast<TEphType>(ephMode);
+    if (IsPositional(type)) {
+        if (col == colLongitude) return IsEquatorial(type) ? K::RightAscension : K::Angle;
+        if (col == colLatitude || col == colSeparation) return K::Angle;
+    }
+    if (IsHeliocentric(type)) {
+        if (col <= colZ) return K::Distance;
+        if (col <= colOrbitalVelocity) return K::Velocity;
         return K::None;
-    case 2:
-        if (col <= 1 || col >= 9) return K::Angle;
-        if (col <= 5) return DistanceOf(body);
-        if (col == 6) return K::Magnitude;
-        if (col == 7) return K::Phase;
-        return K::Diameter;
-    case 3:
-        if (col == 0) return K::RightAscension;
-        if (col == 1 || col == 11) return K::Angle;
-        if (col <= 5) return DistanceOf(body);
-        if (col == 6) return K::Magnitude;
-        if (col == 7) return K::Phase;
-        if (col == 8) return K::Diameter;
-        if (col == 10) return K::Constellation;
+    }
+    if (IsApparentPlace(type)) {
+        if (type == TEphType::GeoEcliptic && (col == colElongation || col == colMeanElongation)) return K::Angle;
+        if (col == colDistance) return DistanceOf(body);
+        if (col >= colX && col <= colZ) return IsGeocentric(type) ? DistanceOf(body) : K::None;
+        if (col == colMagnitude) return K::Magnitude;
+        if (col == colPhase) return K::Phase;
+        if (col == colDiameter) return K::Diameter;
+        if (col == colConstellation && HasConstellationColumn(type)) return K::Constellation;
         return K::None;
-    case 4:
-    case 5:
-    case 6:
-        if (col == 0) return ephMode == 5 ? K::RightAscension : K::Angle;
-        if (col == 1 || col == 11) return K::Angle;
-        if (col == 2) return DistanceOf(body);
-        if (col == 6) return K::Magnitude;
-        if (col == 7) return K::Phase;
-        if (col == 8) return K::Diameter;
-        if (col == 10) return K::Constellation;
+    }
+    switch (type) {
+    case TEphType::MeanElements:
+        if (col == colSemiMajorAxis) return DistanceOf(body);
+        if (col == colEccentricity) return K::Distance;
+        if (col <= colInclination) return K::Angle;
         return K::None;
-    case 7:
-        if (col == 0) return DistanceOf(body);
-        if (col == 1) return K::Distance;
-        if (col <= 5) return K::Angle;
+    case TEphType::LunarOscElements:
+        if (col == colSemiMajorAxis) return K::MoonDistance;
+        if (col == colEccentricity) return K::Distance;
+        if (col >= colPerihelion && col <= colInclination) return K::Angle;
         return K::None;
-    case 8:
-        if (col == 0) return K::MoonDistance;
-        if (col == 1) return K::Distance;
-        if (col >= 3 && col <= 5) return K::Angle;
-        return K::None;
-    case 9:
-        return col <= 6 ? K::Libration : K::None;
+    case TEphType::LunarLibration:
+        return col <= colLimbPA ? K::Libration : K::None;
     default:
         return K::None;
     }
@@ -133,32 +119,32 @@ std::string DeltaTText(Extended days, int deltaTFmt)
 std::string GlobalValueText(int i, Extended v, const TResultFormats& fmt)
 {
     switch (i) {
-    case 0:
+    case gcIndex:
         return FormatMsg("%d", {std::trunc(v)});
-    case 1:
+    case gcTimeSpan:
         return FloatToFixedPrec(v, 8, 5);
-    case 3:
+    case gcJD:
         return FloatToFixedPrec(v, 12, 5);
-    case 4:
+    case gcLocalCalendar:
         return "";
-    case 2:
-    case 5:
-    case 12:
+    case gcInterval:
+    case gcDeltaT:
+    case gcEquationOfTime:
         return DeltaTText(v, fmt.DeltaTFmt);
-    case 6:
-    case 9:
-    case 10:
+    case gcObliquity:
+    case gcGeneralPrecession:
+    case gcLunisolarPrecession:
         if (fmt.AngleFmt == 1) return FloatToFixedPrec(v * kRadToDeg, 8, 5);
         return FormatDMS(RadToDMS(v), 2);
-    case 7:
-    case 8:
+    case gcNutationObliquity:
+    case gcNutationLongitude:
         return FloatToFixedPrec(v * kRadToArcsec, 5, 1) + "\"";
-    case 11:
+    case gcMeanSun:
         if (fmt.AngleFmt == 1) return FloatToFixedPrec(v * kRadToDeg, 8, 4);
         return FormatDMS(RadToDMS(v), 1);
-    case 13:
-    case 14:
-    case 15:
+    case gcApparentTime:
+    case gcGMST:
+    case gcLMST:
         return FormatTime(JDToDateTime(v, 0), true);
     default:
         IndexError();
@@ -235,14 +221,14 @@ std::string TEphemeris::GlobalCellText(std::int32_t i, std::int32_t index)
     const TDateTimeList& list = *list_;
     if (index < list.FirstIndex() || index > list.LastIndex() || i < 0 || i >= kGlobalColumnCount) IndexError();
     switch (i) {
-    case 0:
+    case gcIndex:
         return std::to_string(index);
-    case 2:
+    case gcInterval:
         if (index == list.FirstIndex()) return "";
         break;
-    case 4:
+    case gcLocalCalendar:
         if (!calendar_) return "";
-        GlobalValue(4, index);  // moves the calendar to the row
+        GlobalValue(gcLocalCalendar, index);  // moves the calendar to the row
         return calendar_->GetText();
     default:
         break;

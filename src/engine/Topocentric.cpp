@@ -5,6 +5,7 @@
 
 #include "common/Constants.hpp"
 #include "engine/ApparentPlace.hpp"
+#include "sources/BodyIds.hpp"
 #include "time/DeltaT.hpp"
 
 namespace mv {
@@ -42,11 +43,9 @@ void GeocentricPosition(const TObserverPlace& place, Extended& rs, Extended& rc)
     rc = std::cos(u) + h * place.CosLat;
 }
 
-bool IsFixedStar(int body) { return body >= 17 && body <= 19; }
-
 bool HasTopocentricDistance(int body)
 {
-    return body == 0 || body == 1 || (body >= 3 && body <= 10) || (body >= 14 && body <= 16);
+    return IsPlanet(body) || body == bMoon || body == bSun || IsSmallBody(body);
 }
 
 // Equatorial (alpha, delta) of date -> ecliptic (lambda 0 .. 2 pi, beta) with
@@ -170,7 +169,7 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
                               int azimuthMode, bool refraction, int output)
 {
     SetAzimuthConvention(azimuthMode);
-    const bool star = IsFixedStar(body);
+    const bool star = IsFixStar(body);
     const Extended alpha = geocentric[0], delta = geocentric[1], distance = geocentric[2];
     TTopocentricPlace r{0, 0, distance, 0};
 
@@ -226,8 +225,8 @@ TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserv
         r.Distance = TopocentricDistance(place, ToRectangular(geocentric));
     }
 
-    // Apparent diameter: planets (0, 1, 3 to 8), the Moon (9) and the Sun (10).
-    if (body == 0 || body == 1 || (body >= 3 && body <= 10))
+    // Apparent diameter: planets, the Moon and the Sun.
+    if (IsPlanet(body) || body == bMoon || body == bSun)
         r.Diameter = ApparentDiameter(BodyRadiusAU(PhysicalIndex(body)), r.Distance);
     return r;
 }

@@ -58,7 +58,7 @@ bool IsPassage(TEventKind k)
 // Mercury .. Pluto.
 bool RiseSetBody(std::int32_t id)
 {
-    return id == 0 || id == 1 || (id >= 3 && id <= 10);
+    return IsPlanet(id) || id == bMoon || id == bSun;
 }
 
 // The event routine of a kind at an ET instant (phenomena: the nearest).

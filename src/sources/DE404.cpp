@@ -103,7 +103,25 @@ void ApplyTabulated(const TTabulated& tab, double t, Extended& L, Extended& B, E
     R -= q[2] * 1e-6L;
 }
 
-// Linear longitude correction (arcseconds), u = (t - 630497.5) / 2130.
+// Linear longitude correction (arcseconds), u = (t - 630497.5) / 2130:
+// L -= rate u + offset. Jupiter, Uranus and Neptune get it at every t (no file
+// needed; ApplyCorrections holds their rates and offsets). u is the time
+// argument of the lunar correction polynomial too (LunarTheory.hpp), counted in
+// the 2130-day steps of the Pluto table from three steps after its first JD.
+//
+// Where the coefficients come from: no published source is known. They are not
+// part of Moshier's DE404 series (the series without them matches the Swiss
+// Ephemeris' evaluation of Moshier's tables: DE404Test,
+// SeriesMatchSwissEphemerisMoshierMode). They are fixed values of this
+// program's corrected series and came into this code base, without a
+// derivation, with the first version of this file (commit 3465efc, "DE404
+// planetary series: ... corrections"). The amount subtracted: Jupiter -3.24" at
+// 3000 BC, +0.02" at J2000.0, +0.67" at AD 3000; Uranus +3.90", -0.04",
+// -0.83"; Neptune +6.77", -0.09", -1.46"; within 0.3" over AD 1850 .. 2150.
+// Against JPL DE431 (DE404Test, SeriesAgreeWithJPLWithinTheFitErrors) they
+// lower the largest error over 3000 BC .. AD 3000 of Jupiter from 9.2" to 6.0"
+// and of Neptune from 58.0" to 51.2", and raise that of Uranus from 22.3" to
+// 26.2".
 void ApplyLinear(Extended rate, Extended offset, double t, Extended& L)
 {
     const Extended u = (static_cast<Extended>(t) - 630497.5L) / 2130.0L;
@@ -352,7 +370,7 @@ TDE404::TDE404()
     Description = "Steve Moshier's analytical version of the JPL Planetary Ephemeris DE404";
 }
 
-bool TDE404::HasBody(std::int32_t body) const { return (body >= 0 && body <= 9) || body == 13; }
+bool TDE404::HasBody(std::int32_t body) const { return IsSourceBody(body); }
 
 void TDE404::Compute(std::int32_t body, double t)
 {
@@ -363,7 +381,7 @@ void TDE404::Compute(std::int32_t body, double t)
     const bool velocity = NeedVelocity != 0;
     TVector P0, P1, V{}, S;
 
-    if (body == 9) {
+    if (body == bMoon) {
         // Moon: the lunar series in the requested frame.
         MoonPosition(true, EquinoxJ2000 != 0, Frame, ApplyNutation != 0, te, S, P0);
         if (velocity) {
@@ -375,12 +393,12 @@ void TDE404::Compute(std::int32_t body, double t)
         const double e = EquinoxJ2000 ? kJD2000Jan1 : te;
         static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars,  sJupiter,
                                                           sSaturn,  sUranus, sNeptune, sPluto};
-        const std::int32_t series = body == 13 ? sEMB : kSeriesOfBody[body];
+        const std::int32_t series = body == bEarth ? sEMB : kSeriesOfBody[body];
         // t1 first, so that the series' one-entry cache keeps te (asked again by the
         // position-only calls of the same instant).
         if (velocity) P1 = EvaluateSeries(series, t1).Position;
         P0 = EvaluateSeries(series, te).Position;
-        if (body == 13) {
+        if (body == bEarth) {
             TVector ms, m0, m1;
             MoonPosition(true, true, 1, false, te, ms, m0);
             P0 = EarthFromEMB(P0, m0, EMRAT);

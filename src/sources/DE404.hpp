@@ -4,9 +4,11 @@
 // (LunarTheory.hpp). Published fit to DE404: about 0.1" (Earth) to 1"
 // (Pluto) over the whole span.
 //
-// Optional corrections: tabulated residuals from "correction.dat" for
-// Mercury, the EMB, Mars and Pluto, and linear longitude corrections for
-// Jupiter, Uranus and Neptune, each behind a process-wide switch.
+// Corrections, each behind a process-wide switch (all on at start-up):
+// tabulated residuals for Mercury, the EMB, Mars and Pluto, applied only when
+// the optional file "correction.dat" was read, and built-in linear longitude
+// corrections for Jupiter, Uranus and Neptune, which need no file (their
+// coefficients and what is known of their origin: DE404.cpp, ApplyLinear).
 #pragma once
 
 #include <cstdint>

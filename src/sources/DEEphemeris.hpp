@@ -3,9 +3,9 @@
 // leaves it in its public output fields; the caller sets the frame, unit and
 // time-scale flags before each call.
 //
-// Body ids: 0 Mercury, 1 Venus, 2 Earth-Moon barycentre, 3 Mars, 4 Jupiter,
-// 5 Saturn, 6 Uranus, 7 Neptune, 8 Pluto, 9 Moon (geocentric), 10 Sun,
-// 11 nutations, 12 librations, 13 Earth.
+// Body ids (TBodyId, BodyIds.hpp): 0 Mercury, 1 Venus, 2 Earth-Moon
+// barycentre, 3 Mars, 4 Jupiter, 5 Saturn, 6 Uranus, 7 Neptune, 8 Pluto,
+// 9 Moon (geocentric), 10 Sun, 11 nutations, 12 librations, 13 Earth.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "common/Constants.hpp"
 #include "common/Extended.hpp"
 #include "frames/Frames.hpp"
+#include "sources/BodyIds.hpp"
 
 namespace mv {
 
@@ -60,7 +61,7 @@ public:
     TVector Spherical{0.0L, 0.0L, 1.0L};  // lon or RA, lat or dec (radians), distance
     TVector Position{};                   // rectangular position
     TVector Velocity{};                   // rectangular velocity
-    std::int32_t Body = 10;               // body last computed
+    std::int32_t Body = bSun;             // body last computed
     double TimeGiven = 0.0;               // t as passed
     double TimeET = 0.0;                  // JDE used
     double DeltaT = 0.0;                  // delta T at t, days

@@ -85,10 +85,10 @@ void ReadEnginePart(TValueReader& r, std::int32_t version, TDocumentHost& host, 
         for (std::int32_t body = bSmallBody1; body <= bSmallBody3; ++body)
             eph.SmallBody(body)->ReadLegacy(r, host.Dirs().DataFiles.string());
         for (std::int32_t body = bFixStar1; body <= bFixStar3; ++body) ReadStarRecord(r, *eph.FixedStar(body));
-        eph.SetGlobalSelected(0, r.ReadBoolean());
-        eph.SetGlobalSelected(1, r.ReadBoolean());
-        eph.SetGlobalSelected(2, false);
-        for (std::int32_t i = 3; i <= 15; ++i) eph.SetGlobalSelected(i, r.ReadBoolean());
+        eph.SetGlobalSelected(gcIndex, r.ReadBoolean());
+        eph.SetGlobalSelected(gcTimeSpan, r.ReadBoolean());
+        eph.SetGlobalSelected(gcInterval, false);
+        for (std::int32_t i = gcJD; i <= gcLMST; ++i) eph.SetGlobalSelected(i, r.ReadBoolean());
     } else {
         // These versions knew no small bodies.
         for (std::int32_t body = bSmallBody1; body <= bSmallBody3; ++body) {
@@ -97,11 +97,11 @@ void ReadEnginePart(TValueReader& r, std::int32_t version, TDocumentHost& host, 
         }
         const std::int32_t lastStar = version == 20 ? bFixStar1 : bFixStar3;
         for (std::int32_t body = bFixStar1; body <= lastStar; ++body) ReadStarRecord(r, *eph.FixedStar(body));
-        eph.SetGlobalSelected(0, r.ReadBoolean());
-        eph.SetGlobalSelected(1, r.ReadBoolean());
-        eph.SetGlobalSelected(2, false);
-        eph.SetGlobalSelected(4, false);
-        for (std::int32_t i = 5; i <= 15; ++i) eph.SetGlobalSelected(i, r.ReadBoolean());
+        eph.SetGlobalSelected(gcIndex, r.ReadBoolean());
+        eph.SetGlobalSelected(gcTimeSpan, r.ReadBoolean());
+        eph.SetGlobalSelected(gcInterval, false);
+        eph.SetGlobalSelected(gcLocalCalendar, false);
+        for (std::int32_t i = gcDeltaT; i <= gcLMST; ++i) eph.SetGlobalSelected(i, r.ReadBoolean());
     }
 
     eph.SetUseET(r.ReadBoolean() ? 1 : 0);

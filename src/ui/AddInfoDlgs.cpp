@@ -46,7 +46,7 @@ void TAddInfoDlg::LoadFrom(const TEphemeris& eph)
     for (int i = 0; i < kGlobalColumnCount; ++i) {
         QListWidgetItem* item = items_->item(i);
         item->setCheckState(eph.IsGlobalSelected(i) ? Qt::Checked : Qt::Unchecked);
-        if (i == 4) {
+        if (i == gcLocalCalendar) {
             const bool on = eph.LocalCalendarObject() != nullptr;
             item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
         }

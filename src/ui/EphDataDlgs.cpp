@@ -134,8 +134,8 @@ void TEphDataDlg::Message(const QString& text)
 
 QListWidgetItem* TEphDataDlg::BodyItem(std::int32_t id) const
 {
-    if (id >= bSmallBody1 && id <= bSmallBody3) return small_->item(id - bSmallBody1);
-    if (id >= bFixStar1 && id <= bFixStar3) return stars_list_->item(id - bFixStar1);
+    if (IsSmallBody(id)) return small_->item(id - bSmallBody1);
+    if (IsFixStar(id)) return stars_list_->item(id - bFixStar1);
     for (int i = 0; i < major_->count(); ++i)
         if (major_->item(i)->data(Qt::UserRole).toInt() == id) return major_->item(i);
     return nullptr;
@@ -248,7 +248,7 @@ void TEphDataDlg::ChooseMode(std::int32_t mode)
     const TBodySet available = eph_.AvailableBodies();
     for (std::int32_t id = 0; id < kBodyCount; ++id)
         if (QListWidgetItem* item = BodyItem(id)) SetItemEnabled(item, BodyInSet(available, id));
-    reference_->setEnabled(mode <= 6);
+    reference_->setEnabled(IsPositional(eph_.EphType()));
     filling_ = false;
     UpdateStates();
 }
@@ -307,7 +307,7 @@ void TEphDataDlg::RebuildReference()
     const int pos = reference_->currentIndex();
     const bool was = reference_->blockSignals(true);
     reference_->clear();
-    for (std::int32_t id : {10, 0, 1, 13, 9, 3, 4, 5, 6, 7, 8}) reference_->addItem(Q(eph_.BodyName(id)));
+    for (std::int32_t id : kMajorBodies) reference_->addItem(Q(eph_.BodyName(id)));
     for (int k = 0; k < 3; ++k) {
         const TSBEC& b = *bodies_[static_cast<std::size_t>(k)];
         reference_->addItem(QStringLiteral("Small Body %1 (").arg(k + 1) +

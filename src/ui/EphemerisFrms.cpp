@@ -47,7 +47,7 @@ void TEphemerisFrm::Attach(TEphemeris& eph, const std::string& dataDir)
     eph.SetTableView(grid_);
     eph.SetGridEnabled(true);
     eph.SetDataDir(dataDir);
-    eph.SetEphMode(2);
+    eph.SetEphType(TEphType::GeoEcliptic);
     eph.DateTimeList().CreateList(150, 150, 15.0L, kJD2000Jan1);
     bodies_ = (1u << bVenus) | (1u << bMars);
     columns_ = 0x7;

@@ -29,6 +29,7 @@
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Observer.hpp"
+#include "sources/BodyIds.hpp"
 
 namespace mv {
 
@@ -277,8 +278,8 @@ void TEventCalculatorDlg::AddRiseSetBranch()
     building_ = true;
     riseSet_ = Branch(tree_->invisibleRootItem(), "rise, culmination, set");
     static const std::pair<const char*, std::int32_t> bodies[] = {
-        {"Sun", 10}, {"Mercury", 0}, {"Venus", 1}, {"Moon", 9}, {"Mars", 3},
-        {"Jupiter", 4}, {"Saturn", 5}, {"Uranus", 6}, {"Neptune", 7}};
+        {"Sun", bSun},         {"Mercury", bMercury}, {"Venus", bVenus},     {"Moon", bMoon},      {"Mars", bMars},
+        {"Jupiter", bJupiter}, {"Saturn", bSaturn},   {"Uranus", bUranus},   {"Neptune", bNeptune}};
     const std::pair<const char*, TEventKind> kinds[] = {
         {"rise", TEventKind::Rise}, {"culmination", TEventKind::Culmination}, {"set", TEventKind::Set}};
     for (const auto& [name, kind] : kinds) {

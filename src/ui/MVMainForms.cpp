@@ -559,7 +559,8 @@ void TMVMainForm::RefreshCommandStates()
         if (d.Checked != nullptr) a->setChecked(d.Checked(*this));
     }
     Action(TActionId::actStarChartGoTo)
-        ->setText(eph_->EphMode() == 6 ? QStringLiteral("Go to...") : QStringLiteral("Go to / Show paths..."));
+        ->setText(eph_->EphType() == TEphType::TopoHorizontal ? QStringLiteral("Go to...")
+                                                               : QStringLiteral("Go to / Show paths..."));
 }
 
 void TMVMainForm::BringToFront(QDockWidget* dock)

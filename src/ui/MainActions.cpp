@@ -25,13 +25,13 @@ struct TMainActionTable {
     // The results are not obsolete.
     static bool Current(const F& f) { return !f.eph_->NeedsRecalculation(); }
     // Topocentric and horizontal types (4 to 6): refraction applies.
-    static bool TopocentricTypes(const F& f) { return f.eph_->EphMode() >= 4 && f.eph_->EphMode() <= 6; }
+    static bool TopocentricTypes(const F& f) { return IsTopocentric(f.eph_->EphType()); }
     // Geocentric apparent places (2, 3): nutation is a choice.
-    static bool GeocentricTypes(const F& f) { return f.eph_->EphMode() == 2 || f.eph_->EphMode() == 3; }
+    static bool GeocentricTypes(const F& f) { return IsGeocentric(f.eph_->EphType()); }
     // Geocentric, topocentric and horizontal types (2 to 6): the star chart.
-    static bool StarChartTypes(const F& f) { return f.eph_->EphMode() >= 2 && f.eph_->EphMode() <= 6; }
+    static bool StarChartTypes(const F& f) { return IsApparentPlace(f.eph_->EphType()); }
     // Types with positions (0 to 6): the 3D viewer.
-    static bool ViewerTypes(const F& f) { return f.eph_->EphMode() <= 6; }
+    static bool ViewerTypes(const F& f) { return IsPositional(f.eph_->EphType()); }
     static bool CurrentViewerTypes(const F& f) { return Current(f) && ViewerTypes(f); }
     static bool ReopenListFilled(const F& f) { return !f.reopen_.Items().empty(); }
 

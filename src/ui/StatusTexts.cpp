@@ -44,22 +44,22 @@ std::string TimeShiftText(std::int32_t seconds)
 std::array<std::string, kStatusPanelCount> StatusPanelTexts(const TEphemeris& eph)
 {
     std::array<std::string, kStatusPanelCount> t;
-    const std::int32_t mode = eph.EphMode();
-    const bool topo = mode >= 4 && mode <= 6;
-    t[0] = std::string(EphModeCaption(mode));
+    const TEphType type = eph.EphType();
+    const bool topo = IsTopocentric(type);
+    t[0] = std::string(EphModeCaption(eph.EphMode()));
     t[1] = std::string(DiffModeCaption(eph.DiffMode()));
     t[2] = ListStepText(eph.DateTimeList());
-    t[3] = mode <= 6 ? eph.Observer().Place() : std::string();
+    t[3] = IsPositional(type) ? eph.Observer().Place() : std::string();
     t[4] = TimeShiftText(eph.DateTimeList().TimeShift());
-    t[5] = mode == 6 ? (eph.AzimuthMode() != 0 ? "N" : "S") : "";
-    if (mode <= 1)
+    t[5] = type == TEphType::TopoHorizontal ? (eph.AzimuthMode() != 0 ? "N" : "S") : "";
+    if (IsHeliocentric(type))
         t[6] = "mean equinox of date";
-    else if (mode <= 3)
+    else if (IsGeocentric(type))
         t[6] = eph.Nutation() != 0 ? "true equinox of date" : "mean equinox of date";
     t[7] = eph.Refraction() != 0 && topo ? "refraction" : "";
     bool refShown = false;
-    for (std::int32_t body = 0; body < kBodyCount && !refShown; ++body) refShown = eph.IsSelected(body, 11);
-    if (refShown && mode <= 6) t[8] = "ref.: " + eph.BodyName(eph.RefObject());
+    for (std::int32_t body = 0; body < kBodyCount && !refShown; ++body) refShown = eph.IsSelected(body, colSeparation);
+    if (refShown && IsPositional(type)) t[8] = "ref.: " + eph.BodyName(eph.RefObject());
     return t;
 }
 

@@ -513,6 +513,48 @@ TEST(Ephemeris, ValidityAndApplicability) {
     EXPECT_FALSE(e->BodyValidAt(14, 2451545.0L));  // unassigned small body
 }
 
+// Column applicability of every type for one body of each kind, with Mercury
+// as the reference object, against the table of the defined behaviour ('x':
+// the column has a meaning). Mercury's own separation never has one.
+TEST(Ephemeris, ApplicabilityTableOfEveryType) {
+    struct TRow {
+        int Type;
+        int Body;
+        const char* Columns;  // columns 0 .. 11
+    };
+    const TRow rows[] = {
+        // heliocentric: place, x y z, vx vy vz, speed, separation; stars their angles
+        {0, bMars, "xxxxxxxxxx.x"}, {0, bEarth, "xxxxxxxxxx.x"}, {0, bEMB, "xxxxxxxxxx.x"},
+        {0, bSmallBody1, "xxxxxxxxxx.x"}, {0, bFixStar1, "xx.........x"}, {0, bSun, "............"},
+        {0, bMoon, "............"}, {1, bPluto, "xxxxxxxxxx.x"}, {1, bFixStar3, "xx.........x"},
+        {1, bMercury, "xxxxxxxxxx.."},
+        // ecliptic geocentric: elongations; the Sun without latitude and elongation
+        {2, bMars, "xxxxxxxxxxxx"}, {2, bSun, "x.xxxxxxx.xx"}, {2, bMoon, "xxxxxxxxxxxx"},
+        {2, bSmallBody2, "xxxxxxx..xxx"}, {2, bFixStar2, "xx.......xxx"}, {2, bEarth, "............"},
+        {2, bEMB, "............"},
+        // equatorial geocentric: constellation, no elongation
+        {3, bSun, "xxxxxxxxx.xx"}, {3, bMoon, "xxxxxxxxx.xx"}, {3, bSmallBody3, "xxxxxxx...xx"},
+        {3, bFixStar1, "xx........xx"},
+        // topocentric: no rectangular position
+        {4, bVenus, "xxx...xxx.xx"}, {5, bSun, "xxx...xxx.xx"}, {6, bMoon, "xxx...xxx.xx"},
+        {6, bSmallBody1, "xxx...x...xx"}, {5, bFixStar1, "xx........xx"}, {6, bEarth, "............"},
+        // mean elements: the Earth without node and inclination, no Pluto, no Sun
+        {7, bMars, "xxxxxx......"}, {7, bMoon, "xxxxxx......"}, {7, bEarth, "xxxx........"},
+        {7, bPluto, "............"}, {7, bSun, "............"}, {7, bFixStar1, "............"},
+        // the Moon's osculating elements (no mean longitude) and libration
+        {8, bMoon, "xx.xxx......"}, {8, bMars, "............"}, {9, bMoon, "xxxxxxx....."},
+        {9, bSun, "............"},
+    };
+    auto e = NewEngine();
+    e->SetRefObject(bMercury);
+    for (const TRow& r : rows) {
+        e->SetEphMode(r.Type);
+        std::string got;
+        for (int c = 0; c < kColumnCount; ++c) got += e->ColumnApplies(r.Body, c) ? 'x' : '.';
+        EXPECT_EQ(got, r.Columns) << "type " << r.Type << " body " << r.Body;
+    }
+}
+
 // ---- differences -------------------------------------------------------------------
 
 TEST(Ephemeris, DifferencesWrapThroughZero) {
