@@ -33,33 +33,15 @@ using mv::test::ReadBytes;
 using mv::test::TJPLTempDir;
 using mv::test::WriteBytes;
 
+using mv::test::GetReal;
+using mv::test::PutInt;
+using mv::test::PutReal;
+
 namespace {
 
 constexpr double kFirst = 2451152.5;  // the DE405 fixtures
 constexpr double kLast = 2451920.5;
 constexpr std::size_t kRecLen = 8144;
-
-void PutInt(std::vector<unsigned char>& b, std::size_t at, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (24 - 8 * i));
-}
-
-void PutReal(std::vector<unsigned char>& b, std::size_t at, double v)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (56 - 8 * i));
-}
-
-double GetReal(const std::vector<unsigned char>& b, std::size_t at)
-{
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u = (u << 8) | b[at + static_cast<std::size_t>(i)];
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
 
 // The big-endian fixture shifted by `days` (header span and every record's JDs).
 std::vector<unsigned char> Shifted(double days)

@@ -30,10 +30,15 @@
 #include "sources/DE404.hpp"
 #include "sources/DEFile.hpp"
 #include "sources/DEFileSource.hpp"
+#include "JPLTestSupport.hpp"
 #include "TestSupport.hpp"
 
 using namespace mv;
 namespace fs = std::filesystem;
+
+using mv::test::GetReal;
+using mv::test::PutInt;
+using mv::test::PutReal;
 
 namespace {
 
@@ -53,28 +58,6 @@ void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutInt(std::vector<unsigned char>& b, std::size_t at, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (24 - 8 * i));
-}
-
-void PutReal(std::vector<unsigned char>& b, std::size_t at, double v)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (56 - 8 * i));
-}
-
-double GetReal(const std::vector<unsigned char>& b, std::size_t at)
-{
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u = (u << 8) | b[at + static_cast<std::size_t>(i)];
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
 }
 
 // Header offsets.

@@ -75,4 +75,28 @@ std::string MessageWithCauses(F&& f)
     return "(no error)";
 }
 
+// Big-endian integers and reals in a DE file image (the byte order of the
+// original files).
+inline void PutInt(std::vector<unsigned char>& b, std::size_t at, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (24 - 8 * i));
+}
+
+inline void PutReal(std::vector<unsigned char>& b, std::size_t at, double v)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (56 - 8 * i));
+}
+
+inline double GetReal(const std::vector<unsigned char>& b, std::size_t at)
+{
+    std::uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u = (u << 8) | b[at + static_cast<std::size_t>(i)];
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
 }  // namespace mv::test
