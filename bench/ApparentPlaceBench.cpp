@@ -14,7 +14,8 @@ using mv::Extended;
 using mv::TVector;
 
 // body, equatorial (1) or ecliptic (0)
-void BM_ApparentPlace(benchmark::State& state) {
+void BM_ApparentPlace(benchmark::State& state)
+{
     const auto body = static_cast<std::int32_t>(state.range(0));
     const bool equatorial = state.range(1) != 0;
     mv::TDE404 de;
@@ -39,7 +40,8 @@ BENCHMARK(BM_ApparentPlace)
     ->Args({4, 0});  // Jupiter, ecliptic output
 
 // The Earth's state alone (every row needs it once for all bodies).
-void BM_EarthState(benchmark::State& state) {
+void BM_EarthState(benchmark::State& state)
+{
     mv::TDE404 de;
     Extended t = 2451545.0L;
     for (auto _ : state) {
@@ -51,7 +53,8 @@ void BM_EarthState(benchmark::State& state) {
 }
 BENCHMARK(BM_EarthState);
 
-void BM_Constellation(benchmark::State& state) {
+void BM_Constellation(benchmark::State& state)
+{
     Extended ra = 0.0L;
     for (auto _ : state) {
         ra += 0.37L;

@@ -14,14 +14,22 @@ namespace {
 std::unique_ptr<TCalendar> Make(int kind)
 {
     switch (kind) {
-    case 0: return std::make_unique<TJulianGregorianCal>();
-    case 1: return std::make_unique<TGregorianCal>();
-    case 2: return std::make_unique<TJulianCal>();
-    case 3: return std::make_unique<TMoslemCal>();
-    case 4: return std::make_unique<THebrewCal>();
-    case 5: return std::make_unique<TEgyptianCal>();
-    case 6: return std::make_unique<TCopticCal>();
-    default: return std::make_unique<TMayanCal>();
+        case 0:
+            return std::make_unique<TJulianGregorianCal>();
+        case 1:
+            return std::make_unique<TGregorianCal>();
+        case 2:
+            return std::make_unique<TJulianCal>();
+        case 3:
+            return std::make_unique<TMoslemCal>();
+        case 4:
+            return std::make_unique<THebrewCal>();
+        case 5:
+            return std::make_unique<TEgyptianCal>();
+        case 6:
+            return std::make_unique<TCopticCal>();
+        default:
+            return std::make_unique<TMayanCal>();
     }
 }
 

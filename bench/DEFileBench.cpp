@@ -61,7 +61,8 @@ void Report(benchmark::State& state, const TCacheTotals& c)
 {
     state.counters["block_requests"] = static_cast<double>(c.requests);
     state.counters["block_hits"] = static_cast<double>(c.hits);
-    state.counters["hit_rate_pct"] = c.requests > 0 ? 100.0 * static_cast<double>(c.hits) / static_cast<double>(c.requests) : 0.0;
+    state.counters["hit_rate_pct"] =
+        c.requests > 0 ? 100.0 * static_cast<double>(c.hits) / static_cast<double>(c.requests) : 0.0;
 }
 
 // Mars, J2000 equator, AU, with velocity; times walk through one record.
@@ -98,9 +99,8 @@ void BM_EphemerisRunHourly(benchmark::State& state)
         benchmark::DoNotOptimize(e->Value(0, 0, 0));
     }
     state.counters["rows"] = 2049;
-    state.counters["us_per_row"] =
-        benchmark::Counter(2049.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_row"] = benchmark::Counter(2049.0 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (auto* src = dynamic_cast<mv::TDExxx*>(&e->Source())) Report(state, CacheTotals(*src));
 }
 

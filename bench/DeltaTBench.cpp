@@ -12,8 +12,7 @@ namespace {
 
 const std::string& ShippedTable()
 {
-    static const std::string file =
-        std::string(MV_SOURCE_DIR) + "/data/DeltaT/deltat_skyfield_s15_2020.txt";
+    static const std::string file = std::string(MV_SOURCE_DIR) + "/data/DeltaT/deltat_skyfield_s15_2020.txt";
     return file;
 }
 

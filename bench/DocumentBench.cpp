@@ -36,16 +36,26 @@ struct TDoc {
         for (int c : {0, 1, 2, 7, 8}) Eph.SetSelected(bMoon, c, true);
         Eph.DateTimeList().CreateList(168, 0, 1.0L / 24.0L, 2461387.5L);
         for (int b = bFixStar1; b <= bFixStar3; ++b) Eph.FixedStar(b)->SetName("Star " + std::to_string(b));
-        Control.SetText("begin\n  TimeScale := UT;\n  TimeShift := StdTimeZone;\n  JD0 := Today;\n"
-                        "  StepsA := 168;\n  StepsB := 0;\n  StepSize := '0d 01:00:00';\n  CreateList;\nend;");
+        Control.SetText(
+            "begin\n  TimeScale := UT;\n  TimeShift := StdTimeZone;\n  JD0 := Today;\n"
+            "  StepsA := 168;\n  StepsB := 0;\n  StepSize := '0d 01:00:00';\n  CreateList;\nend;");
         Host->Memo.Text = "The Moon's topocentric place at Berlin for a week, hourly.";
     }
 };
 
-fs::path DiskDir() { return fs::temp_directory_path(); }
-fs::path ShmDir() { return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path(); }
+fs::path DiskDir()
+{
+    return fs::temp_directory_path();
+}
+fs::path ShmDir()
+{
+    return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
 
-fs::path BenchFile(const fs::path& dir) { return dir / ("mv_document_bench_" + std::to_string(::getpid()) + ".mv"); }
+fs::path BenchFile(const fs::path& dir)
+{
+    return dir / ("mv_document_bench_" + std::to_string(::getpid()) + ".mv");
+}
 
 void BM_SaveDocumentInMemory(benchmark::State& state)
 {
@@ -68,8 +78,16 @@ void BM_SaveDocumentAs(benchmark::State& state)
     for (auto _ : state) doc.Host->SaveDocumentAs(file);
     fs::remove(file);
 }
-BENCHMARK(BM_SaveDocumentAs<DiskDir>)->Name("BM_SaveDocumentAs_Disk")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaveDocumentAs<ShmDir>)->Name("BM_SaveDocumentAs_Tmpfs")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveDocumentAs<DiskDir>)
+    ->Name("BM_SaveDocumentAs_Disk")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveDocumentAs<ShmDir>)
+    ->Name("BM_SaveDocumentAs_Tmpfs")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void BM_LoadDocument(benchmark::State& state)
 {

@@ -11,7 +11,8 @@ namespace {
 
 using mv::Extended;
 
-void BM_MeanElementsAllPlanets(benchmark::State& state) {
+void BM_MeanElementsAllPlanets(benchmark::State& state)
+{
     Extended t = 2451545.0L;
     for (auto _ : state) {
         t += 1.0L;
@@ -20,7 +21,8 @@ void BM_MeanElementsAllPlanets(benchmark::State& state) {
 }
 BENCHMARK(BM_MeanElementsAllPlanets);
 
-void BM_MoonMeanElements(benchmark::State& state) {
+void BM_MoonMeanElements(benchmark::State& state)
+{
     Extended t = 2451545.0L;
     for (auto _ : state) {
         t += 1.0L;
@@ -29,7 +31,8 @@ void BM_MoonMeanElements(benchmark::State& state) {
 }
 BENCHMARK(BM_MoonMeanElements);
 
-void BM_MoonOsculatingElements(benchmark::State& state) {
+void BM_MoonOsculatingElements(benchmark::State& state)
+{
     Extended t = 2451545.0L;
     for (auto _ : state) {
         t += 1.0L;
@@ -38,7 +41,8 @@ void BM_MoonOsculatingElements(benchmark::State& state) {
 }
 BENCHMARK(BM_MoonOsculatingElements);
 
-void BM_MoonPhysicalEphemeris(benchmark::State& state) {
+void BM_MoonPhysicalEphemeris(benchmark::State& state)
+{
     Extended t = 2451545.0L;
     for (auto _ : state) {
         t += 1.0L;

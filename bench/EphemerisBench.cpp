@@ -18,7 +18,8 @@
 namespace {
 
 // type, differences mode
-void BM_EphemerisRun(benchmark::State& state) {
+void BM_EphemerisRun(benchmark::State& state)
+{
     auto e = std::make_unique<mv::TEphemeris>(404, "");
     e->DateTimeList().CreateList(1024, 1024, 1.0L, 2451544.5L);
     e->SetEphMode(static_cast<std::int32_t>(state.range(0)));
@@ -30,9 +31,8 @@ void BM_EphemerisRun(benchmark::State& state) {
         benchmark::DoNotOptimize(e->Value(0, 0, 0));
     }
     state.counters["rows"] = 2049;
-    state.counters["us_per_row"] =
-        benchmark::Counter(2049.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_row"] = benchmark::Counter(2049.0 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -45,7 +45,6 @@ BENCHMARK(BM_EphemerisRun)
     ->Args({3, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -7,7 +7,8 @@
 namespace {
 
 // A new JD on every call, so the cache never answers.
-void BM_NutationAnglesNewJD(benchmark::State& state) {
+void BM_NutationAnglesNewJD(benchmark::State& state)
+{
     mv::Extended jd = 2451545.0L;
     for (auto _ : state) {
         jd += 0.013L;
@@ -18,7 +19,8 @@ void BM_NutationAnglesNewJD(benchmark::State& state) {
 BENCHMARK(BM_NutationAnglesNewJD);
 
 // The same JD again: the cache check only.
-void BM_NutationAnglesCached(benchmark::State& state) {
+void BM_NutationAnglesCached(benchmark::State& state)
+{
     for (auto _ : state) {
         mv::NutationAngles(2451545.5L);
         benchmark::DoNotOptimize(mv::Nutation().DPsi);
@@ -26,7 +28,8 @@ void BM_NutationAnglesCached(benchmark::State& state) {
 }
 BENCHMARK(BM_NutationAnglesCached);
 
-void BM_MeanObliquityNewJD(benchmark::State& state) {
+void BM_MeanObliquityNewJD(benchmark::State& state)
+{
     mv::Extended jd = 2451545.0L;
     for (auto _ : state) {
         jd += 0.013L;
@@ -35,7 +38,8 @@ void BM_MeanObliquityNewJD(benchmark::State& state) {
 }
 BENCHMARK(BM_MeanObliquityNewJD);
 
-void BM_Precess(benchmark::State& state) {
+void BM_Precess(benchmark::State& state)
+{
     mv::Extended jd = 2451545.5L;
     for (auto _ : state) {
         jd += 0.013L;
@@ -47,7 +51,8 @@ void BM_Precess(benchmark::State& state) {
 BENCHMARK(BM_Precess);
 
 // J2000 vector to the true equator and equinox of a new date each call.
-void BM_PrecessAndNutate(benchmark::State& state) {
+void BM_PrecessAndNutate(benchmark::State& state)
+{
     mv::Extended jd = 2451545.5L;
     for (auto _ : state) {
         jd += 0.013L;

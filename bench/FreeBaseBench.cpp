@@ -20,15 +20,24 @@ namespace fs = std::filesystem;
 constexpr int Sections = 100;
 constexpr int KeysPerSection = 50;
 
-std::string Key(int i) { return "Section " + std::to_string(i / KeysPerSection) + "\\Key " + std::to_string(i % KeysPerSection); }
+std::string Key(int i)
+{
+    return "Section " + std::to_string(i / KeysPerSection) + "\\Key " + std::to_string(i % KeysPerSection);
+}
 
 void Fill(mv::TFreeBase& fb)
 {
     for (int i = 0; i < Sections * KeysPerSection; ++i) {
         switch (i % 3) {
-            case 0: fb.WriteInteger(Key(i), i); break;
-            case 1: fb.WriteString(Key(i), std::string(30, static_cast<char>('a' + i % 26))); break;
-            default: fb.WriteFloat(Key(i), i * 0.1L); break;
+            case 0:
+                fb.WriteInteger(Key(i), i);
+                break;
+            case 1:
+                fb.WriteString(Key(i), std::string(30, static_cast<char>('a' + i % 26)));
+                break;
+            default:
+                fb.WriteFloat(Key(i), i * 0.1L);
+                break;
         }
     }
 }
@@ -54,8 +63,14 @@ fs::path StoreFile(const fs::path& dir)
     return file;
 }
 
-fs::path DiskDir() { return fs::temp_directory_path(); }
-fs::path ShmDir() { return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path(); }
+fs::path DiskDir()
+{
+    return fs::temp_directory_path();
+}
+fs::path ShmDir()
+{
+    return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
 
 void BM_Load5000(benchmark::State& state)
 {
@@ -86,8 +101,16 @@ void BM_Save5000(benchmark::State& state)
     state.counters["bytes"] = fb.CurrentFileSize();
     fb.Close();
 }
-BENCHMARK(BM_Save5000<DiskDir>)->Name("BM_Save5000_Disk")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Save5000<ShmDir>)->Name("BM_Save5000_Tmpfs")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Save5000<DiskDir>)
+    ->Name("BM_Save5000_Disk")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Save5000<ShmDir>)
+    ->Name("BM_Save5000_Tmpfs")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void BM_ReadAll5000(benchmark::State& state)
 {
@@ -99,9 +122,12 @@ void BM_ReadAll5000(benchmark::State& state)
     for (int i = 0; i < Sections * KeysPerSection; ++i) keys.push_back(Key(i));
     for (auto _ : state) {
         long long sum = 0;
-        for (int i = 0; i < Sections * KeysPerSection; i += 3) sum += fb.ReadInteger(keys[static_cast<std::size_t>(i)], 0);
-        for (int i = 1; i < Sections * KeysPerSection; i += 3) sum += static_cast<long long>(fb.ReadString(keys[static_cast<std::size_t>(i)], "").size());
-        for (int i = 2; i < Sections * KeysPerSection; i += 3) sum += static_cast<long long>(fb.ReadFloat(keys[static_cast<std::size_t>(i)], 0));
+        for (int i = 0; i < Sections * KeysPerSection; i += 3)
+            sum += fb.ReadInteger(keys[static_cast<std::size_t>(i)], 0);
+        for (int i = 1; i < Sections * KeysPerSection; i += 3)
+            sum += static_cast<long long>(fb.ReadString(keys[static_cast<std::size_t>(i)], "").size());
+        for (int i = 2; i < Sections * KeysPerSection; i += 3)
+            sum += static_cast<long long>(fb.ReadFloat(keys[static_cast<std::size_t>(i)], 0));
         benchmark::DoNotOptimize(sum);
     }
     fb.Close();

@@ -78,9 +78,8 @@ void BM_TableAllBodies(benchmark::State& state)
     }
     state.SetLabel(which == 0 ? "DE404 series" : which == 1 ? "DE405 file" : "DE405 SPK kernel");
     state.counters["rows"] = 2049;
-    state.counters["us_per_row"] =
-        benchmark::Counter(2049.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_row"] = benchmark::Counter(2049.0 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A little-endian DAF/SPK file of about 100 MB: fourteen type-2 segments
@@ -117,7 +116,11 @@ const std::string& LargeKernel()
         std::memcpy(summary.data(), head, 24);
         for (int i = 0; i < 14; ++i) {
             const double et[2] = {kStart, kStart + static_cast<double>(kRecords) * kLen};
-            const std::int32_t ic[6] = {targets[i], centers[i], 1, 2, static_cast<std::int32_t>(513 + i * segWords),
+            const std::int32_t ic[6] = {targets[i],
+                                        centers[i],
+                                        1,
+                                        2,
+                                        static_cast<std::int32_t>(513 + i * segWords),
                                         static_cast<std::int32_t>(513 + (i + 1) * segWords - 1)};
             std::memcpy(summary.data() + 24 + i * 40, et, 16);
             std::memcpy(summary.data() + 24 + i * 40 + 16, ic, 24);

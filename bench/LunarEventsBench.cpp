@@ -9,7 +9,8 @@
 
 namespace {
 
-void BM_LunarPhase(benchmark::State& state) {
+void BM_LunarPhase(benchmark::State& state)
+{
     mv::Extended y = 2024.0L;
     for (auto _ : state) {
         benchmark::DoNotOptimize(mv::LunarPhase(static_cast<std::int32_t>(state.range(0)), y));
@@ -18,7 +19,8 @@ void BM_LunarPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_LunarPhase)->Arg(0)->Arg(1);
 
-void BM_LunarPerigee(benchmark::State& state) {
+void BM_LunarPerigee(benchmark::State& state)
+{
     mv::Extended y = 2024.0L;
     for (auto _ : state) {
         benchmark::DoNotOptimize(mv::LunarPerigee(y));
@@ -27,7 +29,8 @@ void BM_LunarPerigee(benchmark::State& state) {
 }
 BENCHMARK(BM_LunarPerigee);
 
-void BM_LunarNode(benchmark::State& state) {
+void BM_LunarNode(benchmark::State& state)
+{
     mv::Extended y = 2024.0L;
     for (auto _ : state) {
         benchmark::DoNotOptimize(mv::LunarNode(0, y));
@@ -37,7 +40,8 @@ void BM_LunarNode(benchmark::State& state) {
 BENCHMARK(BM_LunarNode);
 
 // Argument: event body code (1 Mercury, 5 Saturn: the longest series).
-void BM_PlanetPhenomenon(benchmark::State& state) {
+void BM_PlanetPhenomenon(benchmark::State& state)
+{
     const auto body = static_cast<std::int32_t>(state.range(0));
     mv::Extended y = 2024.0L;
     for (auto _ : state) {
@@ -47,7 +51,8 @@ void BM_PlanetPhenomenon(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanetPhenomenon)->Arg(1)->Arg(5);
 
-void BM_FullMoonList1025(benchmark::State& state) {
+void BM_FullMoonList1025(benchmark::State& state)
+{
     for (auto _ : state) {
         mv::Extended y = 2024.0L - 512 * 0.08085034907597535934L, sum = 0;
         for (int row = 0; row < 1025; ++row) {

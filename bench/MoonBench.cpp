@@ -12,9 +12,13 @@ namespace {
 using mv::Extended;
 
 // Instants one hour apart from J2000, as a table calculation walks them.
-Extended NextInstant(Extended& t) { return t += 1.0L / 24.0L; }
+Extended NextInstant(Extended& t)
+{
+    return t += 1.0L / 24.0L;
+}
 
-void BM_MoonSeriesOfDate(benchmark::State& state) {
+void BM_MoonSeriesOfDate(benchmark::State& state)
+{
     Extended t = 2451545.0L;
     for (auto _ : state) {
         auto s = mv::MoonSeriesOfDate(NextInstant(t));
@@ -24,7 +28,8 @@ void BM_MoonSeriesOfDate(benchmark::State& state) {
 BENCHMARK(BM_MoonSeriesOfDate);
 
 // frame, equinoxJ2000, nutation
-void BM_MoonPosition(benchmark::State& state) {
+void BM_MoonPosition(benchmark::State& state)
+{
     const int frame = static_cast<int>(state.range(0));
     const bool j2000 = state.range(1) != 0;
     const bool nutation = state.range(2) != 0;
@@ -44,7 +49,8 @@ BENCHMARK(BM_MoonPosition)
     ->Args({1, 0, 1});
 
 // Same instant again: the series is cached per exact t, only the frame work remains.
-void BM_MoonPositionSameInstant(benchmark::State& state) {
+void BM_MoonPositionSameInstant(benchmark::State& state)
+{
     std::array<Extended, 3> s, r;
     for (auto _ : state) {
         mv::MoonPosition(true, true, 1, false, 2451545.25L, s, r);
@@ -53,7 +59,8 @@ void BM_MoonPositionSameInstant(benchmark::State& state) {
 }
 BENCHMARK(BM_MoonPositionSameInstant);
 
-void BM_EquationOfTime(benchmark::State& state) {
+void BM_EquationOfTime(benchmark::State& state)
+{
     Extended t = 2451545.0L;
     for (auto _ : state) benchmark::DoNotOptimize(mv::EquationOfTime(NextInstant(t)));
 }

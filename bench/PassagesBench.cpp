@@ -14,7 +14,8 @@ namespace {
 
 using mv::Extended;
 
-void BM_EquinoxSolstice(benchmark::State& state) {
+void BM_EquinoxSolstice(benchmark::State& state)
+{
     const auto kind = static_cast<std::int32_t>(state.range(0));
     std::int32_t year = 1500;
     for (auto _ : state) {
@@ -24,7 +25,8 @@ void BM_EquinoxSolstice(benchmark::State& state) {
 }
 BENCHMARK(BM_EquinoxSolstice)->ArgName("kind")->Arg(0)->Arg(3);
 
-void BM_BeginOfBesselianYear(benchmark::State& state) {
+void BM_BeginOfBesselianYear(benchmark::State& state)
+{
     std::int32_t year = 1500;
     for (auto _ : state) {
         year = year >= 2500 ? 1500 : year + 1;
@@ -34,7 +36,8 @@ void BM_BeginOfBesselianYear(benchmark::State& state) {
 BENCHMARK(BM_BeginOfBesselianYear);
 
 // body code (1 Mercury, 3 Mars): Perihelion, then Node (which adds the mean elements).
-void BM_PerihelionFormula(benchmark::State& state) {
+void BM_PerihelionFormula(benchmark::State& state)
+{
     const auto body = static_cast<std::int32_t>(state.range(0));
     Extended x = 2300000.0L;
     for (auto _ : state) {
@@ -45,7 +48,8 @@ void BM_PerihelionFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_PerihelionFormula)->ArgName("body")->Arg(1)->Arg(3);
 
-void BM_NodeFormula(benchmark::State& state) {
+void BM_NodeFormula(benchmark::State& state)
+{
     Extended x = 2300000.0L;
     for (auto _ : state) {
         x += 343.0L;
@@ -55,7 +59,8 @@ void BM_NodeFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeFormula);
 
-void BM_TableLookup(benchmark::State& state) {
+void BM_TableLookup(benchmark::State& state)
+{
     Extended x = 625673.5L;
     for (auto _ : state) {
         x += 997.0L;

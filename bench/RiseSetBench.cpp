@@ -11,14 +11,16 @@ namespace {
 
 constexpr mv::Extended Deg = mv::kDegToRad;
 
-void SetBerlin(mv::TRCSCalculator& calc) {
+void SetBerlin(mv::TRCSCalculator& calc)
+{
     mv::TObserverData berlin;
     berlin.SetGeoLatitude(52.52L * Deg);
     berlin.SetGeoLongitude(-13.40L * Deg);
     calc.SetObserver(berlin);
 }
 
-void BM_MoonriseList1025Days(benchmark::State& state) {
+void BM_MoonriseList1025Days(benchmark::State& state)
+{
     mv::TRCSCalculator calc;
     SetBerlin(calc);
     calc.SetBody(9);
@@ -35,7 +37,8 @@ void BM_MoonriseList1025Days(benchmark::State& state) {
 BENCHMARK(BM_MoonriseList1025Days)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One day; argument: engine body id.
-void BM_CalculateOneDay(benchmark::State& state) {
+void BM_CalculateOneDay(benchmark::State& state)
+{
     mv::TRCSCalculator calc;
     SetBerlin(calc);
     calc.SetBody(static_cast<std::int32_t>(state.range(0)));

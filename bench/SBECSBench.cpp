@@ -24,8 +24,8 @@ constexpr Extended kDeg = kDegToRad;
 const std::string& DataFile()
 {
     static const std::string path = [] {
-        const TKeplerElements el{2451544.5L, 2.7675L, 0.0785L, 10.59L * kDeg, 80.31L * kDeg, 73.60L * kDeg,
-                                 10.0L * kDeg};
+        const TKeplerElements el{2451544.5L,    2.7675L,       0.0785L,     10.59L * kDeg,
+                                 80.31L * kDeg, 73.60L * kDeg, 10.0L * kDeg};
         TSBECWriterOptions o;
         o.Header.ObjectName = "Ceres";
         o.Header.PositionScale = 1.0e8;
@@ -36,10 +36,11 @@ const std::string& DataFile()
         o.StepSeconds = 86400;
         o.NodesPerRecord = 1024;
         o.RecordCount = 20;
-        const std::string p = (std::filesystem::temp_directory_path() /
-                               ("mv_sbec_bench_" + std::to_string(::getpid()) + ".mvd"))
-                                  .string();
-        WriteSBECFile(p, BuildSBECFile(o, [&](double jd, TVector& pos, TVector& vel) { KeplerState(el, jd, pos, vel); }));
+        const std::string p =
+            (std::filesystem::temp_directory_path() / ("mv_sbec_bench_" + std::to_string(::getpid()) + ".mvd"))
+                .string();
+        WriteSBECFile(p,
+                      BuildSBECFile(o, [&](double jd, TVector& pos, TVector& vel) { KeplerState(el, jd, pos, vel); }));
         return p;
     }();
     return path;

@@ -33,9 +33,12 @@ struct TBenchHost {
         Interp.RegisterConstant("MV", "Hour", TScriptValue::FromReal(1.0L / 24.0L));
         Interp.InterpreterGetValue = [](std::string_view name, TScriptValue& v) {
             std::string up = UpperCase(name);
-            if (up == "JD0") v = TScriptValue::FromReal(2451545.0L);
-            else if (up == "STEPSIZE") v = TScriptValue::FromReal(1.0L / 24.0L);
-            else return false;
+            if (up == "JD0")
+                v = TScriptValue::FromReal(2451545.0L);
+            else if (up == "STEPSIZE")
+                v = TScriptValue::FromReal(1.0L / 24.0L);
+            else
+                return false;
             return true;
         };
     }

@@ -2,7 +2,6 @@
 // dialogs and the script read them back.
 #include <benchmark/benchmark.h>
 
-
 #include "common/Constants.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"

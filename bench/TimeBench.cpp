@@ -20,7 +20,11 @@ BENCHMARK(BM_JDToDateTime);
 static void BM_JulianDay(benchmark::State& state)
 {
     TDateTimeRec r;
-    r.Year = 1987; r.Month = 4; r.Day = 10; r.Hour = 19; r.Minute = 21;
+    r.Year = 1987;
+    r.Month = 4;
+    r.Day = 10;
+    r.Hour = 19;
+    r.Minute = 21;
     for (auto _ : state) {
         benchmark::DoNotOptimize(JulianDay(r));
         r.Day = r.Day % 28 + 1;

@@ -10,7 +10,8 @@ namespace {
 
 constexpr mv::Extended Deg = mv::kDegToRad;
 
-void BM_ObserverPlace(benchmark::State& state) {
+void BM_ObserverPlace(benchmark::State& state)
+{
     mv::Extended jd = 2451545.0L;
     for (auto _ : state) {
         jd += 0.013L;
@@ -19,7 +20,8 @@ void BM_ObserverPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_ObserverPlace);
 
-void BM_EquToHor(benchmark::State& state) {
+void BM_EquToHor(benchmark::State& state)
+{
     const mv::TObserverPlace p = mv::ObserverPlace(52.5L * Deg, -13.511L * Deg, 50, 20, 1010, 2451545.3L);
     mv::Extended alpha = 0.1L;
     for (auto _ : state) {
@@ -34,7 +36,8 @@ BENCHMARK(BM_EquToHor);
 
 // Topocentric with refraction for the Moon; argument: output 0 ecliptic,
 // 1 equatorial, 2 horizontal.
-void BM_TopocentricRefraction(benchmark::State& state) {
+void BM_TopocentricRefraction(benchmark::State& state)
+{
     const int output = static_cast<int>(state.range(0));
     const mv::TObserverPlace p = mv::ObserverPlace(52.5L * Deg, -13.511L * Deg, 50, 20, 1010, 2451545.3L);
     mv::TVector moon = {1.3L, 0.21L, 0.00257L};
@@ -46,7 +49,8 @@ void BM_TopocentricRefraction(benchmark::State& state) {
 BENCHMARK(BM_TopocentricRefraction)->Arg(0)->Arg(1)->Arg(2);
 
 // The same without refraction, for comparison.
-void BM_TopocentricAirless(benchmark::State& state) {
+void BM_TopocentricAirless(benchmark::State& state)
+{
     const int output = static_cast<int>(state.range(0));
     const mv::TObserverPlace p = mv::ObserverPlace(52.5L * Deg, -13.511L * Deg, 50, 20, 1010, 2451545.3L);
     mv::TVector moon = {1.3L, 0.21L, 0.00257L};

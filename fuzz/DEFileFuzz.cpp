@@ -56,10 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 first + f.Span() * 1.5};
         for (double t : times) {
             for (std::int32_t body = -1; body <= 13; ++body) {
-                Try([&] { volatile Extended x = f.State(body, t)[5]; (void)x; });
-                Try([&] { volatile Extended x = f.BodyState(body, body & 1, body & 2, t, body & 4)[0]; (void)x; });
+                Try([&] {
+                    volatile Extended x = f.State(body, t)[5];
+                    (void)x;
+                });
+                Try([&] {
+                    volatile Extended x = f.BodyState(body, body & 1, body & 2, t, body & 4)[0];
+                    (void)x;
+                });
             }
-            Try([&] { volatile Extended x = f.MoonState(2, t)[3]; (void)x; });
+            Try([&] {
+                volatile Extended x = f.MoonState(2, t)[3];
+                (void)x;
+            });
         }
         for (std::int32_t k = -1; k <= f.RecordCount() + 1 && k < 8; ++k) Try([&] { (void)f.Block(k); });
         (void)f.TitleLine(1);

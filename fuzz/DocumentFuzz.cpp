@@ -28,9 +28,12 @@ namespace {
 const char* Signature(std::uint8_t choice)
 {
     switch (choice % 3) {
-    case 0: return LegacySignature26;
-    case 1: return LegacySignature25;
-    default: return LegacySignature20;
+        case 0:
+            return LegacySignature26;
+        case 1:
+            return LegacySignature25;
+        default:
+            return LegacySignature20;
     }
 }
 

@@ -26,11 +26,26 @@ int main(int argc, char** argv)
         const char* Lines[4];
     };
     const TSeed seeds[] = {
-        {"ceres.mvd", 0, {2451544.5L, 2.7675L, 0.0785L, 10.6L * kDeg, 80.3L * kDeg, 73.6L * kDeg, 0.0L}, 86400, 5, 3,
+        {"ceres.mvd",
+         0,
+         {2451544.5L, 2.7675L, 0.0785L, 10.6L * kDeg, 80.3L * kDeg, 73.6L * kDeg, 0.0L},
+         86400,
+         5,
+         3,
          {"H = 3.34", "G = .12", "NAME = Ceres", "REC = 1"}},
-        {"encke.mvd", 1, {2451744.5L, 2.2153L, 0.8471L, 11.8L * kDeg, 334.6L * kDeg, 186.5L * kDeg, 0.0L}, 21600, 8, 2,
+        {"encke.mvd",
+         1,
+         {2451744.5L, 2.2153L, 0.8471L, 11.8L * kDeg, 334.6L * kDeg, 186.5L * kDeg, 0.0L},
+         21600,
+         8,
+         2,
          {"M1 = 11.5", "K1 = .1D+2", "M2 = 15.", "K2 = 5"}},
-        {"eros.mvd", 0, {2451544.5L, 1.458L, 0.2229L, 10.8L * kDeg, 304.3L * kDeg, 178.8L * kDeg, 1.0L}, 3600, 3, 1,
+        {"eros.mvd",
+         0,
+         {2451544.5L, 1.458L, 0.2229L, 10.8L * kDeg, 304.3L * kDeg, 178.8L * kDeg, 1.0L},
+         3600,
+         3,
+         1,
          {"H=10.4", "G=0.46", "garbage", "H = x"}},
     };
     for (const auto& s : seeds) {

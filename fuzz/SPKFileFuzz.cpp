@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const TSPKSegment& s = k.Segments()[i];
             const double a = 2451545.0 + s.StartET / 86400.0, b = 2451545.0 + s.EndET / 86400.0;
             for (double t : {a, b, a + (b - a) * frac, first + (last - first) * 0.5})
-                Try([&] { volatile Extended x = k.State(i, t, (i & 1) != 0)[3]; (void)x; });
+                Try([&] {
+                    volatile Extended x = k.State(i, t, (i & 1) != 0)[3];
+                    (void)x;
+                });
         }
     });
     Try([&] {

@@ -38,14 +38,20 @@ struct TFuzzHost {
             return TScriptValue();
         });
         Interp.RegisterFunction("MV", "Today", 0, [](TArgs&) { return TScriptValue::FromReal(2461000.5L); });
-        Interp.RegisterFunction("MV", "Selection", 3, [](TArgs& a) {
-            a[2] = TScriptValue::FromInteger(a[2].AsInteger() + 1);
-            return TScriptValue::FromString(a[0].AsString() + a[1].AsString());
-        }, 0b100u);
-        Interp.RegisterFunction("MV", "Swap", 2, [](TArgs& a) {
-            std::swap(a[0], a[1]);
-            return TScriptValue();
-        }, 0b11u);
+        Interp.RegisterFunction(
+            "MV", "Selection", 3,
+            [](TArgs& a) {
+                a[2] = TScriptValue::FromInteger(a[2].AsInteger() + 1);
+                return TScriptValue::FromString(a[0].AsString() + a[1].AsString());
+            },
+            0b100u);
+        Interp.RegisterFunction(
+            "MV", "Swap", 2,
+            [](TArgs& a) {
+                std::swap(a[0], a[1]);
+                return TScriptValue();
+            },
+            0b11u);
         Interp.RegisterFunction("MV", "Rise", 2, [](TArgs& a) -> TScriptValue {
             if (a[1].AsInteger() < 1 || a[1].AsInteger() > 10) throw EMiravelError("Invalid parameter (Body=0).");
             return TScriptValue::FromReal(a[0].AsReal() + 0.25L);
@@ -56,10 +62,14 @@ struct TFuzzHost {
         Interp.RegisterConstant("MV", "Name", TScriptValue::FromString("mv"));
         Interp.InterpreterGetValue = [this](std::string_view name, TScriptValue& v) {
             std::string up = UpperCase(name);
-            if (up == "STEPSA") v = TScriptValue::FromInteger(Steps);
-            else if (up == "JD0") v = TScriptValue::FromReal(Jd0);
-            else if (up == "COUNT") v = TScriptValue::FromInteger(static_cast<std::int64_t>(List.size()));
-            else return false;
+            if (up == "STEPSA")
+                v = TScriptValue::FromInteger(Steps);
+            else if (up == "JD0")
+                v = TScriptValue::FromReal(Jd0);
+            else if (up == "COUNT")
+                v = TScriptValue::FromInteger(static_cast<std::int64_t>(List.size()));
+            else
+                return false;
             return true;
         };
         Interp.InterpreterSetValue = [this](std::string_view name, const TScriptValue& v) {

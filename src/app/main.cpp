@@ -88,8 +88,8 @@ int main(int argc, char** argv)
 
     if (!paths.Writable) {
         if (splash) splash->close();
-        const QString text = QString::fromStdString(mv::PrivilegesMessage(paths))
-                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString text =
+            QString::fromStdString(mv::PrivilegesMessage(paths)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (screenshot.isEmpty())
             QMessageBox::critical(nullptr, QString::fromLatin1(mv::ProductName), text);
         else
@@ -121,7 +121,9 @@ int main(int argc, char** argv)
         if (size.isValid() && !size.isEmpty()) form.resize(size);
         if (!screenshot.isEmpty()) {
             // No one is there to answer: messages go to the error stream.
-            form.ShowMessage = [](const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); };
+            form.ShowMessage = [](const QString& text) {
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            };
             form.AskYesNo = [](const QString&) { return false; };
             form.OnStarted = [&form, screenshot] {
                 QTimer::singleShot(100, &form, [&form, screenshot] {

@@ -117,7 +117,8 @@ void Print(const TCalendarConversion& conv, const std::string& format, std::ostr
     auto lines = Lines(conv);
     if (format == "csv") {
         out << "calendar,date,mark\n";
-        for (const auto& l : lines) out << CsvField(l.name) << "," << CsvField(l.date) << "," << CsvField(l.mark) << "\n";
+        for (const auto& l : lines)
+            out << CsvField(l.name) << "," << CsvField(l.date) << "," << CsvField(l.mark) << "\n";
         return;
     }
     std::size_t nameWidth = 0, dateWidth = 0;
@@ -144,12 +145,18 @@ int CalendarsCommand(const std::vector<std::string>& args, std::ostream& out, st
             return 0;
         }
         std::optional<std::string>* slot = nullptr;
-        if (a == "--jd") slot = &o.jd;
-        else if (a == "--time-shift") slot = &o.timeShift;
-        else if (a == "--introduction") slot = &o.introduction;
-        else if (a == "--from") slot = &o.from;
-        else if (a == "--date") slot = &o.date;
-        else if (a != "--format") return Usage(err, "unknown option '" + a + "'");
+        if (a == "--jd")
+            slot = &o.jd;
+        else if (a == "--time-shift")
+            slot = &o.timeShift;
+        else if (a == "--introduction")
+            slot = &o.introduction;
+        else if (a == "--from")
+            slot = &o.from;
+        else if (a == "--date")
+            slot = &o.date;
+        else if (a != "--format")
+            return Usage(err, "unknown option '" + a + "'");
         if (i + 1 >= args.size()) return Usage(err, "option '" + a + "' needs a value");
         if (slot)
             *slot = args[++i];

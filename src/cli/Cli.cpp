@@ -19,17 +19,24 @@ const std::map<std::string, Subcommand>& Subcommands()
     static const std::map<std::string, Subcommand> table = {
         {"table", {TableCommand, "table [options]   one ephemeris over a list of instants (see mvcli table --help)"}},
         {"date", {DateCommand, "date TEXT | date --jd JD [--shift S]   convert a date/time text and a Julian date"}},
-        {"events", {EventsCommand, "events --kind KIND [options]   equinoxes, lunar phases, passages, conjunctions, rises ... (see mvcli events --help)"}},
-        {"script", {ScriptCommand, "script FILE | script --text TEXT   run a time control script and print its date/time list"}},
+        {"events",
+         {EventsCommand,
+          "events --kind KIND [options]   equinoxes, lunar phases, passages, conjunctions, rises ... (see mvcli events "
+          "--help)"}},
+        {"script",
+         {ScriptCommand, "script FILE | script --text TEXT   run a time control script and print its date/time list"}},
         {"doc", {DocCommand, "doc FILE [table options]   print the grid of an ephemeris document or template"}},
-        {"calendars", {CalendarsCommand, "calendars --jd JD | calendars --from NAME --date Y-M-D   convert between the eight calendars"}},
+        {"calendars",
+         {CalendarsCommand,
+          "calendars --jd JD | calendars --from NAME --date Y-M-D   convert between the eight calendars"}},
     };
     return table;
 }
 
 void PrintHelp(std::ostream& out)
 {
-    out << "mvcli " MV_VERSION " - Miravel Ephemeris on the command line\n\n"
+    out << "mvcli " MV_VERSION
+           " - Miravel Ephemeris on the command line\n\n"
            "Usage: mvcli [--help] [--version] COMMAND [ARGS]\n\n"
            "Commands:\n";
     for (const auto& [name, cmd] : Subcommands()) out << "  " << cmd.summary << "\n";

@@ -57,15 +57,24 @@ std::string OptionValue(const std::vector<std::string>& args, std::size_t& i)
 bool ParseCommonOption(const std::vector<std::string>& args, std::size_t& i, TCommonOptions& o)
 {
     const std::string& a = args[i];
-    if (a == "--lat") o.Latitude = NumberArg(a, OptionValue(args, i));
-    else if (a == "--lon") o.LongitudeEast = NumberArg(a, OptionValue(args, i));
-    else if (a == "--elev") o.Elevation = NumberArg(a, OptionValue(args, i));
-    else if (a == "--pressure") o.Pressure = NumberArg(a, OptionValue(args, i));
-    else if (a == "--temperature") o.Temperature = NumberArg(a, OptionValue(args, i));
-    else if (a == "--place") o.Place = OptionValue(args, i);
-    else if (a == "--tz") o.TimeZone = IntegerArg(a, OptionValue(args, i));
-    else if (a == "--ut") o.UseET = false, o.UseETGiven = true;
-    else if (a == "--et") o.UseET = true, o.UseETGiven = true;
+    if (a == "--lat")
+        o.Latitude = NumberArg(a, OptionValue(args, i));
+    else if (a == "--lon")
+        o.LongitudeEast = NumberArg(a, OptionValue(args, i));
+    else if (a == "--elev")
+        o.Elevation = NumberArg(a, OptionValue(args, i));
+    else if (a == "--pressure")
+        o.Pressure = NumberArg(a, OptionValue(args, i));
+    else if (a == "--temperature")
+        o.Temperature = NumberArg(a, OptionValue(args, i));
+    else if (a == "--place")
+        o.Place = OptionValue(args, i);
+    else if (a == "--tz")
+        o.TimeZone = IntegerArg(a, OptionValue(args, i));
+    else if (a == "--ut")
+        o.UseET = false, o.UseETGiven = true;
+    else if (a == "--et")
+        o.UseET = true, o.UseETGiven = true;
     else if (a == "--time-shift") {
         o.TimeShift = IntegerArg(a, OptionValue(args, i));
         o.TimeShiftGiven = true;
@@ -127,46 +136,46 @@ void ApplyCommonOptions(const TCommonOptions& o, TEphemeris& eph)
 {
     ApplyObserverOptions(o, eph.Observer());
     try {
-
         TDateTimeList& list = eph.DateTimeList();
         if (o.DocFile.empty() || o.TimeShiftGiven) list.SetTimeShift(o.TimeShift);
         if (o.DocFile.empty() || o.UseETGiven) eph.SetUseET(o.UseET ? 1 : 0);
         switch (o.Instants) {
-        case TCommonOptions::TInstants::Default:
-            break;
-        case TCommonOptions::TInstants::JDList: {
-            if (o.JDs.size() > static_cast<std::size_t>(TDateTimeList::MaxItems))
-                throw EUsageError(FormatMsg("--jd: at most %d instants", {TDateTimeList::MaxItems}));
-            list.Clear();
-            list.SetSort(false);
-            for (const auto& text : o.JDs) {
-                if (text.empty()) throw EUsageError("--jd: an empty item in the list");
-                list.Add(StrToFloat(text));
+            case TCommonOptions::TInstants::Default:
+                break;
+            case TCommonOptions::TInstants::JDList: {
+                if (o.JDs.size() > static_cast<std::size_t>(TDateTimeList::MaxItems))
+                    throw EUsageError(FormatMsg("--jd: at most %d instants", {TDateTimeList::MaxItems}));
+                list.Clear();
+                list.SetSort(false);
+                for (const auto& text : o.JDs) {
+                    if (text.empty()) throw EUsageError("--jd: an empty item in the list");
+                    list.Add(StrToFloat(text));
+                }
+                if (list.LastIndex() > kLastRowIndex)
+                    throw EUsageError(
+                        FormatMsg("--jd: %d instants give list indices 0 .. %d; the result table holds %d .. %d",
+                                  {list.Count(), list.LastIndex(), kFirstRowIndex, kLastRowIndex}));
+                break;
             }
-            if (list.LastIndex() > kLastRowIndex)
-                throw EUsageError(FormatMsg("--jd: %d instants give list indices 0 .. %d; the result table holds %d .. %d",
-                                            {list.Count(), list.LastIndex(), kFirstRowIndex, kLastRowIndex}));
-            break;
-        }
-        case TCommonOptions::TInstants::Series: {
-            if (o.Step.empty()) throw EUsageError("--start needs --step");
-            if (o.Count < 1 || o.Count > kLastRowIndex + 1)
-                throw EUsageError(FormatMsg("--count: %d instants do not fit the list indices 0 .. %d",
-                                            {o.Count, kLastRowIndex}));
-            Extended start = 0;
-            if (!TryStrToFloat(o.Start, start)) start = StrToJD(o.Start, o.TimeShift);
-            Extended step = DHMS(o.Step);
-            list.CreateList(o.Count - 1, 0, step, start);
-            break;
-        }
-        case TCommonOptions::TInstants::Script: {
-            TTimeControl control(eph.Observer());
-            control.SetValidRange(eph.FirstJD(), eph.LastJD());
-            control.SetText(o.ScriptFile.empty() ? o.ScriptText : ReadScriptFile(o.ScriptFile));
-            if (!control.RunScript()) throw EUsageError(control.InfoText());
-            list.Assign(control.List());
-            break;
-        }
+            case TCommonOptions::TInstants::Series: {
+                if (o.Step.empty()) throw EUsageError("--start needs --step");
+                if (o.Count < 1 || o.Count > kLastRowIndex + 1)
+                    throw EUsageError(FormatMsg("--count: %d instants do not fit the list indices 0 .. %d",
+                                                {o.Count, kLastRowIndex}));
+                Extended start = 0;
+                if (!TryStrToFloat(o.Start, start)) start = StrToJD(o.Start, o.TimeShift);
+                Extended step = DHMS(o.Step);
+                list.CreateList(o.Count - 1, 0, step, start);
+                break;
+            }
+            case TCommonOptions::TInstants::Script: {
+                TTimeControl control(eph.Observer());
+                control.SetValidRange(eph.FirstJD(), eph.LastJD());
+                control.SetText(o.ScriptFile.empty() ? o.ScriptText : ReadScriptFile(o.ScriptFile));
+                if (!control.RunScript()) throw EUsageError(control.InfoText());
+                list.Assign(control.List());
+                break;
+            }
         }
     } catch (const EUsageError&) {
         throw;

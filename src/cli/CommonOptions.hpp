@@ -12,7 +12,7 @@
 namespace mv {
 class TEphemeris;
 class TObserverData;
-}
+}  // namespace mv
 
 namespace mv::cli {
 

@@ -49,8 +49,7 @@ int DateCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                 return 1;
             }
             Extended jd = StrToFloat(jdText);
-            if (!(jd >= MinJD && jd <= MaxJD))
-                throw EMiravelError(FormatMsg("Julian date out of range (%f).", {jd}));
+            if (!(jd >= MinJD && jd <= MaxJD)) throw EMiravelError(FormatMsg("Julian date out of range (%f).", {jd}));
             out << FormatDateTime(JDToDateTime(jd, shift), true) << "\n";
             return 0;
         }

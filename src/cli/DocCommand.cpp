@@ -48,8 +48,8 @@ struct TCliDocumentUI : TDocumentUI {
 
 }  // namespace
 
-void LoadDocumentIntoEngine(const std::string& fileName, TEphemeris& eph, const std::string& dataDir,
-                            std::ostream& err, const std::string& deDir)
+void LoadDocumentIntoEngine(const std::string& fileName, TEphemeris& eph, const std::string& dataDir, std::ostream& err,
+                            const std::string& deDir)
 {
     const fs::path file(fileName);
     std::error_code ec;

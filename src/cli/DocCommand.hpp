@@ -21,8 +21,8 @@ namespace mv::cli {
 // Raises EUsageError with the system's message when the file is not a
 // document, a value is out of range or the script fails; a missing
 // small-body file is reported on err.
-void LoadDocumentIntoEngine(const std::string& fileName, TEphemeris& eph, const std::string& dataDir,
-                            std::ostream& err, const std::string& deDir = {});
+void LoadDocumentIntoEngine(const std::string& fileName, TEphemeris& eph, const std::string& dataDir, std::ostream& err,
+                            const std::string& deDir = {});
 
 // mvcli doc FILE [table options] = mvcli table --doc FILE [table options].
 int DocCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -58,9 +58,9 @@ std::int32_t WholeArg(const std::string& option, const std::string& text, std::i
 // --body of the passages and phenomena: event codes 0 Earth .. 7 Neptune.
 std::int32_t PlanetArg(const std::string& text)
 {
-    static const std::map<std::string, std::int32_t> names = {
-        {"earth", 0}, {"mercury", 1}, {"venus", 2},  {"mars", 3},
-        {"jupiter", 4}, {"saturn", 5}, {"uranus", 6}, {"neptune", 7}};
+    static const std::map<std::string, std::int32_t> names = {{"earth", 0},  {"mercury", 1}, {"venus", 2},
+                                                              {"mars", 3},   {"jupiter", 4}, {"saturn", 5},
+                                                              {"uranus", 6}, {"neptune", 7}};
     auto it = names.find(Lower(Trim(text)));
     if (it != names.end()) return it->second;
     return WholeArg("--body", text, 0, 7);
@@ -142,7 +142,8 @@ int EventsCommand(const std::vector<std::string>& args, std::ostream& out, std::
                 before = WholeArg(a, OptionValue(args, i), -1000000, 1000000);
             } else if (a == "--format") {
                 format = Lower(OptionValue(args, i));
-                if (!IsOutputFormat(format)) throw EUsageError("--format: text, csv, tsv or json, not '" + format + "'");
+                if (!IsOutputFormat(format))
+                    throw EUsageError("--format: text, csv, tsv or json, not '" + format + "'");
             } else if (a == "--jd" || a == "--step" || a == "--count" || a == "--script" || a == "--script-text" ||
                        a == "--doc") {
                 throw EUsageError(a + ": not an option of mvcli events");
@@ -171,8 +172,7 @@ int EventsCommand(const std::vector<std::string>& args, std::ostream& out, std::
         if (info.Body != TKindInfo::None) {
             if (!body) throw EUsageError("--kind " + kindText + " needs --body");
             spec.Body = info.Body == TKindInfo::Planet ? PlanetArg(*body) : RiseSetBodyArg(*body);
-            if (!EventSpecAllowed(spec))
-                throw EUsageError(FormatMsg("Invalid parameter (Body=%d).", {spec.Body}));
+            if (!EventSpecAllowed(spec)) throw EUsageError(FormatMsg("Invalid parameter (Body=%d).", {spec.Body}));
         }
 
         TEventCalculator calc;

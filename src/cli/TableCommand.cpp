@@ -35,11 +35,10 @@ namespace {
 const std::map<std::string, std::int32_t>& BodyNames()
 {
     static const std::map<std::string, std::int32_t> names = {
-        {"sun", bSun},         {"mercury", bMercury}, {"venus", bVenus},     {"emb", bEMB},
-        {"earth", bEarth},     {"moon", bMoon},       {"mars", bMars},       {"jupiter", bJupiter},
-        {"saturn", bSaturn},   {"uranus", bUranus},   {"neptune", bNeptune}, {"pluto", bPluto},
-        {"sb1", bSmallBody1},  {"sb2", bSmallBody2},  {"sb3", bSmallBody3},  {"star1", bFixStar1},
-        {"star2", bFixStar2},  {"star3", bFixStar3}};
+        {"sun", bSun},         {"mercury", bMercury}, {"venus", bVenus},     {"emb", bEMB},        {"earth", bEarth},
+        {"moon", bMoon},       {"mars", bMars},       {"jupiter", bJupiter}, {"saturn", bSaturn},  {"uranus", bUranus},
+        {"neptune", bNeptune}, {"pluto", bPluto},     {"sb1", bSmallBody1},  {"sb2", bSmallBody2}, {"sb3", bSmallBody3},
+        {"star1", bFixStar1},  {"star2", bFixStar2},  {"star3", bFixStar3}};
     return names;
 }
 
@@ -193,7 +192,8 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 for (const auto& b : SplitList(OptionValue(args, i))) bodies.push_back(BodyArg(a, b));
             } else if (a == "--columns") {
                 columns.clear();
-                for (const auto& c : SplitList(OptionValue(args, i))) columns.push_back(IntArg(a, c, 0, kColumnCount - 1));
+                for (const auto& c : SplitList(OptionValue(args, i)))
+                    columns.push_back(IntArg(a, c, 0, kColumnCount - 1));
             } else if (a == "--global") {
                 globals.clear();
                 for (const auto& g : SplitList(OptionValue(args, i)))
@@ -328,7 +328,8 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 ApplyStarTo(*found, *eph.FixedStar(bFixStar1 - 1 + slot));
                 continue;
             }
-            if (f.size() < 2 || f.size() > 6) throw EUsageError("--star: expected N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]");
+            if (f.size() < 2 || f.size() > 6)
+                throw EUsageError("--star: expected N=RA_DEG,DEC_DEG[,PMRA,PMDEC[,MAG[,NAME]]]");
             TFixStar* star = eph.FixedStar(bFixStar1 - 1 + slot);
             Extended ra = StrToFloat(f[0]), dec = StrToFloat(f[1]);
             if (!(ra >= 0 && ra < 360)) throw EUsageError("--star: right ascension must lie in 0 .. 360 degrees");
@@ -393,8 +394,9 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         for (std::int32_t id : bodies) {
             if (!eph.BodyInMode(id))
-                throw EUsageError(FormatMsg("--bodies: %s has no data in type %d (%s)",
-                                            {std::string(GenericBodyName(id)), type, std::string(EphModeCaption(type))}));
+                throw EUsageError(
+                    FormatMsg("--bodies: %s has no data in type %d (%s)",
+                              {std::string(GenericBodyName(id)), type, std::string(EphModeCaption(type))}));
             if (IsSmallBody(id) && !eph.SmallBody(id)->Assigned) {
                 const std::int32_t slot = id - bSmallBody1 + 1;
                 throw EUsageError(FormatMsg("--bodies: small body %d needs --small-body %d=FILE.mvd", {slot, slot}));
@@ -447,21 +449,27 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
             std::vector<TCell> row;
             row.push_back({std::to_string(k), true});
-            row.push_back({DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false});
+            row.push_back(
+                {DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false});
             row.push_back({FloatToFixed(list.Items(k), 8), true});
             for (std::int32_t g : globalCols) {
                 if (raw) {
-                    if (g == 2 && k == list.FirstIndex()) row.push_back({"", false});
-                    else if (g == 4) row.push_back({eph.GlobalCellText(g, k), false});
-                    else row.push_back({FloatToGeneral(eph.GlobalValue(g, k), 15), true});
+                    if (g == 2 && k == list.FirstIndex())
+                        row.push_back({"", false});
+                    else if (g == 4)
+                        row.push_back({eph.GlobalCellText(g, k), false});
+                    else
+                        row.push_back({FloatToGeneral(eph.GlobalValue(g, k), 15), true});
                 } else {
                     row.push_back({eph.GlobalCellText(g, k), false});
                 }
             }
             for (auto [b, c] : dataCells) {
                 if (raw) {
-                    if (eph.HasValue(b, c, k)) row.push_back({FloatToGeneral(eph.Value(b, c, k), 15), true});
-                    else row.push_back({"", false});
+                    if (eph.HasValue(b, c, k))
+                        row.push_back({FloatToGeneral(eph.Value(b, c, k), 15), true});
+                    else
+                        row.push_back({"", false});
                 } else {
                     row.push_back({eph.CellText(b, c, k), false});
                 }

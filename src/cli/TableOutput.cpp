@@ -41,14 +41,26 @@ std::string JsonString(const std::string& s)
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) out += std::string("\\u00") + kHex[c >> 4] + kHex[c & 15];
-            else out += static_cast<char>(c);
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20)
+                    out += std::string("\\u00") + kHex[c >> 4] + kHex[c & 15];
+                else
+                    out += static_cast<char>(c);
         }
     }
     return out + "\"";
@@ -72,8 +84,10 @@ void WriteTable(std::ostream& out, const std::string& format, const std::vector<
             for (std::size_t j = 0; j < header.size() && j < rows[r].size(); ++j) {
                 const TOutputCell& c = rows[r][j];
                 out << (j ? ", " : "") << JsonString(header[j]) << ": ";
-                if (c.Number) out << (c.Text.empty() ? "null" : c.Text);
-                else out << JsonString(c.Text);
+                if (c.Number)
+                    out << (c.Text.empty() ? "null" : c.Text);
+                else
+                    out << JsonString(c.Text);
             }
             out << "}";
         }

@@ -152,31 +152,42 @@ std::string FormatMsg(std::string_view fmt, std::initializer_list<MsgArg> args)
         const auto& v = arg->value();
         ++arg;
         switch (conv) {
-        case 'd':
-            if (auto p = std::get_if<long long>(&v)) out += std::to_string(*p);
-            else if (auto q = std::get_if<Extended>(&v)) {
-                if (std::isfinite(*q) && std::fabs(*q) < 9.2e18L) out += std::to_string(static_cast<long long>(*q));
-                else out += NonFiniteText(*q);
-            } else out += std::get<std::string>(v);
-            break;
-        case 's':
-            if (auto p = std::get_if<std::string>(&v)) out += *p;
-            else if (auto q = std::get_if<long long>(&v)) out += std::to_string(*q);
-            else out += FloatToGeneral(std::get<Extended>(v));
-            break;
-        case 'f':
-        case 'g': {
-            Extended x = 0;
-            if (auto p = std::get_if<Extended>(&v)) x = *p;
-            else if (auto q = std::get_if<long long>(&v)) x = static_cast<Extended>(*q);
-            else {
-                out += std::get<std::string>(v);
+            case 'd':
+                if (auto p = std::get_if<long long>(&v))
+                    out += std::to_string(*p);
+                else if (auto q = std::get_if<Extended>(&v)) {
+                    if (std::isfinite(*q) && std::fabs(*q) < 9.2e18L)
+                        out += std::to_string(static_cast<long long>(*q));
+                    else
+                        out += NonFiniteText(*q);
+                } else
+                    out += std::get<std::string>(v);
+                break;
+            case 's':
+                if (auto p = std::get_if<std::string>(&v))
+                    out += *p;
+                else if (auto q = std::get_if<long long>(&v))
+                    out += std::to_string(*q);
+                else
+                    out += FloatToGeneral(std::get<Extended>(v));
+                break;
+            case 'f':
+            case 'g': {
+                Extended x = 0;
+                if (auto p = std::get_if<Extended>(&v))
+                    x = *p;
+                else if (auto q = std::get_if<long long>(&v))
+                    x = static_cast<Extended>(*q);
+                else {
+                    out += std::get<std::string>(v);
+                    break;
+                }
+                if (conv == 'g')
+                    out += FloatToGeneral(x, 15);
+                else
+                    out += FloatToFixed(x, decimals < 0 ? 2 : decimals);
                 break;
             }
-            if (conv == 'g') out += FloatToGeneral(x, 15);
-            else out += FloatToFixed(x, decimals < 0 ? 2 : decimals);
-            break;
-        }
         }
         i = j;
     }
@@ -217,8 +228,7 @@ bool TryStrToInt(std::string_view text, std::int32_t& out)
         if (v > 2147483648LL) return false;
     }
     if (neg) v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
-        return false;
+    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min()) return false;
     out = static_cast<std::int32_t>(v);
     return true;
 }
@@ -273,16 +283,14 @@ bool TryStrToFloat(std::string_view text, Extended& out)
 std::int32_t StrToInt(std::string_view text)
 {
     std::int32_t v = 0;
-    if (!TryStrToInt(text, v))
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    if (!TryStrToInt(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
     return v;
 }
 
 Extended StrToFloat(std::string_view text)
 {
     Extended v = 0;
-    if (!TryStrToFloat(text, v))
-        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    if (!TryStrToFloat(text, v)) throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     return v;
 }
 

@@ -9,12 +9,17 @@ namespace mv {
 
 namespace {
 
-constexpr std::uint8_t vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6, vaFalse = 8,
-                       vaTrue = 9, vaLString = 12, vaWString = 18, vaInt64 = 19, vaUTF8String = 20,
-                       vaDouble = 21;
+constexpr std::uint8_t vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6, vaFalse = 8, vaTrue = 9,
+                       vaLString = 12, vaWString = 18, vaInt64 = 19, vaUTF8String = 20, vaDouble = 21;
 
-[[noreturn]] void ReadError() { throw EMiravelError("Stream read error"); }
-[[noreturn]] void InvalidValue() { throw EMiravelError("Invalid property value"); }
+[[noreturn]] void ReadError()
+{
+    throw EMiravelError("Stream read error");
+}
+[[noreturn]] void InvalidValue()
+{
+    throw EMiravelError("Invalid property value");
+}
 
 void AppendUtf8(std::string& out, std::uint32_t cp)
 {
@@ -39,15 +44,17 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
 
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
-    static const std::uint16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const std::uint16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     out.reserve(bytes.size());
     for (unsigned char c : bytes) {
-        if (c >= 0x80 && c < 0xA0) AppendUtf8(out, high[c - 0x80]);
-        else AppendUtf8(out, c);
+        if (c >= 0x80 && c < 0xA0)
+            AppendUtf8(out, high[c - 0x80]);
+        else
+            AppendUtf8(out, c);
     }
     return out;
 }
@@ -79,10 +86,12 @@ Extended ExtendedFromBytes(const std::uint8_t* b)
     bool neg = (se & 0x8000) != 0;
     int exp = se & 0x7FFF;
     Extended v;
-    if (exp == 0 && mant == 0) v = 0;
-    else if (exp == 0x7FFF) v = (mant << 1) == 0 ? std::numeric_limits<Extended>::infinity()
-                                                  : std::numeric_limits<Extended>::quiet_NaN();
-    else v = std::ldexp(static_cast<Extended>(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
+    if (exp == 0 && mant == 0)
+        v = 0;
+    else if (exp == 0x7FFF)
+        v = (mant << 1) == 0 ? std::numeric_limits<Extended>::infinity() : std::numeric_limits<Extended>::quiet_NaN();
+    else
+        v = std::ldexp(static_cast<Extended>(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
     return neg ? -v : v;
 }
 
@@ -146,10 +155,15 @@ std::int32_t TValueReader::ReadInteger()
 {
     std::size_t start = pos_;
     switch (ReadTag()) {
-    case vaInt8: return static_cast<std::int8_t>(ReadLE(1));
-    case vaInt16: return static_cast<std::int16_t>(ReadLE(2));
-    case vaInt32: return static_cast<std::int32_t>(ReadLE(4));
-    default: pos_ = start; InvalidValue();
+        case vaInt8:
+            return static_cast<std::int8_t>(ReadLE(1));
+        case vaInt16:
+            return static_cast<std::int16_t>(ReadLE(2));
+        case vaInt32:
+            return static_cast<std::int32_t>(ReadLE(4));
+        default:
+            pos_ = start;
+            InvalidValue();
     }
 }
 
@@ -179,8 +193,7 @@ Extended TValueReader::ReadFloat()
         std::memcpy(&d, &bits, 8);
         return d;
     }
-    if (tag == vaInt64 || tag == vaInt8 || tag == vaInt16 || tag == vaInt32)
-        return static_cast<Extended>(ReadInt64());
+    if (tag == vaInt64 || tag == vaInt8 || tag == vaInt16 || tag == vaInt32) return static_cast<Extended>(ReadInt64());
     InvalidValue();
 }
 
@@ -200,17 +213,23 @@ std::string TValueReader::ReadString()
     std::uint8_t tag = ReadTag();
     std::size_t len = 0;
     switch (tag) {
-    case vaString: len = static_cast<std::size_t>(ReadLE(1)); break;
-    case vaLString:
-    case vaUTF8String: len = static_cast<std::size_t>(ReadLE(4)); break;
-    case vaWString: {
-        std::size_t units = static_cast<std::size_t>(ReadLE(4));
-        if (units > (data_.size() - pos_) / 2) ReadError();
-        std::string s = Utf16LEToUtf8(&data_[pos_], units);
-        pos_ += units * 2;
-        return s;
-    }
-    default: pos_ = start; InvalidValue();
+        case vaString:
+            len = static_cast<std::size_t>(ReadLE(1));
+            break;
+        case vaLString:
+        case vaUTF8String:
+            len = static_cast<std::size_t>(ReadLE(4));
+            break;
+        case vaWString: {
+            std::size_t units = static_cast<std::size_t>(ReadLE(4));
+            if (units > (data_.size() - pos_) / 2) ReadError();
+            std::string s = Utf16LEToUtf8(&data_[pos_], units);
+            pos_ += units * 2;
+            return s;
+        }
+        default:
+            pos_ = start;
+            InvalidValue();
     }
     Need(len);
     std::string_view raw(reinterpret_cast<const char*>(data_.data() + pos_), len);
@@ -257,7 +276,10 @@ void TValueWriter::WriteDouble(double v)
     PutLE(bits, 8);
 }
 
-void TValueWriter::WriteBoolean(bool v) { data_.push_back(v ? vaTrue : vaFalse); }
+void TValueWriter::WriteBoolean(bool v)
+{
+    data_.push_back(v ? vaTrue : vaFalse);
+}
 
 void TValueWriter::WriteString(std::string_view s)
 {

@@ -24,11 +24,11 @@ public:
     explicit TValueReader(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
     TValueReader(const std::uint8_t* data, std::size_t size) : data_(data, data + size) {}
 
-    std::int32_t ReadInteger();   // tags 2, 3, 4
-    std::int64_t ReadInt64();     // tags 19, 2, 3, 4
-    Extended ReadFloat();         // tag 5, else 21, else an integer tag
-    bool ReadBoolean();           // tags 8, 9
-    std::string ReadString();     // tags 6, 12, 18, 20; result UTF-8
+    std::int32_t ReadInteger();  // tags 2, 3, 4
+    std::int64_t ReadInt64();    // tags 19, 2, 3, 4
+    Extended ReadFloat();        // tag 5, else 21, else an integer tag
+    bool ReadBoolean();          // tags 8, 9
+    std::string ReadString();    // tags 6, 12, 18, 20; result UTF-8
     std::uint8_t PeekTag() const;
 
     std::size_t Position() const { return pos_; }
@@ -44,10 +44,10 @@ private:
 
 class TValueWriter {
 public:
-    void WriteInteger(std::int64_t v);  // smallest tag of 2, 3, 4 (19 beyond 32 bits)
-    void WriteFloat(Extended v);        // tag 5
-    void WriteDouble(double v);         // tag 21
-    void WriteBoolean(bool v);          // tag 8 / 9
+    void WriteInteger(std::int64_t v);        // smallest tag of 2, 3, 4 (19 beyond 32 bits)
+    void WriteFloat(Extended v);              // tag 5
+    void WriteDouble(double v);               // tag 21
+    void WriteBoolean(bool v);                // tag 8 / 9
     void WriteString(std::string_view utf8);  // 6 up to 255 ASCII chars, 12 longer, 20 non-ASCII
     const std::vector<std::uint8_t>& Data() const { return data_; }
 

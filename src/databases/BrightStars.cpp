@@ -22,12 +22,11 @@ struct TGreek {
 };
 
 constexpr std::array<TGreek, 24> kGreek = {{
-    {'a', "alpha", "Alp"},   {'b', "beta", "Bet"},   {'g', "gamma", "Gam"},  {'d', "delta", "Del"},
-    {'e', "epsilon", "Eps"}, {'z', "zeta", "Zet"},   {'h', "eta", "Eta"},    {'q', "theta", "The"},
-    {'i', "iota", "Iot"},    {'k', "kappa", "Kap"},  {'l', "lambda", "Lam"}, {'m', "mu", "Mu"},
-    {'n', "nu", "Nu"},       {'x', "xi", "Xi"},      {'o', "omicron", "Omi"}, {'p', "pi", "Pi"},
-    {'r', "rho", "Rho"},     {'s', "sigma", "Sig"},  {'t', "tau", "Tau"},    {'u', "upsilon", "Ups"},
-    {'j', "phi", "Phi"},     {'c', "chi", "Chi"},    {'y', "psi", "Psi"},    {'w', "omega", "Ome"},
+    {'a', "alpha", "Alp"},  {'b', "beta", "Bet"}, {'g', "gamma", "Gam"}, {'d', "delta", "Del"}, {'e', "epsilon", "Eps"},
+    {'z', "zeta", "Zet"},   {'h', "eta", "Eta"},  {'q', "theta", "The"}, {'i', "iota", "Iot"},  {'k', "kappa", "Kap"},
+    {'l', "lambda", "Lam"}, {'m', "mu", "Mu"},    {'n', "nu", "Nu"},     {'x', "xi", "Xi"},     {'o', "omicron", "Omi"},
+    {'p', "pi", "Pi"},      {'r', "rho", "Rho"},  {'s', "sigma", "Sig"}, {'t', "tau", "Tau"},   {'u', "upsilon", "Ups"},
+    {'j', "phi", "Phi"},    {'c', "chi", "Chi"},  {'y', "psi", "Psi"},   {'w', "omega", "Ome"},
 }};
 
 // Bytes first..last (1-based, inclusive) of a fixed-width line, blanks trimmed;
@@ -361,8 +360,14 @@ TSQLValue RealOrNull(const std::optional<double>& v)
     return *v;
 }
 
-std::string TextAt(const TSQLStatement& st, int i) { return st.IsNull(i) ? std::string() : st.Text(i); }
-std::int32_t IntAt(const TSQLStatement& st, int i) { return st.IsNull(i) ? 0 : static_cast<std::int32_t>(st.Int(i)); }
+std::string TextAt(const TSQLStatement& st, int i)
+{
+    return st.IsNull(i) ? std::string() : st.Text(i);
+}
+std::int32_t IntAt(const TSQLStatement& st, int i)
+{
+    return st.IsNull(i) ? 0 : static_cast<std::int32_t>(st.Int(i));
+}
 std::optional<double> RealAt(const TSQLStatement& st, int i)
 {
     if (st.IsNull(i)) return std::nullopt;
@@ -373,20 +378,22 @@ std::optional<double> RealAt(const TSQLStatement& st, int i)
 
 void CreateBSCSchema(TSQLiteDB& db)
 {
-    db.Exec("CREATE TABLE IF NOT EXISTS bsc ("
-            "HR INTEGER PRIMARY KEY, NAME VARCHAR(50), Bayer VARCHAR(4), Flamsteed INTEGER, Con VARCHAR(3), "
-            "FK5 INTEGER, SAO INTEGER, HD INTEGER, DM VARCHAR(11), FRA DOUBLE, FDEC DOUBLE, pmRA DOUBLE, "
-            "pmDEC DOUBLE, Parallax DOUBLE, RadVel DOUBLE, RotVel DOUBLE, GLON DOUBLE, GLAT DOUBLE, Vmag DOUBLE, "
-            "\"B-V\" DOUBLE, \"U-B\" DOUBLE, \"R-I\" DOUBLE, Spectral VARCHAR(20), MultCnt INTEGER, "
-            "MultID VARCHAR(4), Dmag DOUBLE, Sep DOUBLE, IRFlag VARCHAR(1), r_IRflag VARCHAR(1), "
-            "Multiple VARCHAR(1), ADS VARCHAR(5), ADSComp VARCHAR(2), VarID VARCHAR(9), n_Vmag VARCHAR(1), "
-            "u_Vmag VARCHAR(1), \"u_B-V\" VARCHAR(1), \"u_U-B\" VARCHAR(1), \"n_R-I\" VARCHAR(1), "
-            "n_SpType VARCHAR(1), n_Parallax VARCHAR(1), n_RadVel VARCHAR(4), l_RotVel VARCHAR(2), "
-            "u_RotVel VARCHAR(1), NoteFlag VARCHAR(1), MarkAsDouble BOOLEAN DEFAULT 0, "
-            "MarkAsVariable BOOLEAN DEFAULT 0)");
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS bsc ("
+        "HR INTEGER PRIMARY KEY, NAME VARCHAR(50), Bayer VARCHAR(4), Flamsteed INTEGER, Con VARCHAR(3), "
+        "FK5 INTEGER, SAO INTEGER, HD INTEGER, DM VARCHAR(11), FRA DOUBLE, FDEC DOUBLE, pmRA DOUBLE, "
+        "pmDEC DOUBLE, Parallax DOUBLE, RadVel DOUBLE, RotVel DOUBLE, GLON DOUBLE, GLAT DOUBLE, Vmag DOUBLE, "
+        "\"B-V\" DOUBLE, \"U-B\" DOUBLE, \"R-I\" DOUBLE, Spectral VARCHAR(20), MultCnt INTEGER, "
+        "MultID VARCHAR(4), Dmag DOUBLE, Sep DOUBLE, IRFlag VARCHAR(1), r_IRflag VARCHAR(1), "
+        "Multiple VARCHAR(1), ADS VARCHAR(5), ADSComp VARCHAR(2), VarID VARCHAR(9), n_Vmag VARCHAR(1), "
+        "u_Vmag VARCHAR(1), \"u_B-V\" VARCHAR(1), \"u_U-B\" VARCHAR(1), \"n_R-I\" VARCHAR(1), "
+        "n_SpType VARCHAR(1), n_Parallax VARCHAR(1), n_RadVel VARCHAR(4), l_RotVel VARCHAR(2), "
+        "u_RotVel VARCHAR(1), NoteFlag VARCHAR(1), MarkAsDouble BOOLEAN DEFAULT 0, "
+        "MarkAsVariable BOOLEAN DEFAULT 0)");
     db.Exec("CREATE INDEX IF NOT EXISTS bsc_con ON bsc (Con COLLATE NOCASE)");
-    db.Exec("CREATE TABLE IF NOT EXISTS BSCNotes ("
-            "ID INTEGER PRIMARY KEY, HR INTEGER, Category VARCHAR(4), Count SMALLINT, Note VARCHAR(120))");
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS BSCNotes ("
+        "ID INTEGER PRIMARY KEY, HR INTEGER, Category VARCHAR(4), Count SMALLINT, Note VARCHAR(120))");
     db.Exec("CREATE INDEX IF NOT EXISTS bscnotes_hr ON BSCNotes (HR)");
 }
 
@@ -398,18 +405,52 @@ void InsertBSCStars(TSQLiteDB& db, const std::vector<TBSCStar>& stars)
     TSQLStatement st = db.Prepare(sql);
     for (const auto& s : stars) {
         const std::vector<TSQLValue> v = {
-            static_cast<std::int64_t>(s.HR), TextOrNull(s.Name), TextOrNull(s.Bayer), IntOrNull(s.Flamsteed),
-            TextOrNull(s.Con), IntOrNull(s.FK5), IntOrNull(s.SAO), IntOrNull(s.HD), TextOrNull(s.DM),
-            RealOrNull(s.FRA), RealOrNull(s.FDEC), RealOrNull(s.pmRA), RealOrNull(s.pmDEC), RealOrNull(s.Parallax),
-            RealOrNull(s.RadVel), RealOrNull(s.RotVel), RealOrNull(s.GLON), RealOrNull(s.GLAT), RealOrNull(s.Vmag),
-            RealOrNull(s.BV), RealOrNull(s.UB), RealOrNull(s.RI), TextOrNull(s.Spectral),
+            static_cast<std::int64_t>(s.HR),
+            TextOrNull(s.Name),
+            TextOrNull(s.Bayer),
+            IntOrNull(s.Flamsteed),
+            TextOrNull(s.Con),
+            IntOrNull(s.FK5),
+            IntOrNull(s.SAO),
+            IntOrNull(s.HD),
+            TextOrNull(s.DM),
+            RealOrNull(s.FRA),
+            RealOrNull(s.FDEC),
+            RealOrNull(s.pmRA),
+            RealOrNull(s.pmDEC),
+            RealOrNull(s.Parallax),
+            RealOrNull(s.RadVel),
+            RealOrNull(s.RotVel),
+            RealOrNull(s.GLON),
+            RealOrNull(s.GLAT),
+            RealOrNull(s.Vmag),
+            RealOrNull(s.BV),
+            RealOrNull(s.UB),
+            RealOrNull(s.RI),
+            TextOrNull(s.Spectral),
             s.MultCnt ? TSQLValue(static_cast<std::int64_t>(*s.MultCnt)) : TSQLValue(std::monostate{}),
-            TextOrNull(s.MultID), RealOrNull(s.Dmag), RealOrNull(s.Sep), TextOrNull(s.IRFlag),
-            TextOrNull(s.r_IRflag), TextOrNull(s.Multiple), TextOrNull(s.ADS), TextOrNull(s.ADSComp),
-            TextOrNull(s.VarID), TextOrNull(s.n_Vmag), TextOrNull(s.u_Vmag), TextOrNull(s.u_BV), TextOrNull(s.u_UB),
-            TextOrNull(s.n_RI), TextOrNull(s.n_SpType), TextOrNull(s.n_Parallax), TextOrNull(s.n_RadVel),
-            TextOrNull(s.l_RotVel), TextOrNull(s.u_RotVel), TextOrNull(s.NoteFlag),
-            static_cast<std::int64_t>(s.MarkAsDouble ? 1 : 0), static_cast<std::int64_t>(s.MarkAsVariable ? 1 : 0)};
+            TextOrNull(s.MultID),
+            RealOrNull(s.Dmag),
+            RealOrNull(s.Sep),
+            TextOrNull(s.IRFlag),
+            TextOrNull(s.r_IRflag),
+            TextOrNull(s.Multiple),
+            TextOrNull(s.ADS),
+            TextOrNull(s.ADSComp),
+            TextOrNull(s.VarID),
+            TextOrNull(s.n_Vmag),
+            TextOrNull(s.u_Vmag),
+            TextOrNull(s.u_BV),
+            TextOrNull(s.u_UB),
+            TextOrNull(s.n_RI),
+            TextOrNull(s.n_SpType),
+            TextOrNull(s.n_Parallax),
+            TextOrNull(s.n_RadVel),
+            TextOrNull(s.l_RotVel),
+            TextOrNull(s.u_RotVel),
+            TextOrNull(s.NoteFlag),
+            static_cast<std::int64_t>(s.MarkAsDouble ? 1 : 0),
+            static_cast<std::int64_t>(s.MarkAsVariable ? 1 : 0)};
         st.BindAll(v);
         st.Run();
     }

@@ -31,24 +31,24 @@ class TFixStar;
 // NULL in the table.
 struct TBSCStar {
     std::int32_t HR = 0;
-    std::string Name;        // proper name ("Sirius"), may be empty
-    std::string Bayer;       // "*a1" (Greek letter code + index) or a Latin letter, may be empty
-    std::int32_t Flamsteed = 0;  // 0 none
-    std::string Con;         // constellation abbreviation
+    std::string Name;                       // proper name ("Sirius"), may be empty
+    std::string Bayer;                      // "*a1" (Greek letter code + index) or a Latin letter, may be empty
+    std::int32_t Flamsteed = 0;             // 0 none
+    std::string Con;                        // constellation abbreviation
     std::int32_t FK5 = 0, SAO = 0, HD = 0;  // 0 none
     std::string DM;
-    std::optional<double> FRA, FDEC;      // radians, J2000
-    std::optional<double> pmRA, pmDEC;    // arcseconds per year
-    std::optional<double> Parallax;       // arcseconds
-    std::optional<double> RadVel, RotVel; // km/s
-    std::optional<double> GLON, GLAT;     // degrees
+    std::optional<double> FRA, FDEC;       // radians, J2000
+    std::optional<double> pmRA, pmDEC;     // arcseconds per year
+    std::optional<double> Parallax;        // arcseconds
+    std::optional<double> RadVel, RotVel;  // km/s
+    std::optional<double> GLON, GLAT;      // degrees
     std::optional<double> Vmag, BV, UB, RI;
     std::string Spectral;
     std::optional<std::int32_t> MultCnt;
     std::string MultID;
     std::optional<double> Dmag, Sep;
-    std::string IRFlag, r_IRflag, Multiple, ADS, ADSComp, VarID, n_Vmag, u_Vmag, u_BV, u_UB, n_RI, n_SpType,
-        n_Parallax, n_RadVel, l_RotVel, u_RotVel, NoteFlag;
+    std::string IRFlag, r_IRflag, Multiple, ADS, ADSComp, VarID, n_Vmag, u_Vmag, u_BV, u_UB, n_RI, n_SpType, n_Parallax,
+        n_RadVel, l_RotVel, u_RotVel, NoteFlag;
     bool MarkAsDouble = false, MarkAsVariable = false;
 };
 

@@ -10,8 +10,8 @@
 #include "common/MessageFormat.hpp"
 #include "databases/BrightStars.hpp"
 #include "databases/Locations.hpp"
-#include "databases/SmallBodies.hpp"
 #include "databases/SQLiteDB.hpp"
+#include "databases/SmallBodies.hpp"
 #include "databases/StarCatalogs.hpp"
 #include "frames/Constellations.hpp"
 

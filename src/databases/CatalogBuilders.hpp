@@ -20,8 +20,8 @@
 namespace mv {
 
 struct TBuildCounts {
-    std::size_t Rows = 0;     // rows or records written (bsc, places, faint stars, objects)
-    std::size_t Rows2 = 0;    // second table (BSCNotes, IGCRules), source rows skipped (faint)
+    std::size_t Rows = 0;   // rows or records written (bsc, places, faint stars, objects)
+    std::size_t Rows2 = 0;  // second table (BSCNotes, IGCRules), source rows skipped (faint)
 };
 
 // Splits one CSV line (RFC 4180 quotes, "" inside quotes).

@@ -17,13 +17,17 @@ namespace {
 constexpr double kNoElevation = 9999.0;
 constexpr double kMinIntroduction = 2299161.0;
 
-const char* const kCalendarNames[9] = {
-    "None",          "Julian / Gregorian calendar", "Gregorian calendar (proleptic)",
-    "Julian calendar", "Islamic calendar",          "Hebrew calendar",
-    "Egyptian calendar", "Coptic calendar",         "Mayan calendar"};
+const char* const kCalendarNames[9] = {"None",
+                                       "Julian / Gregorian calendar",
+                                       "Gregorian calendar (proleptic)",
+                                       "Julian calendar",
+                                       "Islamic calendar",
+                                       "Hebrew calendar",
+                                       "Egyptian calendar",
+                                       "Coptic calendar",
+                                       "Mayan calendar"};
 
-const char* const kPlaceColumns =
-    "ID, COUNTRY, CITY, LONG, LAT, ELEV, TIME_ZONE, IGC, LOCAL_CALENDAR, FAV, PROVINCE";
+const char* const kPlaceColumns = "ID, COUNTRY, CITY, LONG, LAT, ELEV, TIME_ZONE, IGC, LOCAL_CALENDAR, FAV, PROVINCE";
 
 TPlace ReadPlace(const TSQLStatement& st)
 {
@@ -67,11 +71,16 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 std::string PlaceOrderExpression(TPlaceOrder order)
 {
     switch (order) {
-    case TPlaceOrder::City: return "CITY";
-    case TPlaceOrder::Longitude: return "LONG";
-    case TPlaceOrder::Latitude: return "LAT";
-    case TPlaceOrder::Elevation: return "CASE WHEN ELEV>9900 THEN -1000 ELSE ELEV END DESC";
-    case TPlaceOrder::Country: break;
+        case TPlaceOrder::City:
+            return "CITY";
+        case TPlaceOrder::Longitude:
+            return "LONG";
+        case TPlaceOrder::Latitude:
+            return "LAT";
+        case TPlaceOrder::Elevation:
+            return "CASE WHEN ELEV>9900 THEN -1000 ELSE ELEV END DESC";
+        case TPlaceOrder::Country:
+            break;
     }
     return "COUNTRY";
 }
@@ -115,12 +124,14 @@ std::string LocalCalendarName(std::int32_t type)
 
 void CreateUserSchema(TSQLiteDB& db)
 {
-    db.Exec("CREATE TABLE IF NOT EXISTS places ("
-            "ID INTEGER PRIMARY KEY AUTOINCREMENT, COUNTRY TEXT, CITY TEXT, LONG DOUBLE, LAT DOUBLE, "
-            "ELEV DOUBLE, TIME_ZONE DOUBLE, IGC DOUBLE DEFAULT -1, LOCAL_CALENDAR INTEGER DEFAULT 0, "
-            "FAV BOOLEAN DEFAULT 0, PROVINCE TEXT DEFAULT '')");
-    db.Exec("CREATE TABLE IF NOT EXISTS IGCRules ("
-            "ID INTEGER PRIMARY KEY, Code TEXT, Description TEXT, Introduction TEXT, IntroductionJD DOUBLE)");
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS places ("
+        "ID INTEGER PRIMARY KEY AUTOINCREMENT, COUNTRY TEXT, CITY TEXT, LONG DOUBLE, LAT DOUBLE, "
+        "ELEV DOUBLE, TIME_ZONE DOUBLE, IGC DOUBLE DEFAULT -1, LOCAL_CALENDAR INTEGER DEFAULT 0, "
+        "FAV BOOLEAN DEFAULT 0, PROVINCE TEXT DEFAULT '')");
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS IGCRules ("
+        "ID INTEGER PRIMARY KEY, Code TEXT, Description TEXT, Introduction TEXT, IntroductionJD DOUBLE)");
 }
 
 std::int64_t InsertPlace(TSQLiteDB& db, const TPlace& place)
@@ -344,10 +355,22 @@ TLocationEdit::TLocationEdit(const TPlace& place) : caption_("Edit location")
     SetIntroduction(place.IGC < 0.0 ? static_cast<double>(TJulianGregorianCal::DefaultIntroduction) : place.IGC);
 }
 
-std::string TLocationEdit::LatitudeText() const { return FormatLatitude(RadToDMS(latitude_)); }
-std::string TLocationEdit::LongitudeText() const { return FormatLongitude(RadToDMS(longitude_)); }
-std::string TLocationEdit::LatitudePlainText() const { return FormatLatitudePlain(RadToDMS(latitude_)); }
-std::string TLocationEdit::LongitudePlainText() const { return FormatLongitudePlain(RadToDMS(longitude_)); }
+std::string TLocationEdit::LatitudeText() const
+{
+    return FormatLatitude(RadToDMS(latitude_));
+}
+std::string TLocationEdit::LongitudeText() const
+{
+    return FormatLongitude(RadToDMS(longitude_));
+}
+std::string TLocationEdit::LatitudePlainText() const
+{
+    return FormatLatitudePlain(RadToDMS(latitude_));
+}
+std::string TLocationEdit::LongitudePlainText() const
+{
+    return FormatLongitudePlain(RadToDMS(longitude_));
+}
 
 std::string TLocationEdit::ZoneText() const
 {
@@ -361,7 +384,10 @@ std::string TLocationEdit::ElevationText() const
     return elevation_ ? FormatMsg("%d", {*elevation_}) : std::string();
 }
 
-std::string TLocationEdit::LocalCalendarText() const { return LocalCalendarName(localCalendar_); }
+std::string TLocationEdit::LocalCalendarText() const
+{
+    return LocalCalendarName(localCalendar_);
+}
 
 std::string TLocationEdit::IntroductionText() const
 {

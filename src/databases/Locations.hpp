@@ -31,14 +31,14 @@ struct TPlace {
     std::int64_t ID = 0;  // row key (0: not stored yet)
     std::string Country;
     std::string City;
-    double Long = 0.0;       // degrees, east positive
-    double Lat = 0.0;        // degrees, north positive
-    double Elev = 9999.0;    // metres; >= 9900 means none
-    double TimeZone = 0.0;   // hours, east positive
-    double IGC = -1.0;       // JD of the Gregorian reform; < 0 none
+    double Long = 0.0;               // degrees, east positive
+    double Lat = 0.0;                // degrees, north positive
+    double Elev = 9999.0;            // metres; >= 9900 means none
+    double TimeZone = 0.0;           // hours, east positive
+    double IGC = -1.0;               // JD of the Gregorian reform; < 0 none
     std::int32_t LocalCalendar = 0;  // 0 .. 8
     bool Fav = false;
-    std::string Province;    // extra column of the shipped data (state or province)
+    std::string Province;  // extra column of the shipped data (state or province)
 };
 
 // One row of `IGCRules`.
@@ -46,7 +46,7 @@ struct TIGCRule {
     std::int32_t ID = 0;
     std::string Code;
     std::string Description;
-    std::string Introduction;  // first Gregorian day "yyyy-MM-dd"
+    std::string Introduction;     // first Gregorian day "yyyy-MM-dd"
     double IntroductionJD = 0.0;  // JD of 0h of that day
 };
 
@@ -62,10 +62,10 @@ std::string PlaceOrderExpression(TPlaceOrder order);
 std::string PlaceQuery(TPlaceOrder order, bool favoritesOnly);
 
 // Display texts of a row.
-std::string PlaceLonStr(double longDeg);    // -LONG as a geographic longitude text ("13° 24' 00'' E")
-std::string PlaceLatStr(double latDeg);     // LAT as a latitude text
-std::string PlaceElevStr(double elev);      // "" for >= 9900, else nearest integer + " m"
-std::string PlaceTZStr(double zoneHours);   // "GMT", "GMT+5:30", "GMT-3:45"
+std::string PlaceLonStr(double longDeg);   // -LONG as a geographic longitude text ("13° 24' 00'' E")
+std::string PlaceLatStr(double latDeg);    // LAT as a latitude text
+std::string PlaceElevStr(double elev);     // "" for >= 9900, else nearest integer + " m"
+std::string PlaceTZStr(double zoneHours);  // "GMT", "GMT+5:30", "GMT-3:45"
 
 // Names of the local calendar types 0 .. 8 ("None", "Julian / Gregorian
 // calendar", ...); "" outside.

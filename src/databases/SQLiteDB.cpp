@@ -64,8 +64,7 @@ void TSQLStatement::Bind(int index, double value)
 
 void TSQLStatement::Bind(int index, std::string_view value)
 {
-    if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-        SQLITE_OK) {
+    if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
         Fail(db_);
     }
 }
@@ -132,10 +131,14 @@ std::string TSQLStatement::Text(int i) const
 TSQLValue TSQLStatement::Value(int i) const
 {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return Int(i);
-    case SQLITE_FLOAT: return Real(i);
-    case SQLITE_NULL: return std::monostate{};
-    default: return Text(i);
+        case SQLITE_INTEGER:
+            return Int(i);
+        case SQLITE_FLOAT:
+            return Real(i);
+        case SQLITE_NULL:
+            return std::monostate{};
+        default:
+            return Text(i);
     }
 }
 
@@ -200,8 +203,8 @@ TSQLValue TSQLiteDB::Scalar(std::string_view sql, const std::vector<TSQLValue>& 
 
 bool TSQLiteDB::HasTable(std::string_view name)
 {
-    const TSQLValue v = Scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
-                               {std::string(name)});
+    const TSQLValue v =
+        Scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", {std::string(name)});
     return std::holds_alternative<std::int64_t>(v) && std::get<std::int64_t>(v) > 0;
 }
 

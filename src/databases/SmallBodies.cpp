@@ -1,10 +1,10 @@
 #include "databases/SmallBodies.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "common/Errors.hpp"
@@ -28,42 +28,69 @@ enum class TKind { Int, Real, Text };
 struct TColumn {
     const char* Name;
     TKind Kind;
-    int Size;          // text length limit (0: memo)
-    const char* Key;   // header key, or nullptr
+    int Size;         // text length limit (0: memo)
+    const char* Key;  // header key, or nullptr
 };
 
 // The table's columns in order; keyed columns name their header key.
 const std::vector<TColumn>& Columns()
 {
     static const std::vector<TColumn> c = {
-        {"ID0", TKind::Int, 0, nullptr},        {"ID", TKind::Int, 0, nullptr},
-        {"IDStr", TKind::Text, 8, nullptr},     {"FileName", TKind::Text, 255, nullptr},
-        {"FileSize", TKind::Int, 0, nullptr},   {"CreationDate", TKind::Text, 16, nullptr},
-        {"ObjName", TKind::Text, 64, nullptr},  {"ObjType", TKind::Int, 0, nullptr},
-        {"JDStart", TKind::Real, 0, nullptr},   {"JDEnd", TKind::Real, 0, nullptr},
-        {"EpochStart", TKind::Real, 0, nullptr}, {"EpochEnd", TKind::Real, 0, nullptr},
-        {"NameDesc", TKind::Text, 0, nullptr},  {"Remarks", TKind::Text, 0, nullptr},
-        {"DataSource", TKind::Text, 255, nullptr}, {"Copyright", TKind::Text, 255, nullptr},
-        {"Discoverer", TKind::Text, 255, "DISCOVERER"}, {"Discovered", TKind::Text, 16, "DISCOVERED"},
-        {"ObjAltName", TKind::Text, 100, "ALTERNATE"}, {"Class", TKind::Text, 100, "CLASS"},
-        {"Family", TKind::Text, 100, "FAMILY"}, {"STyp", TKind::Text, 8, "STYP"},
+        {"ID0", TKind::Int, 0, nullptr},
+        {"ID", TKind::Int, 0, nullptr},
+        {"IDStr", TKind::Text, 8, nullptr},
+        {"FileName", TKind::Text, 255, nullptr},
+        {"FileSize", TKind::Int, 0, nullptr},
+        {"CreationDate", TKind::Text, 16, nullptr},
+        {"ObjName", TKind::Text, 64, nullptr},
+        {"ObjType", TKind::Int, 0, nullptr},
+        {"JDStart", TKind::Real, 0, nullptr},
+        {"JDEnd", TKind::Real, 0, nullptr},
+        {"EpochStart", TKind::Real, 0, nullptr},
+        {"EpochEnd", TKind::Real, 0, nullptr},
+        {"NameDesc", TKind::Text, 0, nullptr},
+        {"Remarks", TKind::Text, 0, nullptr},
+        {"DataSource", TKind::Text, 255, nullptr},
+        {"Copyright", TKind::Text, 255, nullptr},
+        {"Discoverer", TKind::Text, 255, "DISCOVERER"},
+        {"Discovered", TKind::Text, 16, "DISCOVERED"},
+        {"ObjAltName", TKind::Text, 100, "ALTERNATE"},
+        {"Class", TKind::Text, 100, "CLASS"},
+        {"Family", TKind::Text, 100, "FAMILY"},
+        {"STyp", TKind::Text, 8, "STYP"},
         {"TP", TKind::Text, 255, "TP"},
-        {"Radius", TKind::Real, 0, "RAD"},      {"Mass", TKind::Real, 0, "MASS"},
-        {"Albedo", TKind::Real, 0, "ALBEDO"},   {"GM", TKind::Real, 0, "GM"},
-        {"RotPer", TKind::Real, 0, "ROTPER"},   {"H", TKind::Real, 0, "H"},
-        {"G", TKind::Real, 0, "G"},             {"B-V", TKind::Real, 0, "B-V"},
-        {"Epoch", TKind::Real, 0, "EPOCH"},     {"ECC", TKind::Real, 0, "EC"},
-        {"SMA", TKind::Real, 0, "A"},           {"INCL", TKind::Real, 0, "IN"},
-        {"LAN", TKind::Real, 0, "OM"},          {"AOP", TKind::Real, 0, "W"},
-        {"MA", TKind::Real, 0, "MA"},           {"Period", TKind::Real, 0, "PER"},
-        {"N", TKind::Real, 0, "N"},             {"ADIST", TKind::Real, 0, "ADIST"},
-        {"QR", TKind::Real, 0, "QR"},           {"L", TKind::Real, 0, "L"},
-        {"DAN", TKind::Real, 0, "DAN"},         {"DDN", TKind::Real, 0, "DDN"},
-        {"B", TKind::Real, 0, "B"},             {"ANGMOM", TKind::Real, 0, "ANGMOM"},
-        {"A1", TKind::Real, 0, "A1"},           {"A2", TKind::Real, 0, "A2"},
-        {"A3", TKind::Real, 0, "A3"},           {"K1", TKind::Real, 0, "K1"},
-        {"K2", TKind::Real, 0, "K2"},           {"M1", TKind::Real, 0, "M1"},
-        {"M2", TKind::Real, 0, "M2"},           {"PHCOF", TKind::Real, 0, "PHCOF"},
+        {"Radius", TKind::Real, 0, "RAD"},
+        {"Mass", TKind::Real, 0, "MASS"},
+        {"Albedo", TKind::Real, 0, "ALBEDO"},
+        {"GM", TKind::Real, 0, "GM"},
+        {"RotPer", TKind::Real, 0, "ROTPER"},
+        {"H", TKind::Real, 0, "H"},
+        {"G", TKind::Real, 0, "G"},
+        {"B-V", TKind::Real, 0, "B-V"},
+        {"Epoch", TKind::Real, 0, "EPOCH"},
+        {"ECC", TKind::Real, 0, "EC"},
+        {"SMA", TKind::Real, 0, "A"},
+        {"INCL", TKind::Real, 0, "IN"},
+        {"LAN", TKind::Real, 0, "OM"},
+        {"AOP", TKind::Real, 0, "W"},
+        {"MA", TKind::Real, 0, "MA"},
+        {"Period", TKind::Real, 0, "PER"},
+        {"N", TKind::Real, 0, "N"},
+        {"ADIST", TKind::Real, 0, "ADIST"},
+        {"QR", TKind::Real, 0, "QR"},
+        {"L", TKind::Real, 0, "L"},
+        {"DAN", TKind::Real, 0, "DAN"},
+        {"DDN", TKind::Real, 0, "DDN"},
+        {"B", TKind::Real, 0, "B"},
+        {"ANGMOM", TKind::Real, 0, "ANGMOM"},
+        {"A1", TKind::Real, 0, "A1"},
+        {"A2", TKind::Real, 0, "A2"},
+        {"A3", TKind::Real, 0, "A3"},
+        {"K1", TKind::Real, 0, "K1"},
+        {"K2", TKind::Real, 0, "K2"},
+        {"M1", TKind::Real, 0, "M1"},
+        {"M2", TKind::Real, 0, "M2"},
+        {"PHCOF", TKind::Real, 0, "PHCOF"},
         {"REC", TKind::Int, 0, "REC"},
     };
     return c;
@@ -97,19 +124,19 @@ std::string DirWithSeparator(const std::string& dir)
 std::optional<TSQLValue> ColumnValue(const TColumn& col, const std::string& text)
 {
     switch (col.Kind) {
-    case TKind::Int: {
-        std::int32_t v = 0;
-        if (!TryStrToInt(text, v)) return std::nullopt;
-        return static_cast<std::int64_t>(v);
-    }
-    case TKind::Real: {
-        Extended v = 0;
-        if (!TryStrToFloat(text, v) || !std::isfinite(static_cast<double>(v))) return std::nullopt;
-        return static_cast<double>(v);
-    }
-    case TKind::Text:
-        if (col.Size > 0 && text.size() > static_cast<std::size_t>(col.Size)) return std::nullopt;
-        return text;
+        case TKind::Int: {
+            std::int32_t v = 0;
+            if (!TryStrToInt(text, v)) return std::nullopt;
+            return static_cast<std::int64_t>(v);
+        }
+        case TKind::Real: {
+            Extended v = 0;
+            if (!TryStrToFloat(text, v) || !std::isfinite(static_cast<double>(v))) return std::nullopt;
+            return static_cast<double>(v);
+        }
+        case TKind::Text:
+            if (col.Size > 0 && text.size() > static_cast<std::size_t>(col.Size)) return std::nullopt;
+            return text;
     }
     return std::nullopt;
 }
@@ -173,9 +200,15 @@ void CreateSmallBodySchema(TSQLiteDB& db)
         if (std::string(c.Name) == "ID0") continue;
         sql += ", " + Quoted(c.Name) + " ";
         switch (c.Kind) {
-        case TKind::Int: sql += "INTEGER"; break;
-        case TKind::Real: sql += "DOUBLE"; break;
-        case TKind::Text: sql += c.Size > 0 ? "VARCHAR(" + std::to_string(c.Size) + ")" : "TEXT"; break;
+            case TKind::Int:
+                sql += "INTEGER";
+                break;
+            case TKind::Real:
+                sql += "DOUBLE";
+                break;
+            case TKind::Text:
+                sql += c.Size > 0 ? "VARCHAR(" + std::to_string(c.Size) + ")" : "TEXT";
+                break;
         }
     }
     db.Exec(sql + ")");
@@ -239,10 +272,19 @@ std::string SmallBodyTypeText(std::int32_t objType)
 
 const std::vector<std::string>& SmallBodyFilterNames()
 {
-    static const std::vector<std::string> names = {
-        "All objects",      "Dwarf planets",  "Minor planets",   "Comets", "Main-belt asteroids",
-        "Aten asteroids",   "Amor asteroids", "Apollo asteroids", "NEO",    "PHA",
-        "Jupiter Trojans",  "Centaures",      "TNO"};
+    static const std::vector<std::string> names = {"All objects",
+                                                   "Dwarf planets",
+                                                   "Minor planets",
+                                                   "Comets",
+                                                   "Main-belt asteroids",
+                                                   "Aten asteroids",
+                                                   "Amor asteroids",
+                                                   "Apollo asteroids",
+                                                   "NEO",
+                                                   "PHA",
+                                                   "Jupiter Trojans",
+                                                   "Centaures",
+                                                   "TNO"};
     return names;
 }
 
@@ -303,8 +345,7 @@ void UpdateRow(TSQLiteDB& db, std::int64_t id0, const std::map<std::string, TSQL
         sets += Quoted(name) + " = ?" + std::to_string(bound.size());
     }
     bound.emplace_back(id0);
-    TSQLStatement st =
-        db.Prepare("UPDATE SmallBodies SET " + sets + " WHERE ID0 = ?" + std::to_string(bound.size()));
+    TSQLStatement st = db.Prepare("UPDATE SmallBodies SET " + sets + " WHERE ID0 = ?" + std::to_string(bound.size()));
     st.BindAll(bound);
     st.Run();
 }

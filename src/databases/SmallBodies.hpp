@@ -31,9 +31,9 @@ using TSmallBodyProgress = std::function<void(const std::string& text, int posit
 struct TSmallBodyRow {
     std::map<std::string, TSQLValue> Values;
 
-    std::string Text(const std::string& column) const;        // "" for NULL
+    std::string Text(const std::string& column) const;  // "" for NULL
     std::optional<double> Real(const std::string& column) const;
-    std::int64_t Int(const std::string& column) const;          // 0 for NULL
+    std::int64_t Int(const std::string& column) const;  // 0 for NULL
 
     std::string ObjName() const { return Text("ObjName"); }
     std::string FileName() const { return Text("FileName"); }
@@ -119,8 +119,8 @@ std::vector<TDetailSection> SmallBodyDetails(const TSmallBodyRow& row);
 // One installed file.
 struct TInstalledFile {
     std::string ObjectName;
-    std::int32_t Rec = 0;   // header key REC (0 when it does not convert)
-    std::string Target;     // path in the data directory
+    std::int32_t Rec = 0;  // header key REC (0 when it does not convert)
+    std::string Target;    // path in the data directory
 };
 
 // Installs data files: for each file whose header reads, the target is the

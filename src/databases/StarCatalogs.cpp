@@ -81,8 +81,7 @@ void TFaintStar::WriteTo(TValueWriter& w) const
 
 TDeepSkyObject::TDeepSkyObject(std::string name, Extended ra2000, Extended dec2000)
     : Name(std::move(name)), RA2000(ra2000), Dec2000(dec2000), RA(ra2000), Dec(dec2000)
-{
-}
+{}
 
 void TDeepSkyObject::ReadBase(TValueReader& r)
 {
@@ -109,8 +108,14 @@ void TDeepSkyObject::WriteBase(TValueWriter& w) const
     w.WriteFloat(Mag2);
 }
 
-void TDeepSkyObject::ReadFrom(TValueReader& r) { ReadBase(r); }
-void TDeepSkyObject::WriteTo(TValueWriter& w) const { WriteBase(w); }
+void TDeepSkyObject::ReadFrom(TValueReader& r)
+{
+    ReadBase(r);
+}
+void TDeepSkyObject::WriteTo(TValueWriter& w) const
+{
+    WriteBase(w);
+}
 
 void TDeepSkyObject::UpdateToEpoch(Extended jd)
 {
@@ -206,14 +211,22 @@ void TNebula::WriteTo(TValueWriter& w) const
 std::unique_ptr<TDeepSkyObject> CreateDeepSkyObject(int kind)
 {
     switch (kind) {
-    case 1: return std::make_unique<TOpenCluster>();
-    case 2: return std::make_unique<TOpenClusterNeb>();
-    case 3: return std::make_unique<TGlobularCluster>();
-    case 4: return std::make_unique<TGalaxy>();
-    case 5: return std::make_unique<TGalaxyCluster>();
-    case 6: return std::make_unique<TPlanetaryNebula>();
-    case 7: return std::make_unique<TNebula>();
-    default: return nullptr;
+        case 1:
+            return std::make_unique<TOpenCluster>();
+        case 2:
+            return std::make_unique<TOpenClusterNeb>();
+        case 3:
+            return std::make_unique<TGlobularCluster>();
+        case 4:
+            return std::make_unique<TGalaxy>();
+        case 5:
+            return std::make_unique<TGalaxyCluster>();
+        case 6:
+            return std::make_unique<TPlanetaryNebula>();
+        case 7:
+            return std::make_unique<TNebula>();
+        default:
+            return nullptr;
     }
 }
 
@@ -252,8 +265,7 @@ bool LoadFaintStars(const std::string& path, Extended epoch, std::vector<TFaintS
     return true;
 }
 
-bool LoadDeepSkyObjects(const std::string& path, Extended epoch,
-                        std::vector<std::unique_ptr<TDeepSkyObject>>& objects)
+bool LoadDeepSkyObjects(const std::string& path, Extended epoch, std::vector<std::unique_ptr<TDeepSkyObject>>& objects)
 {
     bool ok = false;
     std::vector<std::uint8_t> data = ReadWholeFile(path, ok);
@@ -268,8 +280,7 @@ bool LoadDeepSkyObjects(const std::string& path, Extended epoch,
         return false;
     }
     std::vector<std::unique_ptr<TDeepSkyObject>> out;
-    const std::size_t n =
-        count > 0 ? std::min<std::size_t>(static_cast<std::size_t>(count), kMaxDeepSkyObjects) : 0;
+    const std::size_t n = count > 0 ? std::min<std::size_t>(static_cast<std::size_t>(count), kMaxDeepSkyObjects) : 0;
     try {
         for (std::size_t i = 0; i < n; ++i) {
             auto obj = CreateDeepSkyObject(r.ReadInteger());

@@ -47,12 +47,12 @@ void PlaceForEpoch(Extended ra2000, Extended dec2000, Extended pmRA, Extended pm
 struct TStar {
     std::string Name;
     Extended Vmag = 99;
-    Extended Dec = 0, RA = 0;          // chart epoch
+    Extended Dec = 0, RA = 0;  // chart epoch
     std::int32_t Flamsteed = 0;
     std::string Con;
     std::string Bayer;
     Extended Dec2000 = 0, RA2000 = 0;
-    Extended PmDec = 0, PmRA = 0;      // degrees per year (PmRA in right ascension)
+    Extended PmDec = 0, PmRA = 0;  // degrees per year (PmRA in right ascension)
     std::int32_t HR = 0;
     std::string VarID;
     bool MarkAsDouble = false, MarkAsVariable = false;
@@ -176,8 +176,7 @@ bool LoadFaintStars(const std::string& path, Extended epoch, std::vector<TFaintS
                     const TLoadProgress& progress = {});
 // Reads "deepsky.dat" likewise (at most kMaxDeepSkyObjects; a kind code
 // outside 1 .. 7 ends reading like a read error).
-bool LoadDeepSkyObjects(const std::string& path, Extended epoch,
-                        std::vector<std::unique_ptr<TDeepSkyObject>>& objects);
+bool LoadDeepSkyObjects(const std::string& path, Extended epoch, std::vector<std::unique_ptr<TDeepSkyObject>>& objects);
 
 // Writers of the two files (header, the given second string, count, records).
 std::vector<std::uint8_t> EncodeFaintStars(const std::vector<TFaintStar>& stars, const std::string& info);

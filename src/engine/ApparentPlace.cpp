@@ -12,12 +12,19 @@ namespace mv {
 
 namespace {
 
-Extended Length(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+Extended Length(const TVector& v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
-TVector Difference(const TVector& a, const TVector& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+TVector Difference(const TVector& a, const TVector& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 
 // arccos with its argument clamped to -1 .. 1 (a NaN stays NaN).
-Extended SafeAcos(Extended c) {
+Extended SafeAcos(Extended c)
+{
     if (c > 1.0L) c = 1.0L;
     if (c < -1.0L) c = -1.0L;
     return std::acos(c);
@@ -27,36 +34,52 @@ Extended SafeAcos(Extended c) {
 
 // ---- physical data ------------------------------------------------------------
 
-std::int32_t PhysicalIndex(std::int32_t body) {
+std::int32_t PhysicalIndex(std::int32_t body)
+{
     switch (body) {
-        case bMercury: return piMercury;
-        case bVenus: return piVenus;
-        case bEMB: return piEarth;
-        case bMars: return piMars;
-        case bJupiter: return piJupiter;
-        case bSaturn: return piSaturn;
-        case bUranus: return piUranus;
-        case bNeptune: return piNeptune;
-        case bPluto: return piPluto;
-        case bMoon: return piMoon;
-        case bSun: return piSun;
-        case bEarth: return piEarth;
+        case bMercury:
+            return piMercury;
+        case bVenus:
+            return piVenus;
+        case bEMB:
+            return piEarth;
+        case bMars:
+            return piMars;
+        case bJupiter:
+            return piJupiter;
+        case bSaturn:
+            return piSaturn;
+        case bUranus:
+            return piUranus;
+        case bNeptune:
+            return piNeptune;
+        case bPluto:
+            return piPluto;
+        case bMoon:
+            return piMoon;
+        case bSun:
+            return piSun;
+        case bEarth:
+            return piEarth;
         case bFixStar1:
         case bFixStar2:
-        case bFixStar3: return piFixedStar;
-        default: return -1;
+        case bFixStar3:
+            return piFixedStar;
+        default:
+            return -1;
     }
 }
 
-Extended BodyRadiusAU(std::int32_t physicalIndex) {
-    if (physicalIndex >= 0 && physicalIndex <= 8)
-        return kBodyDiameterKm[physicalIndex] / kAUinKm / 2.0L;
+Extended BodyRadiusAU(std::int32_t physicalIndex)
+{
+    if (physicalIndex >= 0 && physicalIndex <= 8) return kBodyDiameterKm[physicalIndex] / kAUinKm / 2.0L;
     if (physicalIndex == piSun) return kSunRadiusAU;
     if (physicalIndex == piMoon) return kMoonRadiusAU;
     return 0.0L;
 }
 
-Extended ApparentDiameter(Extended radiusAU, Extended distanceAU) {
+Extended ApparentDiameter(Extended radiusAU, Extended distanceAU)
+{
     if (!std::isfinite(radiusAU) || !std::isfinite(distanceAU)) return NAN;
     if (distanceAU <= radiusAU) return 648000.0L;
     return std::asin(radiusAU / distanceAU) * kArcsinToDiameterArcsec;
@@ -64,7 +87,8 @@ Extended ApparentDiameter(Extended radiusAU, Extended distanceAU) {
 
 // ---- phase and magnitude ----------------------------------------------------------
 
-TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos) {
+TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos)
+{
     const Extended r = Length(planetPos);
     const Extended R = Length(earthPos);
     const Extended delta = Length(Difference(planetPos, earthPos));
@@ -77,7 +101,8 @@ TPhaseGeometry PhaseGeometry(const TVector& planetPos, const TVector& earthPos) 
     return g;
 }
 
-Extended SaturnRingTilt(const TVector& planetPos, Extended equinox) {
+Extended SaturnRingTilt(const TVector& planetPos, Extended equinox)
+{
     TVector v = planetPos;
     EquToEcl(v, equinox);
     const Extended lam = std::atan2(v[1], v[0]);
@@ -94,7 +119,8 @@ namespace {
 
 // PlanetMagnitude with the phase geometry of the same two vectors at hand.
 Extended MagnitudeWithGeometry(const TVector& planetPos, const TVector& earthPos, const TPhaseGeometry& g,
-                               std::int32_t physicalIndex, Extended t, std::int32_t magMode, bool equinoxJ2000) {
+                               std::int32_t physicalIndex, Extended t, std::int32_t magMode, bool equinoxJ2000)
+{
     if (physicalIndex < piMercury || physicalIndex > piPluto) return 99.9L;
     const Extended r = Length(planetPos);
     const Extended delta = Length(Difference(planetPos, earthPos));
@@ -138,21 +164,23 @@ Extended MagnitudeWithGeometry(const TVector& planetPos, const TVector& earthPos
 
 }  // namespace
 
-Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex,
-                         Extended t, std::int32_t magMode, bool equinoxJ2000) {
+Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex, Extended t,
+                         std::int32_t magMode, bool equinoxJ2000)
+{
     if (physicalIndex < piMercury || physicalIndex > piPluto) return 99.9L;
-    return MagnitudeWithGeometry(planetPos, earthPos, PhaseGeometry(planetPos, earthPos), physicalIndex, t,
-                                 magMode, equinoxJ2000);
+    return MagnitudeWithGeometry(planetPos, earthPos, PhaseGeometry(planetPos, earthPos), physicalIndex, t, magMode,
+                                 equinoxJ2000);
 }
 
 // ---- light time and states ------------------------------------------------------
 
-Extended PlanetLightTime(Extended r, Extended R, Extended delta) {
+Extended PlanetLightTime(Extended r, Extended R, Extended delta)
+{
     return (delta + kRelativisticDelay * std::log10((R + delta + r) / (R - delta + r))) / kLightSpeedPlanets;
 }
 
-void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel,
-                     Extended jde) {
+void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde)
+{
     source.EquinoxJ2000 = equinoxJ2000 ? 1 : 0;
     source.Frame = 1;
     source.UnitsKm = 0;
@@ -170,7 +198,8 @@ void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, T
     vel = source.Velocity;
 }
 
-void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde) {
+void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde)
+{
     source.EquinoxJ2000 = equinoxJ2000 ? 1 : 0;
     source.Frame = 1;
     source.UnitsKm = 0;
@@ -181,7 +210,8 @@ void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000
     source.NeedSpherical = 0;
     struct TRestore {  // the flags' defaults again, also when Compute throws
         TDEEphemeris& S;
-        ~TRestore() {
+        ~TRestore()
+        {
             S.NeedVelocity = 1;
             S.NeedSpherical = 1;
         }
@@ -192,17 +222,18 @@ void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000
 
 // ---- the apparent place -------------------------------------------------------
 
-TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
-                             bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,
-                             const TVector& earthVel, Extended t) {
-    return ApparentPlace(getBodyState, TBodyPositionFunc{}, true, body, equinoxJ2000, nutation, equatorial,
-                         magMode, earthPos, earthVel, t);
+TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000, bool nutation,
+                             bool equatorial, std::int32_t magMode, const TVector& earthPos, const TVector& earthVel,
+                             Extended t)
+{
+    return ApparentPlace(getBodyState, TBodyPositionFunc{}, true, body, equinoxJ2000, nutation, equatorial, magMode,
+                         earthPos, earthVel, t);
 }
 
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPositionFunc& getBodyPosition,
-                             bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation,
-                             bool equatorial, std::int32_t magMode, const TVector& earthPos,
-                             const TVector& earthVel, Extended t) {
+                             bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation, bool equatorial,
+                             std::int32_t magMode, const TVector& earthPos, const TVector& earthVel, Extended t)
+{
     // The position alone, or with the velocity when it is wanted.
     const auto position = [&](std::int32_t id, TVector& pos, Extended jde) {
         if (getBodyPosition) {
@@ -256,8 +287,8 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
         const Extended d = sm[2] - 2.7e-7L * std::sin(ss[0] - sm[0]);
         D = ToRectangular({sm[0], sm[1], d});
         distance = Length(D);
-        const Extended psi = SafeAcos(std::cos(sm[1]) * std::cos(ss[1]) * std::cos(ss[0] - sm[0]) +
-                                      std::sin(sm[1]) * std::sin(ss[1]));
+        const Extended psi =
+            SafeAcos(std::cos(sm[1]) * std::cos(ss[1]) * std::cos(ss[0] - sm[0]) + std::sin(sm[1]) * std::sin(ss[1]));
         // Phase angle from the elongation and the Moon's and the Sun's
         // distances (Meeus eq. 48.3).
         const Extended i = std::atan2(ss[2] * std::sin(psi), d - ss[2] * std::cos(psi));

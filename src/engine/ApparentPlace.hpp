@@ -38,7 +38,6 @@ inline constexpr Extended kSunMagnitude = -26.78L;
 // is the apparent diameter in arcseconds.
 inline constexpr Extended kArcsinToDiameterArcsec = 2.0L * kRadToArcsec;
 
-
 // Physical index of an engine body id (0 Mercury, 1 Venus, 2 EMB, 3 Mars ..
 // 8 Pluto, 9 Moon, 10 Sun, 13 Earth, 17 .. 19 fixed stars); -1 for the small
 // bodies (14 .. 16) and any other id.
@@ -47,7 +46,7 @@ std::int32_t PhysicalIndex(std::int32_t body);
 // Equatorial diameters (km) of physical indices 0 .. 8: Earth 12756.28,
 // Mercury 4878, Venus 12104, Mars 6794.4, Jupiter 142984, Saturn 120536,
 // Uranus 51120, Neptune 49528, Pluto 2300.
-inline constexpr Extended kBodyDiameterKm[9] = {12756.28L, 4878.0L,   12104.0L, 6794.4L, 142984.0L,
+inline constexpr Extended kBodyDiameterKm[9] = {12756.28L, 4878.0L,  12104.0L, 6794.4L, 142984.0L,
                                                 120536.0L, 51120.0L, 49528.0L, 2300.0L};
 
 // Radius (AU) of a physical index: half the tabulated diameter for 0 .. 8,
@@ -119,8 +118,8 @@ Extended SaturnRingTilt(const TVector& planetPos, Extended equinox);
 // the vector's own equinox. Any other physicalIndex gives 99.9. Sources: Meeus,
 // Astronomical Algorithms ch. 41; Explanatory Supplement (1992) table 7.1.
 // The formulas are good to about 0.1 mag near the phase angles observed.
-Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex,
-                         Extended t, std::int32_t magMode, bool equinoxJ2000 = false);
+Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std::int32_t physicalIndex, Extended t,
+                         std::int32_t magMode, bool equinoxJ2000 = false);
 
 // ---- light time -------------------------------------------------------------
 
@@ -159,9 +158,9 @@ void SourceBodyPosition(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000
 // ---- the apparent place -----------------------------------------------------
 
 struct TApparentPlace {
-    TVector Spherical{};    // lon or RA (-pi .. pi), lat or dec (rad), geocentric distance (AU)
-    TVector Rectangular{};  // geocentric apparent vector (AU)
-    TVector Velocity{};     // geocentric velocity (AU per day)
+    TVector Spherical{};        // lon or RA (-pi .. pi), lat or dec (rad), geocentric distance (AU)
+    TVector Rectangular{};      // geocentric apparent vector (AU)
+    TVector Velocity{};         // geocentric velocity (AU per day)
     Extended LightTime = 0.0L;  // days
     Extended Magnitude = 0.0L;  // visual magnitude (planets, Sun, Moon)
     Extended Phase = 0.0L;      // illuminated fraction 0 .. 1 (planets, Sun, Moon)
@@ -203,9 +202,9 @@ struct TApparentPlace {
 // 6", Moon 2") and neglects the gravitational light deflection (up to 1.75"
 // at the solar limb, 0.004" at 90 degrees) and the frame bias. Uses and overwrites the process-wide nutation
 // state. Errors of getBodyState propagate unchanged.
-TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000,
-                             bool nutation, bool equatorial, std::int32_t magMode, const TVector& earthPos,
-                             const TVector& earthVel, Extended t);
+TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t body, bool equinoxJ2000, bool nutation,
+                             bool equatorial, std::int32_t magMode, const TVector& earthPos, const TVector& earthVel,
+                             Extended t);
 
 // The same with the positions of the light-time steps taken from
 // getBodyPosition (positions identical to getBodyState's). With needVelocity
@@ -213,8 +212,7 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
 // all; the other fields are the same, bit for bit. An empty getBodyPosition
 // means getBodyState.
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPositionFunc& getBodyPosition,
-                             bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation,
-                             bool equatorial, std::int32_t magMode, const TVector& earthPos,
-                             const TVector& earthVel, Extended t);
+                             bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation, bool equatorial,
+                             std::int32_t magMode, const TVector& earthPos, const TVector& earthVel, Extended t);
 
 }  // namespace mv

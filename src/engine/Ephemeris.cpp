@@ -29,10 +29,17 @@ namespace {
 
 const char* const kIndexOutOfRange = "Index out of range.";
 
-[[noreturn]] void IndexError() { throw EMiravelError(kIndexOutOfRange); }
+[[noreturn]] void IndexError()
+{
+    throw EMiravelError(kIndexOutOfRange);
+}
 
-constexpr TBodySet Bit(std::int32_t id) { return TBodySet{1} << id; }
-constexpr TBodySet Range(std::int32_t a, std::int32_t b) {
+constexpr TBodySet Bit(std::int32_t id)
+{
+    return TBodySet{1} << id;
+}
+constexpr TBodySet Range(std::int32_t a, std::int32_t b)
+{
     TBodySet s = 0;
     for (std::int32_t i = a; i <= b; ++i) s |= Bit(i);
     return s;
@@ -45,24 +52,24 @@ constexpr TBodySet kHelioSet = Range(bMercury, bPluto) | Range(bEarth, bFixStar3
 // small bodies and the fixed stars.
 constexpr TBodySet kGeoSet = Bit(bMercury) | Bit(bVenus) | Range(bMars, bSun) | Range(bSmallBody1, bFixStar3);
 // The bodies with mean elements: Mercury .. Neptune (Earth for EMB), the Moon.
-constexpr TBodySet kMeanElementsSet =
-    Bit(bMercury) | Bit(bVenus) | Range(bMars, bNeptune) | Bit(bMoon) | Bit(bEarth);
+constexpr TBodySet kMeanElementsSet = Bit(bMercury) | Bit(bVenus) | Range(bMars, bNeptune) | Bit(bMoon) | Bit(bEarth);
 constexpr TBodySet kMoonSet = Bit(bMoon);
 
-constexpr std::string_view kBodyNames[kBodyCount] = {
-    "Mercury", "Venus", "EMB",  "Mars",     "Jupiter",   "Saturn",     "Uranus",
-    "Neptune", "Pluto", "Moon", "Sun",      "Nutation",  "Libration",  "Earth",
-    "Small Body", "Small Body", "Small Body", "Fixstar", "Fixstar", "Fixstar"};
+constexpr std::string_view kBodyNames[kBodyCount] = {"Mercury",    "Venus",      "EMB",       "Mars",    "Jupiter",
+                                                     "Saturn",     "Uranus",     "Neptune",   "Pluto",   "Moon",
+                                                     "Sun",        "Nutation",   "Libration", "Earth",   "Small Body",
+                                                     "Small Body", "Small Body", "Fixstar",   "Fixstar", "Fixstar"};
 
 constexpr std::string_view kEphModeCaptions[kEphModeCount] = {
     "ecl. heliocentric", "equ. heliocentric", "ecl. geocentric", "equ. geocentric", "ecl. topocentric",
     "equ. topocentric",  "hor. topocentric",  "mean elements",   "osc. elements",   "lunar libration"};
 
 constexpr std::string_view kEphModeListCaptions[kEphModeCount] = {
-    "heliocentric ecliptical data", "heliocentric equatorial data", "geocentric ecliptical data",
-    "geocentric equatorial data",   "topocentric ecliptical data",  "topocentric equatorial data",
-    "topocentric horizontal data",  "mean orbital elements",        "osculating lunar orbital elements",
-    "lunar libration"};
+    "heliocentric ecliptical data",      "heliocentric equatorial data",
+    "geocentric ecliptical data",        "geocentric equatorial data",
+    "topocentric ecliptical data",       "topocentric equatorial data",
+    "topocentric horizontal data",       "mean orbital elements",
+    "osculating lunar orbital elements", "lunar libration"};
 
 constexpr std::string_view kEphModeTitles[kEphModeCount] = {
     "Ecliptical heliocentric coordinates", "Equatorial heliocentric coordinates",
@@ -71,9 +78,9 @@ constexpr std::string_view kEphModeTitles[kEphModeCount] = {
     "Horizontal topocentric coordinates",  "Mean orbital elements",
     "Lunar osculating elements",           "Lunar libration"};
 
-constexpr std::string_view kDiffModeCaptions[kDiffModeCount] = {
-    "normal mode", "differences (per hour)", "differences (per day)", "differences (interval)",
-    "positive diff. (interval)"};
+constexpr std::string_view kDiffModeCaptions[kDiffModeCount] = {"normal mode", "differences (per hour)",
+                                                                "differences (per day)", "differences (interval)",
+                                                                "positive diff. (interval)"};
 
 constexpr std::string_view kDiffModeLongCaptions[kDiffModeCount] = {
     "Normal mode", "Differences (per hour)", "Differences (per day)", "Differences (per interval)",
@@ -84,27 +91,29 @@ constexpr std::string_view kDiffModeLongCaptions[kDiffModeCount] = {
 // 5 osculating elements (8), 6 libration (9).
 constexpr std::string_view kColumnCaptions[7][kColumnCount] = {
     {"", "", "distance", "x", "y", "z", "vx", "vy", "vz", "orbital vel.", "", "ang. sep."},
-    {"longitude", "latitude", "distance", "x", "y", "z", "magnitude", "phase", "app. dia.", "elongation",
-     "mean elon.", "ang. sep."},
-    {"right asc.", "declination", "distance", "x", "y", "z", "magnitude", "phase", "app. dia.", "",
-     "con.", "ang. sep."},
+    {"longitude", "latitude", "distance", "x", "y", "z", "magnitude", "phase", "app. dia.", "elongation", "mean elon.",
+     "ang. sep."},
+    {"right asc.", "declination", "distance", "x", "y", "z", "magnitude", "phase", "app. dia.", "", "con.",
+     "ang. sep."},
     {"", "", "distance", "", "", "", "magnitude", "phase", "app. dia.", "", "con.", "ang. sep."},
-    {"semi maj. axis", "eccentricity", "mean lon.", "lon. of. peri.", "lon. asc. node", "inclination", "",
-     "", "", "", "", ""},
-    {"semi maj. axis", "eccentricity", "", "lon. of. peri.", "lon. asc. node", "inclination", "", "", "",
-     "", "", ""},
+    {"semi maj. axis", "eccentricity", "mean lon.", "lon. of. peri.", "lon. asc. node", "inclination", "", "", "", "",
+     "", ""},
+    {"semi maj. axis", "eccentricity", "", "lon. of. peri.", "lon. asc. node", "inclination", "", "", "", "", "", ""},
     {"l", "b", "PA axis", "l (sun)", "b (sun)", "col (sun)", "PA limb", "", "", "", "", ""}};
 
 constexpr std::int32_t kCaptionGroup[kEphModeCount] = {0, 0, 1, 2, 3, 3, 3, 4, 5, 6};
 
-
-constexpr std::int32_t RowOf(std::int32_t index) { return index - kFirstRowIndex; }
+constexpr std::int32_t RowOf(std::int32_t index)
+{
+    return index - kFirstRowIndex;
+}
 
 // ConstellationOfText (FixStar.hpp) without building upper-case copies: the
 // number 1 .. 88 of the constellation whose abbreviation, name or genitive
 // equals text regardless of the case of ASCII letters (the last match wins),
 // 0 when none does.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -115,7 +124,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::int32_t ConstellationNumberOfText(std::string_view text) {
+std::int32_t ConstellationNumberOfText(std::string_view text)
+{
     const auto& abbr = ConstellationAbbreviations();
     const auto& names = ConstellationNames();
     const auto& gens = ConstellationGenitives();
@@ -131,11 +141,13 @@ std::int32_t ConstellationNumberOfText(std::string_view text) {
 
 // ---- free functions ----------------------------------------------------------
 
-std::string_view GenericBodyName(std::int32_t id) {
+std::string_view GenericBodyName(std::int32_t id)
+{
     return id >= 0 && id < kBodyCount ? kBodyNames[id] : std::string_view{};
 }
 
-TBodySet AvailableBodiesOf(std::int32_t ephMode) {
+TBodySet AvailableBodiesOf(std::int32_t ephMode)
+{
     if (ephMode < 0 || ephMode >= kEphModeCount) return 0;
     const auto type = static_cast<TEphType>(ephMode);
     if (IsHeliocentric(type)) return kHelioSet;
@@ -144,23 +156,29 @@ TBodySet AvailableBodiesOf(std::int32_t ephMode) {
     return kMoonSet;  // the Moon's osculating elements and libration
 }
 
-std::string_view EphModeCaption(std::int32_t m) {
+std::string_view EphModeCaption(std::int32_t m)
+{
     return m >= 0 && m < kEphModeCount ? kEphModeCaptions[m] : std::string_view{};
 }
-std::string_view EphModeListCaption(std::int32_t m) {
+std::string_view EphModeListCaption(std::int32_t m)
+{
     return m >= 0 && m < kEphModeCount ? kEphModeListCaptions[m] : std::string_view{};
 }
-std::string_view EphModeTitle(std::int32_t m) {
+std::string_view EphModeTitle(std::int32_t m)
+{
     return m >= 0 && m < kEphModeCount ? kEphModeTitles[m] : std::string_view{};
 }
-std::string_view DiffModeCaption(std::int32_t m) {
+std::string_view DiffModeCaption(std::int32_t m)
+{
     return m >= 0 && m < kDiffModeCount ? kDiffModeCaptions[m] : std::string_view{};
 }
-std::string_view DiffModeLongCaption(std::int32_t m) {
+std::string_view DiffModeLongCaption(std::int32_t m)
+{
     return m >= 0 && m < kDiffModeCount ? kDiffModeLongCaptions[m] : std::string_view{};
 }
 
-std::string ColumnCaptionOf(std::int32_t ephMode, std::int32_t col) {
+std::string ColumnCaptionOf(std::int32_t ephMode, std::int32_t col)
+{
     if (col < 0 || col >= kColumnCount) IndexError();
     if (ephMode < 0 || ephMode >= kEphModeCount) return {};
     // The columns whose caption depends on the type within its group.
@@ -182,7 +200,8 @@ std::string ColumnCaptionOf(std::int32_t ephMode, std::int32_t col) {
     return std::string(kColumnCaptions[kCaptionGroup[ephMode]][col]);
 }
 
-std::unique_ptr<TCalendar> CreateLocalCalendar(std::int32_t kind) {
+std::unique_ptr<TCalendar> CreateLocalCalendar(std::int32_t kind)
+{
     switch (kind) {
         case 1:
             return std::make_unique<TJulianGregorianCal>();
@@ -212,7 +231,8 @@ namespace {
 // 404: the series; any other DE number: the JPL DE binary files or SPK
 // kernels of that version in the directory.
 std::unique_ptr<TDEEphemeris> CreatePlanetarySource(std::int32_t deNumber, TDEFormat format,
-                                                    const std::string& directory) {
+                                                    const std::string& directory)
+{
     if (deNumber != 404) return CreateDESource(deNumber, format, directory);
     try {
         return std::make_unique<TDE404>();
@@ -223,7 +243,8 @@ std::unique_ptr<TDEEphemeris> CreatePlanetarySource(std::int32_t deNumber, TDEFo
 
 }  // namespace
 
-TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
+TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir)
+{
     source_ = CreatePlanetarySource(deNumber, TDEFormat::Any, dataDir);
     list_ = std::make_unique<TDateTimeList>();
     list_->CreateList(50, 50, 1.0L, kJD2000Jan1);
@@ -241,30 +262,44 @@ TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir) {
 
 TEphemeris::~TEphemeris() = default;
 
-std::int32_t TEphemeris::DENumber() const { return source_->DENumber; }
+std::int32_t TEphemeris::DENumber() const
+{
+    return source_->DENumber;
+}
 
-void TEphemeris::SetPlanetarySource(std::int32_t deNumber, TDEFormat format, const std::string& directory) {
+void TEphemeris::SetPlanetarySource(std::int32_t deNumber, TDEFormat format, const std::string& directory)
+{
     const bool same = deNumber == source_->DENumber &&
                       (deNumber == 404 || format == TDEFormat::Any || (format == TDEFormat::SPK) == source_->Kernel);
     if (same) return;
     source_ = CreatePlanetarySource(deNumber, format, directory);
     SetNeedsRecalculation(true);
 }
-Extended TEphemeris::FirstJD() const { return source_->FirstJD; }
-Extended TEphemeris::LastJD() const { return source_->LastJD; }
+Extended TEphemeris::FirstJD() const
+{
+    return source_->FirstJD;
+}
+Extended TEphemeris::LastJD() const
+{
+    return source_->LastJD;
+}
 
 // ---- owned objects ----------------------------------------------------------------
 
-TFixStar* TEphemeris::FixedStar(std::int32_t id) {
+TFixStar* TEphemeris::FixedStar(std::int32_t id)
+{
     return IsFixStar(id) ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get() : nullptr;
 }
-const TFixStar* TEphemeris::FixedStar(std::int32_t id) const {
+const TFixStar* TEphemeris::FixedStar(std::int32_t id) const
+{
     return IsFixStar(id) ? fixStars_[static_cast<std::size_t>(id - bFixStar1)].get() : nullptr;
 }
-TSBEC* TEphemeris::SmallBody(std::int32_t id) {
+TSBEC* TEphemeris::SmallBody(std::int32_t id)
+{
     return IsSmallBody(id) ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get() : nullptr;
 }
-const TSBEC* TEphemeris::SmallBody(std::int32_t id) const {
+const TSBEC* TEphemeris::SmallBody(std::int32_t id) const
+{
     return IsSmallBody(id) ? smallBodies_[static_cast<std::size_t>(id - bSmallBody1)].get() : nullptr;
 }
 
@@ -273,78 +308,95 @@ const TSBEC* TEphemeris::SmallBody(std::int32_t id) const {
 namespace {
 
 // Stores value into field when it differs; returns whether it changed.
-bool Store(std::uint8_t& field, std::int32_t value) {
+bool Store(std::uint8_t& field, std::int32_t value)
+{
     const auto v = static_cast<std::uint8_t>(value);
     if (field == v) return false;
     field = v;
     return true;
 }
 
-void CheckByteRange(std::int32_t value, std::int32_t last) {
+void CheckByteRange(std::int32_t value, std::int32_t last)
+{
     if (value < 0 || value > last) IndexError();
 }
 
 }  // namespace
 
-std::uint8_t TEphemeris::UseET() const { return list_->UseET() ? 1 : 0; }
+std::uint8_t TEphemeris::UseET() const
+{
+    return list_->UseET() ? 1 : 0;
+}
 
-void TEphemeris::SetEphMode(std::int32_t mode) {
+void TEphemeris::SetEphMode(std::int32_t mode)
+{
     CheckByteRange(mode, kEphModeCount - 1);
     if (Store(ephMode_, mode)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetDiffMode(std::int32_t mode) {
+void TEphemeris::SetDiffMode(std::int32_t mode)
+{
     CheckByteRange(mode, kDiffModeCount - 1);
     if (Store(diffMode_, mode)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetNutation(std::int32_t value) {
+void TEphemeris::SetNutation(std::int32_t value)
+{
     if (Store(nutation_, value)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetEquinoxJ2000(std::int32_t value) {
+void TEphemeris::SetEquinoxJ2000(std::int32_t value)
+{
     if (Store(equinoxJ2000_, value)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetAzimuthMode(std::int32_t value) {
+void TEphemeris::SetAzimuthMode(std::int32_t value)
+{
     if (Store(azimuthMode_, value)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetMagMode(std::int32_t value) {
+void TEphemeris::SetMagMode(std::int32_t value)
+{
     if (Store(magMode_, value)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetMoonCorrection(std::int32_t value) {
+void TEphemeris::SetMoonCorrection(std::int32_t value)
+{
     if (Store(moonCorrection_, value)) {
         SetMoonCorrectionSwitch(moonCorrection_ != 0);
         SetNeedsRecalculation(true);
     }
 }
 
-void TEphemeris::SetCorrectionMode(std::int32_t value) {
+void TEphemeris::SetCorrectionMode(std::int32_t value)
+{
     if (Store(correctionMode_, value)) {
         SetPlanetCorrectionMode(correctionMode_);
         SetNeedsRecalculation(true);
     }
 }
 
-void TEphemeris::SetRefraction(std::int32_t value) {
+void TEphemeris::SetRefraction(std::int32_t value)
+{
     if (Store(refraction_, value)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetRefObject(std::int32_t id) {
+void TEphemeris::SetRefObject(std::int32_t id)
+{
     CheckByteRange(id, kBodyCount - 1);
     if (Store(refObject_, id)) SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetUseET(std::int32_t value) {
+void TEphemeris::SetUseET(std::int32_t value)
+{
     const bool et = value != 0;
     if (list_->UseET() == et) return;
     list_->SetUseET(et);
     SetNeedsRecalculation(true);
 }
 
-void TEphemeris::SetLocalCalendar(std::int32_t kind) {
+void TEphemeris::SetLocalCalendar(std::int32_t kind)
+{
     CheckByteRange(kind, kLocalCalendarCount - 1);
     if (static_cast<std::uint8_t>(kind) == localCalendar_) return;
     auto calendar = CreateLocalCalendar(kind);  // may throw: nothing changed yet
@@ -353,41 +405,48 @@ void TEphemeris::SetLocalCalendar(std::int32_t kind) {
     needsRecalculation_ = true;
 }
 
-void TEphemeris::SetDataDir(const std::string& dir) {
+void TEphemeris::SetDataDir(const std::string& dir)
+{
     dataDir_ = dir;
     for (auto& sb : smallBodies_) sb->SetDataDir(dir);
 }
 
 // ---- selections ------------------------------------------------------------------
 
-void TEphemeris::SetSelected(std::int32_t body, std::int32_t col, bool flag) {
+void TEphemeris::SetSelected(std::int32_t body, std::int32_t col, bool flag)
+{
     if (body < 0 || body >= kBodyCount || col < 0 || col >= kColumnCount) IndexError();
     dataSelection_[static_cast<std::size_t>(body)][static_cast<std::size_t>(col)] = flag;
 }
 
-bool TEphemeris::IsSelected(std::int32_t body, std::int32_t col) const {
+bool TEphemeris::IsSelected(std::int32_t body, std::int32_t col) const
+{
     if (body < 0 || body >= kBodyCount || col < 0 || col >= kColumnCount) return false;
     return dataSelection_[static_cast<std::size_t>(body)][static_cast<std::size_t>(col)];
 }
 
-void TEphemeris::SetGlobalSelected(std::int32_t i, bool flag) {
+void TEphemeris::SetGlobalSelected(std::int32_t i, bool flag)
+{
     if (i < 0 || i >= kGlobalColumnCount) IndexError();
     globalSelection_[static_cast<std::size_t>(i)] = flag;
 }
 
-bool TEphemeris::IsGlobalSelected(std::int32_t i) const {
+bool TEphemeris::IsGlobalSelected(std::int32_t i) const
+{
     if (i < 0 || i >= kGlobalColumnCount) return false;
     return globalSelection_[static_cast<std::size_t>(i)];
 }
 
 // ---- run control ---------------------------------------------------------------------
 
-void TEphemeris::SetNeedsRecalculation(bool flag) {
+void TEphemeris::SetNeedsRecalculation(bool flag)
+{
     needsRecalculation_ = flag;
     if (flag && OnNeedRecalculation) OnNeedRecalculation(*this);
 }
 
-void TEphemeris::ClearResults() {
+void TEphemeris::ClearResults()
+{
     for (auto& body : *values_)
         for (auto& col : body) col.fill(0.0L);
     for (auto& body : *vectors_)
@@ -395,28 +454,32 @@ void TEphemeris::ClearResults() {
     lastSearch_.Valid = false;
 }
 
-void TEphemeris::PushCorrectionSwitches() {
+void TEphemeris::PushCorrectionSwitches()
+{
     SetMoonCorrectionSwitch(moonCorrection_ != 0);
     SetPlanetCorrectionMode(correctionMode_);
 }
 
-void TEphemeris::InvalidateStateCache() {
+void TEphemeris::InvalidateStateCache()
+{
     for (auto& line : stateCache_)
         for (auto& e : line) e.Valid = false;
     scratchPrev_->Valid = false;
 }
 
-void TEphemeris::CheckListIndices() const {
+void TEphemeris::CheckListIndices() const
+{
     if (list_->Count() == 0) return;
     const std::int32_t first = list_->FirstIndex();
     const std::int32_t last = list_->LastIndex();
     if (first < kFirstRowIndex || last > kLastRowIndex)
-        throw EMiravelError(FormatMsg(
-            "The indices of the date/time list (%d .. %d) lie outside the result table (%d .. %d).",
-            {first, last, kFirstRowIndex, kLastRowIndex}));
+        throw EMiravelError(
+            FormatMsg("The indices of the date/time list (%d .. %d) lie outside the result table (%d .. %d).",
+                      {first, last, kFirstRowIndex, kLastRowIndex}));
 }
 
-void TEphemeris::Calculate() {
+void TEphemeris::Calculate()
+{
     // A list whose indices the tables cannot hold is refused before anything
     // happens (no event, no cleared table).
     CheckListIndices();
@@ -442,11 +505,13 @@ void TEphemeris::Calculate() {
 
     struct TCacheScope {
         TEphemeris& E;
-        explicit TCacheScope(TEphemeris& e) : E(e) {
+        explicit TCacheScope(TEphemeris& e) : E(e)
+        {
             E.InvalidateStateCache();
             E.stateCacheActive_ = true;
         }
-        ~TCacheScope() {
+        ~TCacheScope()
+        {
             E.stateCacheActive_ = false;
             E.InvalidateStateCache();
         }
@@ -477,7 +542,8 @@ void TEphemeris::Calculate() {
     RefreshGrid();
 }
 
-void TEphemeris::CalculateRow(std::int32_t index, Extended t) {
+void TEphemeris::CalculateRow(std::int32_t index, Extended t)
+{
     TRowScratch& cur = *scratch_;
     ComputeAllBodies(t, cur);
 
@@ -556,23 +622,27 @@ void TEphemeris::CalculateRow(std::int32_t index, Extended t) {
 
 // ---- results ------------------------------------------------------------------------
 
-void TEphemeris::CheckRowIndex(std::int32_t index) const {
+void TEphemeris::CheckRowIndex(std::int32_t index) const
+{
     if (index < kFirstRowIndex || index > kLastRowIndex) IndexError();
 }
 
-Extended TEphemeris::Value(std::int32_t body, std::int32_t col, std::int32_t index) const {
+Extended TEphemeris::Value(std::int32_t body, std::int32_t col, std::int32_t index) const
+{
     CheckRowIndex(index);
     if (col < 0 || col >= kColumnCount || body < 0 || body >= kBodyCount) IndexError();
     return (*values_)[body][col][RowOf(index)];
 }
 
-Extended TEphemeris::VectorValue(std::int32_t body, std::int32_t comp, std::int32_t index) const {
+Extended TEphemeris::VectorValue(std::int32_t body, std::int32_t comp, std::int32_t index) const
+{
     CheckRowIndex(index);
     if (comp < 0 || comp > 2 || body < 0 || body >= kBodyCount) IndexError();
     return (*vectors_)[body][comp][RowOf(index)];
 }
 
-bool TEphemeris::HasValue(std::int32_t body, std::int32_t col, std::int32_t index) const {
+bool TEphemeris::HasValue(std::int32_t body, std::int32_t col, std::int32_t index) const
+{
     CheckRowIndex(index);
     if (col < 0 || col >= kColumnCount || body < 0 || body >= kBodyCount) IndexError();
     if (!ColumnApplies(body, col)) return false;
@@ -580,17 +650,25 @@ bool TEphemeris::HasValue(std::int32_t body, std::int32_t col, std::int32_t inde
     return BodyValidAt(body, list_->ItemET(index));
 }
 
-std::string TEphemeris::ColumnCaption(std::int32_t col) const { return ColumnCaptionOf(ephMode_, col); }
+std::string TEphemeris::ColumnCaption(std::int32_t col) const
+{
+    return ColumnCaptionOf(ephMode_, col);
+}
 
-std::string TEphemeris::BodyName(std::int32_t id) const {
+std::string TEphemeris::BodyName(std::int32_t id) const
+{
     if (const TSBEC* sb = SmallBody(id)) return sb->Assigned ? sb->Name : std::string("not assigned");
     if (const TFixStar* star = FixedStar(id)) return star->Name();
     return std::string(GenericBodyName(id));
 }
 
-bool TEphemeris::BodyInMode(std::int32_t id) const { return BodyInSet(AvailableBodies(), id); }
+bool TEphemeris::BodyInMode(std::int32_t id) const
+{
+    return BodyInSet(AvailableBodies(), id);
+}
 
-bool TEphemeris::ColumnApplies(std::int32_t id, std::int32_t col) const {
+bool TEphemeris::ColumnApplies(std::int32_t id, std::int32_t col) const
+{
     if (col < 0 || col >= kColumnCount || !BodyInMode(id)) return false;
     const TEphType type = EphType();
     const bool smallBody = IsSmallBody(id);
@@ -612,8 +690,7 @@ bool TEphemeris::ColumnApplies(std::int32_t id, std::int32_t col) const {
     if (IsApparentPlace(type)) {
         // The Sun's geocentric latitude (within an arcsecond of 0) and its
         // elongation from itself are not shown.
-        if (type == TEphType::GeoEcliptic && id == bSun && (col == colLatitude || col == colElongation))
-            return false;
+        if (type == TEphType::GeoEcliptic && id == bSun && (col == colLatitude || col == colElongation)) return false;
         // Only the ecliptic geocentric type has the elongation.
         if (type != TEphType::GeoEcliptic && col == colElongation) return false;
         // The topocentric types give no rectangular position.
@@ -640,7 +717,8 @@ bool TEphemeris::ColumnApplies(std::int32_t id, std::int32_t col) const {
     }
 }
 
-bool TEphemeris::BodyValidAt(std::int32_t id, Extended jde) const {
+bool TEphemeris::BodyValidAt(std::int32_t id, Extended jde) const
+{
     if (const TSBEC* sb = SmallBody(id)) return sb->Assigned && sb->JDStart <= jde && jde <= sb->JDEnd;
     if (id < 0 || id >= kBodyCount) return false;
     return BodyInMode(id) && FirstJD() <= jde && jde <= LastJD();
@@ -648,17 +726,19 @@ bool TEphemeris::BodyValidAt(std::int32_t id, Extended jde) const {
 
 // ---- global columns ---------------------------------------------------------------
 
-std::string TEphemeris::GlobalColumnCaption(std::int32_t i) const {
+std::string TEphemeris::GlobalColumnCaption(std::int32_t i) const
+{
     static constexpr std::string_view kCaptions[kGlobalColumnCount] = {
-        "idx",      "time span",  "interval",  "JD number",     "",               "delta T",
-        "obliquity", "nut. obl.", "nut. lon.", "general prec.", "lunisol. prec.", "mean sun",
-        "equ. of time", "app. time", "GMST",   "LMST"};
+        "idx",       "time span", "interval",      "JD number",      "",         "delta T",      "obliquity",
+        "nut. obl.", "nut. lon.", "general prec.", "lunisol. prec.", "mean sun", "equ. of time", "app. time",
+        "GMST",      "LMST"};
     if (i < 0 || i >= kGlobalColumnCount) return {};
     if (i == gcLocalCalendar) return calendar_ ? calendar_->Name() : std::string();
     return std::string(kCaptions[i]);
 }
 
-Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
+Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index)
+{
     if (index < list_->FirstIndex() || index > list_->LastIndex()) IndexError();
     if (i < 0 || i >= kGlobalColumnCount) IndexError();
     const TDateTimeList& list = *list_;
@@ -714,7 +794,8 @@ Extended TEphemeris::GlobalValue(std::int32_t i, std::int32_t index) {
 // ---- body states -------------------------------------------------------------------
 
 TEphemeris::TStateCacheEntry* TEphemeris::FindCachedState(std::int32_t id, bool equinoxJ2000, Extended jde,
-                                                          bool needVel) {
+                                                          bool needVel)
+{
     TStateCacheLine& line = stateCache_[static_cast<std::size_t>(id)];
     for (std::size_t i = 0; i < line.size(); ++i) {
         const TStateCacheEntry& e = line[i];
@@ -726,7 +807,8 @@ TEphemeris::TStateCacheEntry* TEphemeris::FindCachedState(std::int32_t id, bool 
     return nullptr;
 }
 
-TEphemeris::TStateCacheEntry& TEphemeris::NewCachedState(std::int32_t id) {
+TEphemeris::TStateCacheEntry& TEphemeris::NewCachedState(std::int32_t id)
+{
     TStateCacheLine& line = stateCache_[static_cast<std::size_t>(id)];
     for (std::size_t k = line.size() - 1; k > 0; --k) line[k] = line[k - 1];
     // Invalid until the source has delivered (it may throw).
@@ -734,7 +816,8 @@ TEphemeris::TStateCacheEntry& TEphemeris::NewCachedState(std::int32_t id) {
     return line[0];
 }
 
-void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde) {
+void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde)
+{
     if (TSBEC* sb = SmallBody(id)) {
         if (!sb->Assigned) {
             pos = {};
@@ -768,7 +851,8 @@ void TEphemeris::GetBodyState(std::int32_t id, bool equinoxJ2000, TVector& pos, 
     SourceBodyState(*source_, id, equinoxJ2000, pos, vel, jde);
 }
 
-void TEphemeris::GetBodyPosition(std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde) {
+void TEphemeris::GetBodyPosition(std::int32_t id, bool equinoxJ2000, TVector& pos, Extended jde)
+{
     if (SmallBody(id) != nullptr || !IsSourceBody(id)) {
         TVector vel;
         GetBodyState(id, equinoxJ2000, pos, vel, jde);

@@ -63,10 +63,10 @@ inline constexpr std::int32_t kGlobalColumnCount = 16;  // global columns 0 .. 1
 inline constexpr std::int32_t kFirstRowIndex = -1024;   // list indices held by the tables
 inline constexpr std::int32_t kLastRowIndex = 1024;
 inline constexpr std::int32_t kRowCount = kLastRowIndex - kFirstRowIndex + 1;  // 2049
-inline constexpr std::int32_t kEphModeCount = 10;       // EphMode 0 .. 9
-inline constexpr std::int32_t kDiffModeCount = 5;       // DiffMode 0 .. 4
-inline constexpr std::int32_t kLocalCalendarCount = 9;  // LocalCalendar 0 (none) .. 8
-inline constexpr std::int32_t kDisplayBodyCount = 18;   // bodies shown in tables
+inline constexpr std::int32_t kEphModeCount = 10;                              // EphMode 0 .. 9
+inline constexpr std::int32_t kDiffModeCount = 5;                              // DiffMode 0 .. 4
+inline constexpr std::int32_t kLocalCalendarCount = 9;                         // LocalCalendar 0 (none) .. 8
+inline constexpr std::int32_t kDisplayBodyCount = 18;                          // bodies shown in tables
 
 // The "no body" id of the grid operations.
 inline constexpr std::int32_t kNoBody = 255;
@@ -74,8 +74,8 @@ inline constexpr std::int32_t kNoBody = 255;
 // Display order of the bodies in every table and list: Sun, Mercury, Venus,
 // EMB, Earth, Moon, Mars .. Pluto, small bodies 1..3, fixed stars 1..3.
 inline constexpr std::array<std::int32_t, kDisplayBodyCount> kBodyDisplayOrder = {
-    bSun, bMercury, bVenus, bEMB, bEarth, bMoon, bMars, bJupiter, bSaturn, bUranus, bNeptune, bPluto,
-    bSmallBody1, bSmallBody2, bSmallBody3, bFixStar1, bFixStar2, bFixStar3};
+    bSun,    bMercury, bVenus, bEMB,        bEarth,      bMoon,       bMars,     bJupiter,  bSaturn,
+    bUranus, bNeptune, bPluto, bSmallBody1, bSmallBody2, bSmallBody3, bFixStar1, bFixStar2, bFixStar3};
 
 // Generic name of a body id: "Mercury" .. "Pluto", "EMB", "Moon", "Sun",
 // "Nutation", "Libration", "Earth", "Small Body" (14..16), "Fixstar"
@@ -85,7 +85,8 @@ std::string_view GenericBodyName(std::int32_t id);
 
 // A set of body ids as a bit mask (bit id set = member).
 using TBodySet = std::uint32_t;
-inline constexpr bool BodyInSet(TBodySet set, std::int32_t id) {
+inline constexpr bool BodyInSet(TBodySet set, std::int32_t id)
+{
     return id >= 0 && id < kBodyCount && ((set >> id) & 1u) != 0;
 }
 

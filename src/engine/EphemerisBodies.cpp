@@ -23,19 +23,23 @@ namespace {
 constexpr Extended kStarDistanceAU = 1000000.0L;
 
 // Degrees of an angle in radians, reduced to [0, 360).
-Extended Deg360(Extended rad) {
+Extended Deg360(Extended rad)
+{
     Extended d = std::fmod(rad * kRadToDeg, 360.0L);
     if (d < 0.0L) d += 360.0L;
     if (d >= 360.0L) d -= 360.0L;
     return d;
 }
 
-
-Extended Length(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+Extended Length(const TVector& v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 // Great-circle distance (degrees) between two directions given in degrees,
 // by the Vincenty form of the spherical law (exact at 0 and 180 degrees).
-Extended Separation(Extended lon1, Extended lat1, Extended lon2, Extended lat2) {
+Extended Separation(Extended lon1, Extended lat1, Extended lon2, Extended lat2)
+{
     const Extended dl = (lon2 - lon1) * kDegToRad;
     const Extended b1 = lat1 * kDegToRad;
     const Extended b2 = lat2 * kDegToRad;
@@ -49,7 +53,8 @@ Extended Separation(Extended lon1, Extended lat1, Extended lon2, Extended lat2) 
 }
 
 // Sets the star's switches (the setters act only on a change) and computes.
-void ComputeStar(TFixStar& star, bool nutation, bool aberration, Extended t) {
+void ComputeStar(TFixStar& star, bool nutation, bool aberration, Extended t)
+{
     star.SetPrecession(true);
     star.SetNutation(nutation);
     star.SetAberration(aberration);
@@ -58,7 +63,8 @@ void ComputeStar(TFixStar& star, bool nutation, bool aberration, Extended t) {
 
 }  // namespace
 
-void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
+void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out)
+{
     out.Valid = false;
     out.T = t;
     for (auto& body : out.V) body.fill(0.0L);
@@ -67,8 +73,9 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     const TEphType type = EphType();
     const bool j2000 = equinoxJ2000_ != 0;
     const TBodySet set = AvailableBodies();
-    const TBodyStateFunc getState = [this](std::int32_t id, bool eqJ2000, TVector& pos, TVector& vel,
-                                           Extended jde) { GetBodyState(id, eqJ2000, pos, vel, jde); };
+    const TBodyStateFunc getState = [this](std::int32_t id, bool eqJ2000, TVector& pos, TVector& vel, Extended jde) {
+        GetBodyState(id, eqJ2000, pos, vel, jde);
+    };
     const TBodyPositionFunc getPosition = [this](std::int32_t id, bool eqJ2000, TVector& pos, Extended jde) {
         GetBodyPosition(id, eqJ2000, pos, jde);
     };
@@ -160,9 +167,8 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                     cols[colConstellation] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
                 continue;
             }
-            const TApparentPlace ap =
-                ApparentPlace(getState, getPosition, false, id, j2000, nutation_ != 0, equatorial, magMode_,
-                              earthPos, earthVel, t);
+            const TApparentPlace ap = ApparentPlace(getState, getPosition, false, id, j2000, nutation_ != 0, equatorial,
+                                                    magMode_, earthPos, earthVel, t);
             cols[colLongitude] = Deg360(ap.Spherical[0]);
             cols[colLatitude] = ap.Spherical[1] * kRadToDeg;
             cols[colDistance] = ap.Spherical[2];
@@ -189,9 +195,8 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
                 cols[colConstellation] = runStarConstellation_[static_cast<std::size_t>(id - bFixStar1)];
                 continue;
             }
-            const TApparentPlace ap =
-                ApparentPlace(getState, getPosition, false, id, false, true, true, magMode_, earthPosDate,
-                              earthVelDate, t);
+            const TApparentPlace ap = ApparentPlace(getState, getPosition, false, id, false, true, true, magMode_,
+                                                    earthPosDate, earthVelDate, t);
             const TTopocentricPlace tp = Topocentric(ap.Spherical, id, place, azimuthMode_, refraction_ != 0, output);
             cols[colLongitude] = Deg360(tp.Lon);
             cols[colLatitude] = tp.Lat * kRadToDeg;
@@ -211,7 +216,8 @@ void TEphemeris::ComputeAllBodies(Extended t, TRowScratch& out) {
     out.Valid = true;
 }
 
-void TEphemeris::ComputeElongations(Extended t, TRowScratch& out) const {
+void TEphemeris::ComputeElongations(Extended t, TRowScratch& out) const
+{
     const Extended sunLon = out.V[bSun][colLongitude];
     const Extended meanSun = (MeanSunLongitude(t) - kSolarAberrationArcsec * kArcsecToRad) * kRadToDeg;
     for (std::int32_t id = 0; id < kBodyCount; ++id) {
@@ -233,7 +239,8 @@ void TEphemeris::ComputeElongations(Extended t, TRowScratch& out) const {
     }
 }
 
-void TEphemeris::ComputeSeparations(Extended t, TRowScratch& out) const {
+void TEphemeris::ComputeSeparations(Extended t, TRowScratch& out) const
+{
     const std::int32_t ref = refObject_;
     const TBodySet set = AvailableBodies();
     if (!BodyInSet(set, ref)) return;

@@ -12,7 +12,8 @@ namespace mv {
 
 namespace {
 
-Extended Reduce360(Extended x) {
+Extended Reduce360(Extended x)
+{
     Extended r = std::fmod(x, 360.0L);
     if (r < 0.0L) r += 360.0L;
     if (r >= 360.0L) r -= 360.0L;
@@ -21,23 +22,34 @@ Extended Reduce360(Extended x) {
 
 // Physical index of the mean-elements polynomials for an engine body id
 // (Mercury, Venus, Mars .. Neptune, the Earth); -1 else.
-std::int32_t MeanElementsIndex(std::int32_t id) {
+std::int32_t MeanElementsIndex(std::int32_t id)
+{
     switch (id) {
-        case bMercury: return piMercury;
-        case bVenus: return piVenus;
-        case bMars: return piMars;
-        case bJupiter: return piJupiter;
-        case bSaturn: return piSaturn;
-        case bUranus: return piUranus;
-        case bNeptune: return piNeptune;
-        case bEarth: return piEarth;
-        default: return -1;
+        case bMercury:
+            return piMercury;
+        case bVenus:
+            return piVenus;
+        case bMars:
+            return piMars;
+        case bJupiter:
+            return piJupiter;
+        case bSaturn:
+            return piSaturn;
+        case bUranus:
+            return piUranus;
+        case bNeptune:
+            return piNeptune;
+        case bEarth:
+            return piEarth;
+        default:
+            return -1;
     }
 }
 
 }  // namespace
 
-void ElementColumns(TEphType type, std::int32_t id, Extended t, std::array<Extended, kColumnCount>& cols) {
+void ElementColumns(TEphType type, std::int32_t id, Extended t, std::array<Extended, kColumnCount>& cols)
+{
     switch (type) {
         case TEphType::MeanElements: {
             if (id == bMoon) {

@@ -12,14 +12,16 @@
 namespace mv {
 
 // Degrees wrapped into (-180, 180] and into [0, 360).
-inline Extended WrapPlusMinus180(Extended x) {
+inline Extended WrapPlusMinus180(Extended x)
+{
     Extended r = std::fmod(x, 360.0L);
     if (r > 180.0L) r -= 360.0L;
     if (r <= -180.0L) r += 360.0L;
     return r;
 }
 
-inline Extended Wrap360(Extended x) {
+inline Extended Wrap360(Extended x)
+{
     Extended r = std::fmod(x, 360.0L);
     if (r < 0.0L) r += 360.0L;
     if (r >= 360.0L) r -= 360.0L;

@@ -29,26 +29,48 @@ enum class TEphType : std::uint8_t {
 };
 
 // Types 0, 1: the states of the planetary source, the small bodies and the stars as they are.
-constexpr bool IsHeliocentric(TEphType t) { return t == TEphType::HelioEcliptic || t == TEphType::HelioEquatorial; }
+constexpr bool IsHeliocentric(TEphType t)
+{
+    return t == TEphType::HelioEcliptic || t == TEphType::HelioEquatorial;
+}
 // Types 2, 3: apparent places seen from the Earth's centre.
-constexpr bool IsGeocentric(TEphType t) { return t == TEphType::GeoEcliptic || t == TEphType::GeoEquatorial; }
+constexpr bool IsGeocentric(TEphType t)
+{
+    return t == TEphType::GeoEcliptic || t == TEphType::GeoEquatorial;
+}
 // Types 4, 5, 6: apparent places seen from the observer (nutation always on,
 // equinox of date, parallax, refraction when switched on).
-constexpr bool IsTopocentric(TEphType t) { return t >= TEphType::TopoEcliptic && t <= TEphType::TopoHorizontal; }
+constexpr bool IsTopocentric(TEphType t)
+{
+    return t >= TEphType::TopoEcliptic && t <= TEphType::TopoHorizontal;
+}
 // Types 2 to 6: apparent places (light time, aberration; magnitude, phase and
 // apparent diameter columns).
-constexpr bool IsApparentPlace(TEphType t) { return IsGeocentric(t) || IsTopocentric(t); }
+constexpr bool IsApparentPlace(TEphType t)
+{
+    return IsGeocentric(t) || IsTopocentric(t);
+}
 // Types 0 to 6: a place (two angles) of every body of the type, so an angular
 // separation from the reference object.
-constexpr bool IsPositional(TEphType t) { return IsHeliocentric(t) || IsApparentPlace(t); }
+constexpr bool IsPositional(TEphType t)
+{
+    return IsHeliocentric(t) || IsApparentPlace(t);
+}
 // Types 7, 8: orbital elements.
-constexpr bool IsElements(TEphType t) { return t == TEphType::MeanElements || t == TEphType::LunarOscElements; }
+constexpr bool IsElements(TEphType t)
+{
+    return t == TEphType::MeanElements || t == TEphType::LunarOscElements;
+}
 // Types 1, 3, 5: column 0 is a right ascension.
-constexpr bool IsEquatorial(TEphType t) {
+constexpr bool IsEquatorial(TEphType t)
+{
     return t == TEphType::HelioEquatorial || t == TEphType::GeoEquatorial || t == TEphType::TopoEquatorial;
 }
 // Types 3 to 6: column 10 holds the constellation number.
-constexpr bool HasConstellationColumn(TEphType t) { return t == TEphType::GeoEquatorial || IsTopocentric(t); }
+constexpr bool HasConstellationColumn(TEphType t)
+{
+    return t == TEphType::GeoEquatorial || IsTopocentric(t);
+}
 
 // ---- the twelve columns of a body -------------------------------------------
 // A column's meaning depends on the type; the three enumerations below name
@@ -70,12 +92,12 @@ enum TPlaceColumn : std::int32_t {
     colOrbitalVelocity = 9,  // length of the velocity vector
     // Apparent places, types 2 to 6.
     colMagnitude = 6,
-    colPhase = 7,             // illuminated fraction 0 .. 1
-    colDiameter = 8,          // apparent diameter, arcseconds
-    colElongation = 9,        // from the Sun, type 2
-    colMeanElongation = 10,   // from the mean Sun, type 2
-    colConstellation = 10,    // constellation number 1 .. 88 (0 none), types 3 to 6
-    colSeparation = 11,       // angular separation from the reference object, types 0 to 6
+    colPhase = 7,            // illuminated fraction 0 .. 1
+    colDiameter = 8,         // apparent diameter, arcseconds
+    colElongation = 9,       // from the Sun, type 2
+    colMeanElongation = 10,  // from the mean Sun, type 2
+    colConstellation = 10,   // constellation number 1 .. 88 (0 none), types 3 to 6
+    colSeparation = 11,      // angular separation from the reference object, types 0 to 6
 };
 
 // Types 7 (mean elements) and 8 (the Moon's osculating elements).
@@ -105,22 +127,22 @@ enum TLibrationColumn : std::int32_t {
 // the list stores it (UT or ET); gcLocalCalendar and gcEquationOfTime .. gcLMST
 // the row's UT.
 enum TGlobalColumn : std::int32_t {
-    gcIndex = 0,                // the row's list index
-    gcTimeSpan = 1,             // JD of the row minus JD of the row with index 0
-    gcInterval = 2,             // JD of the row minus JD of the row before (0 for the first row)
-    gcJD = 3,                   // the row's JD
-    gcLocalCalendar = 4,        // UT minus the local calendar's epoch (0 without a local calendar)
-    gcDeltaT = 5,               // delta T
-    gcObliquity = 6,            // mean obliquity of the ecliptic
-    gcNutationObliquity = 7,    // nutation in obliquity
-    gcNutationLongitude = 8,    // nutation in longitude
-    gcGeneralPrecession = 9,    // general precession in longitude since J2000
-    gcLunisolarPrecession = 10, // lunisolar precession since J2000
-    gcMeanSun = 11,             // mean longitude of the Sun minus 20.5" (aberration)
-    gcEquationOfTime = 12,      // equation of time
-    gcApparentTime = 13,        // local apparent solar time, as a JD
-    gcGMST = 14,                // Greenwich mean sidereal time: fraction of a turn + 2400000.5
-    gcLMST = 15,                // local mean sidereal time, as gcGMST
+    gcIndex = 0,                 // the row's list index
+    gcTimeSpan = 1,              // JD of the row minus JD of the row with index 0
+    gcInterval = 2,              // JD of the row minus JD of the row before (0 for the first row)
+    gcJD = 3,                    // the row's JD
+    gcLocalCalendar = 4,         // UT minus the local calendar's epoch (0 without a local calendar)
+    gcDeltaT = 5,                // delta T
+    gcObliquity = 6,             // mean obliquity of the ecliptic
+    gcNutationObliquity = 7,     // nutation in obliquity
+    gcNutationLongitude = 8,     // nutation in longitude
+    gcGeneralPrecession = 9,     // general precession in longitude since J2000
+    gcLunisolarPrecession = 10,  // lunisolar precession since J2000
+    gcMeanSun = 11,              // mean longitude of the Sun minus 20.5" (aberration)
+    gcEquationOfTime = 12,       // equation of time
+    gcApparentTime = 13,         // local apparent solar time, as a JD
+    gcGMST = 14,                 // Greenwich mean sidereal time: fraction of a turn + 2400000.5
+    gcLMST = 15,                 // local mean sidereal time, as gcGMST
 };
 
 }  // namespace mv

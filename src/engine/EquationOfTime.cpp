@@ -16,7 +16,8 @@ namespace mv {
 // EMB series and the lunar series (Earth = EMB - Moon / 82.300585); L0 the Sun's mean longitude
 // (Meeus ch. 28). Accuracy about 0.1 s of time against Meeus' apparent-place method. A jd that
 // is NaN or infinite gives NaN.
-TVector EarthForSolarPlace(Extended jd) {
+TVector EarthForSolarPlace(Extended jd)
+{
     const Extended tr = jd - kLightTimeAU;
     const TSeriesPoint emb = EvaluateSeries(sEMB, static_cast<double>(tr));
     TVector moonSpherical, moon;
@@ -26,7 +27,8 @@ TVector EarthForSolarPlace(Extended jd) {
     return earth;
 }
 
-Extended EquationOfTime(Extended jd) {
+Extended EquationOfTime(Extended jd)
+{
     if (!std::isfinite(jd)) return std::numeric_limits<Extended>::quiet_NaN();
     const TVector earth = EarthForSolarPlace(jd);
     const Extended alpha = std::atan2(-earth[1], -earth[0]) * kRadToDeg;

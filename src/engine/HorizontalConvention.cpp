@@ -7,13 +7,19 @@ namespace {
 int gAzimuthConvention = AzimuthFromSouth;
 }  // namespace
 
-int AzimuthConvention() { return gAzimuthConvention; }
+int AzimuthConvention()
+{
+    return gAzimuthConvention;
+}
 
 void SetAzimuthConvention(int mode)
 {
     gAzimuthConvention = mode == AzimuthFromNorth ? AzimuthFromNorth : AzimuthFromSouth;
 }
 
-bool AzimuthCountsFromNorth() { return gAzimuthConvention == AzimuthFromNorth; }
+bool AzimuthCountsFromNorth()
+{
+    return gAzimuthConvention == AzimuthFromNorth;
+}
 
 }  // namespace mv

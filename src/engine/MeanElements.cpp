@@ -74,15 +74,20 @@ constexpr long double kCoefficients[8][6][4] = {
 // Gauss's gravitational constant in degrees per day (0.01720209895 rad/day).
 constexpr Extended kGaussDegPerDay = 0.9856076686L;
 
-Extended Cubic(const long double (&c)[4], Extended T) {
+Extended Cubic(const long double (&c)[4], Extended T)
+{
     return c[0] + T * (c[1] + T * (c[2] + T * c[3]));
 }
 
-Extended MeanMotion(Extended a) { return kGaussDegPerDay / (a * std::sqrt(a)); }
+Extended MeanMotion(Extended a)
+{
+    return kGaussDegPerDay / (a * std::sqrt(a));
+}
 
 }  // namespace
 
-TOrbitalElements MeanElements(std::int32_t index, Extended t) {
+TOrbitalElements MeanElements(std::int32_t index, Extended t)
+{
     if (index < piEarth || index > piPluto) throw EMiravelError("Index out of range.");
     TOrbitalElements el{};
     if (index == piPluto) {

@@ -16,22 +16,23 @@ namespace {
 constexpr Extended AngleSlack = 1e-12L;
 
 // True for lo <= x <= hi; false for NaN.
-bool Within(Extended x, Extended lo, Extended hi) { return x >= lo && x <= hi; }
+bool Within(Extended x, Extended lo, Extended hi)
+{
+    return x >= lo && x <= hi;
+}
 
 }  // namespace
 
 void CheckGeoLatitude(Extended latitude)
 {
     if (!Within(latitude, -kPi / 2 - AngleSlack, kPi / 2 + AngleSlack))
-        throw EMiravelError(
-            FormatMsg("Geographic latitude out of range (%g degrees).", {latitude * kRadToDeg}));
+        throw EMiravelError(FormatMsg("Geographic latitude out of range (%g degrees).", {latitude * kRadToDeg}));
 }
 
 void CheckGeoLongitude(Extended longitude)
 {
     if (!Within(longitude, -kPi - AngleSlack, kPi + AngleSlack))
-        throw EMiravelError(
-            FormatMsg("Geographic longitude out of range (%g degrees).", {longitude * kRadToDeg}));
+        throw EMiravelError(FormatMsg("Geographic longitude out of range (%g degrees).", {longitude * kRadToDeg}));
 }
 
 void CheckGeoElevation(Extended elevation)
@@ -49,8 +50,7 @@ void CheckPressure(Extended pressure)
 void CheckTemperature(Extended temperature)
 {
     if (!Within(temperature, -100.0L, 100.0L))
-        throw EMiravelError(
-            FormatMsg("Air temperature out of range (%g degrees Celsius).", {temperature}));
+        throw EMiravelError(FormatMsg("Air temperature out of range (%g degrees Celsius).", {temperature}));
 }
 
 TObserverData::TObserverData()
@@ -62,8 +62,7 @@ TObserverData::TObserverData()
       place_(DefaultPlace),
       stdTimeZone_(DefaultStdTimeZone),
       dstRules_(DefaultDSTRules)
-{
-}
+{}
 
 void TObserverData::Changed()
 {

@@ -70,11 +70,11 @@ public:
     std::function<void(TObserverData&)> OnChange;
 
     // The defaults.
-    static constexpr Extended DefaultPressure = 1010.0L;        // mbar
-    static constexpr Extended DefaultTemperature = 20.0L;       // degrees Celsius
+    static constexpr Extended DefaultPressure = 1010.0L;          // mbar
+    static constexpr Extended DefaultTemperature = 20.0L;         // degrees Celsius
     static constexpr Extended DefaultGeoLongitudeDeg = -13.511L;  // 13.511 E
     static constexpr Extended DefaultGeoLatitudeDeg = 52.5L;
-    static constexpr Extended DefaultGeoElevation = 50.0L;      // metres
+    static constexpr Extended DefaultGeoElevation = 50.0L;  // metres
     static constexpr const char* DefaultPlace = "Berlin (Germany)";
     static constexpr std::int32_t DefaultStdTimeZone = 3600;
     static constexpr const char* DefaultDSTRules = "202-003###203-010###199600000600";

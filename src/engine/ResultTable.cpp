@@ -119,7 +119,8 @@ void TEphemeris::RefreshGrid()
                 const auto& cell = cells[static_cast<std::size_t>(j)];
                 put(fixedCols + j, row, CellTextAtET(cell.first, cell.second, k, jde));
             }
-            for (std::int32_t g = 0; g < G; ++g) put(1 + g, row, GlobalCellText(globals[static_cast<std::size_t>(g)], k));
+            for (std::int32_t g = 0; g < G; ++g)
+                put(1 + g, row, GlobalCellText(globals[static_cast<std::size_t>(g)], k));
         }
 
         // 8. Sizes: widest text + 2, rows at least tallest text + 1.
@@ -209,58 +210,58 @@ bool TEphemeris::Find(std::int32_t body, std::int32_t col, std::int32_t kind, Ex
     bool found = false;
     std::int32_t at = 0;
     switch (kind) {
-    case skMinimum:
-    case skMaximum:
-    case skExtreme: {
-        at = first;
-        Extended best = kind == skExtreme ? std::fabs(v(first)) : v(first);
-        for (std::int32_t k = first + 1; k <= last; ++k) {
-            const Extended x = kind == skExtreme ? std::fabs(v(k)) : v(k);
-            if (kind == skMinimum ? x < best : x > best) {
-                best = x;
-                at = k;
+        case skMinimum:
+        case skMaximum:
+        case skExtreme: {
+            at = first;
+            Extended best = kind == skExtreme ? std::fabs(v(first)) : v(first);
+            for (std::int32_t k = first + 1; k <= last; ++k) {
+                const Extended x = kind == skExtreme ? std::fabs(v(k)) : v(k);
+                if (kind == skMinimum ? x < best : x > best) {
+                    best = x;
+                    at = k;
+                }
             }
+            found = true;
+            break;
         }
-        found = true;
-        break;
-    }
-    case skLocalMinimum:
-    case skLocalMaximum:
-    case skLocalExtreme:
-        for (std::int32_t r = start; r <= last - 2 && !found; ++r) {
-            const Extended a = v(r), b = v(r + 1), c = v(r + 2);
-            const bool isMin = b < a && b < c;
-            const bool isMax = b > a && b > c;
-            if ((kind != skLocalMaximum && isMin) || (kind != skLocalMinimum && isMax)) {
-                found = true;
-                at = r + 1;
+        case skLocalMinimum:
+        case skLocalMaximum:
+        case skLocalExtreme:
+            for (std::int32_t r = start; r <= last - 2 && !found; ++r) {
+                const Extended a = v(r), b = v(r + 1), c = v(r + 2);
+                const bool isMin = b < a && b < c;
+                const bool isMax = b > a && b > c;
+                if ((kind != skLocalMaximum && isMin) || (kind != skLocalMinimum && isMax)) {
+                    found = true;
+                    at = r + 1;
+                }
             }
-        }
-        break;
-    case skEnclosing:
-        for (std::int32_t r = start; r <= last - 1 && !found; ++r) {
-            const Extended a = v(r), b = v(r + 1);
-            if ((a <= value && value <= b) || (b <= value && value <= a)) {
-                found = true;
-                at = std::fabs(b - value) < std::fabs(a - value) ? r + 1 : r;
+            break;
+        case skEnclosing:
+            for (std::int32_t r = start; r <= last - 1 && !found; ++r) {
+                const Extended a = v(r), b = v(r + 1);
+                if ((a <= value && value <= b) || (b <= value && value <= a)) {
+                    found = true;
+                    at = std::fabs(b - value) < std::fabs(a - value) ? r + 1 : r;
+                }
             }
-        }
-        break;
-    case skNearest: {
-        at = first;
-        Extended best = kNearestLimit;
-        for (std::int32_t k = first; k <= last; ++k) {
-            const Extended d = std::fabs(v(k) - value);
-            if (d < best) {
-                best = d;
-                at = k;
+            break;
+        case skNearest: {
+            at = first;
+            Extended best = kNearestLimit;
+            for (std::int32_t k = first; k <= last; ++k) {
+                const Extended d = std::fabs(v(k) - value);
+                if (d < best) {
+                    best = d;
+                    at = k;
+                }
             }
+            found = true;
+            break;
         }
-        found = true;
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     if (!found) return false;
     index = at;

@@ -92,14 +92,14 @@ std::vector<std::int32_t> SelectedGlobalColumns(const TEphemeris& eph);
 
 // Search kinds of Find (captions as the find dialog shows them for 0 .. 5).
 enum TSearchKind : std::int32_t {
-    skMinimum = 0,        // "Minimum": first row of the smallest value
-    skMaximum = 1,        // "Maximum": first row of the largest value
-    skExtreme = 2,        // "Extreme": first row of the largest absolute value
-    skLocalMinimum = 3,   // "Local minimum": from start, first strict local minimum
-    skLocalMaximum = 4,   // "Local maximum"
-    skLocalExtreme = 5,   // "Local extreme"
-    skEnclosing = 6,      // from start, the nearer row of the first pair enclosing a value
-    skNearest = 7,        // first row nearest to a value (distances below 1e6 only)
+    skMinimum = 0,       // "Minimum": first row of the smallest value
+    skMaximum = 1,       // "Maximum": first row of the largest value
+    skExtreme = 2,       // "Extreme": first row of the largest absolute value
+    skLocalMinimum = 3,  // "Local minimum": from start, first strict local minimum
+    skLocalMaximum = 4,  // "Local maximum"
+    skLocalExtreme = 5,  // "Local extreme"
+    skEnclosing = 6,     // from start, the nearer row of the first pair enclosing a value
+    skNearest = 7,       // first row nearest to a value (distances below 1e6 only)
 };
 
 }  // namespace mv

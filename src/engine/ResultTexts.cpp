@@ -19,14 +19,22 @@ namespace mv {
 
 namespace {
 
-
-[[noreturn]] void IndexError() { throw EMiravelError("Index out of range."); }
+[[noreturn]] void IndexError()
+{
+    throw EMiravelError("Index out of range.");
+}
 
 // Distances of the Moon are written in the Moon distance format in the
 // apparent-place types and in the element types.
-TColumnKind DistanceOf(int body) { return body == bMoon ? TColumnKind::MoonDistance : TColumnKind::Distance; }
+TColumnKind DistanceOf(int body)
+{
+    return body == bMoon ? TColumnKind::MoonDistance : TColumnKind::Distance;
+}
 
-std::string DegreesDMS(Extended degrees, int precision) { return FormatDMS(RadToDMS(degrees * kDegToRad), precision); }
+std::string DegreesDMS(Extended degrees, int precision)
+{
+    return FormatDMS(RadToDMS(degrees * kDegToRad), precision);
+}
 
 }  // namespace
 
@@ -55,57 +63,57 @@ TColumnKind ColumnKind(int ephMode, int body, int col)
         return K::None;
     }
     switch (type) {
-    case TEphType::MeanElements:
-        if (col == colSemiMajorAxis) return DistanceOf(body);
-        if (col == colEccentricity) return K::Distance;
-        if (col <= colInclination) return K::Angle;
-        return K::None;
-    case TEphType::LunarOscElements:
-        if (col == colSemiMajorAxis) return K::MoonDistance;
-        if (col == colEccentricity) return K::Distance;
-        if (col >= colPerihelion && col <= colInclination) return K::Angle;
-        return K::None;
-    case TEphType::LunarLibration:
-        return col <= colLimbPA ? K::Libration : K::None;
-    default:
-        return K::None;
+        case TEphType::MeanElements:
+            if (col == colSemiMajorAxis) return DistanceOf(body);
+            if (col == colEccentricity) return K::Distance;
+            if (col <= colInclination) return K::Angle;
+            return K::None;
+        case TEphType::LunarOscElements:
+            if (col == colSemiMajorAxis) return K::MoonDistance;
+            if (col == colEccentricity) return K::Distance;
+            if (col >= colPerihelion && col <= colInclination) return K::Angle;
+            return K::None;
+        case TEphType::LunarLibration:
+            return col <= colLimbPA ? K::Libration : K::None;
+        default:
+            return K::None;
     }
 }
 
 std::string ValueText(TColumnKind kind, Extended v, const TResultFormats& fmt, Extended auInKm)
 {
     switch (kind) {
-    case TColumnKind::Angle:
-        if (fmt.AngleFmt == 1) return FloatToFixedPrec(v, 8, 4);
-        return DegreesDMS(v, 1);
-    case TColumnKind::RightAscension:
-        if (fmt.AngleFmt == 1) return FloatToFixedPrec(v, 8, 4);
-        if (fmt.RAFmt == 1) return DegreesDMS(v, 1);
-        return FormatHMS(RadToHMS(v * kDegToRad), 2);
-    case TColumnKind::Distance:
-        return FloatToFixedPrec(v, 10, 7);
-    case TColumnKind::MoonDistance:
-        if (fmt.MoonDistFmt == 0) return FloatToFixedPrec(v, 10, 8);
-        if (fmt.MoonDistFmt == 2) return FloatToFixedPrec(v * MoonDistAUinMetres / EarthRadiusMetres, 10, 6);
-        return FloatToFixedPrec(v * MoonDistAUinMetres / 1000.0L, 10, 0);
-    case TColumnKind::Velocity:
-        if (fmt.VelocityFmt == 1) return FloatToFixedPrec(v, 10, 6);
-        return FloatToFixedPrec(v * auInKm / 86400.0L, 10, 6);
-    case TColumnKind::Magnitude:
-        return FloatToFixedPrec(v, 5, 2);
-    case TColumnKind::Phase:
-        if (fmt.PhaseFmt == 1) return FloatToFixedPrec(v, 6, 3);
-        return FloatToFixedPrec(v * 100.0L, 6, 1) + "%";
-    case TColumnKind::Diameter:
-        return FloatToFixedPrec(v, 7, 2) + "\"";
-    case TColumnKind::Constellation: {
-        if (!(std::fabs(v) < 1000.0L)) return "";
-        return std::string(ConstellationAbbreviation(static_cast<int>(RoundHalfEven(v))));
-    }
-    case TColumnKind::Libration:
-        return FloatToFixedPrec(v, 8, 2);
-    case TColumnKind::None:
-        break;
+        case TColumnKind::Angle:
+            if (fmt.AngleFmt == 1) return FloatToFixedPrec(v, 8, 4);
+            return DegreesDMS(v, 1);
+        case TColumnKind::RightAscension:
+            if (fmt.AngleFmt == 1) return FloatToFixedPrec(v, 8, 4);
+            if (fmt.RAFmt == 1) return DegreesDMS(v, 1);
+            return FormatHMS(RadToHMS(v * kDegToRad), 2);
+        case TColumnKind::Distance:
+            return FloatToFixedPrec(v, 10, 7);
+        case TColumnKind::MoonDistance:
+            if (fmt.MoonDistFmt == 0) return FloatToFixedPrec(v, 10, 8);
+            if (fmt.MoonDistFmt == 2) return FloatToFixedPrec(v * MoonDistAUinMetres / EarthRadiusMetres, 10, 6);
+            return FloatToFixedPrec(v * MoonDistAUinMetres / 1000.0L, 10, 0);
+        case TColumnKind::Velocity:
+            if (fmt.VelocityFmt == 1) return FloatToFixedPrec(v, 10, 6);
+            return FloatToFixedPrec(v * auInKm / 86400.0L, 10, 6);
+        case TColumnKind::Magnitude:
+            return FloatToFixedPrec(v, 5, 2);
+        case TColumnKind::Phase:
+            if (fmt.PhaseFmt == 1) return FloatToFixedPrec(v, 6, 3);
+            return FloatToFixedPrec(v * 100.0L, 6, 1) + "%";
+        case TColumnKind::Diameter:
+            return FloatToFixedPrec(v, 7, 2) + "\"";
+        case TColumnKind::Constellation: {
+            if (!(std::fabs(v) < 1000.0L)) return "";
+            return std::string(ConstellationAbbreviation(static_cast<int>(RoundHalfEven(v))));
+        }
+        case TColumnKind::Libration:
+            return FloatToFixedPrec(v, 8, 2);
+        case TColumnKind::None:
+            break;
     }
     return NotAvailableText;
 }
@@ -119,35 +127,35 @@ std::string DeltaTText(Extended days, int deltaTFmt)
 std::string GlobalValueText(int i, Extended v, const TResultFormats& fmt)
 {
     switch (i) {
-    case gcIndex:
-        return FormatMsg("%d", {std::trunc(v)});
-    case gcTimeSpan:
-        return FloatToFixedPrec(v, 8, 5);
-    case gcJD:
-        return FloatToFixedPrec(v, 12, 5);
-    case gcLocalCalendar:
-        return "";
-    case gcInterval:
-    case gcDeltaT:
-    case gcEquationOfTime:
-        return DeltaTText(v, fmt.DeltaTFmt);
-    case gcObliquity:
-    case gcGeneralPrecession:
-    case gcLunisolarPrecession:
-        if (fmt.AngleFmt == 1) return FloatToFixedPrec(v * kRadToDeg, 8, 5);
-        return FormatDMS(RadToDMS(v), 2);
-    case gcNutationObliquity:
-    case gcNutationLongitude:
-        return FloatToFixedPrec(v * kRadToArcsec, 5, 1) + "\"";
-    case gcMeanSun:
-        if (fmt.AngleFmt == 1) return FloatToFixedPrec(v * kRadToDeg, 8, 4);
-        return FormatDMS(RadToDMS(v), 1);
-    case gcApparentTime:
-    case gcGMST:
-    case gcLMST:
-        return FormatTime(JDToDateTime(v, 0), true);
-    default:
-        IndexError();
+        case gcIndex:
+            return FormatMsg("%d", {std::trunc(v)});
+        case gcTimeSpan:
+            return FloatToFixedPrec(v, 8, 5);
+        case gcJD:
+            return FloatToFixedPrec(v, 12, 5);
+        case gcLocalCalendar:
+            return "";
+        case gcInterval:
+        case gcDeltaT:
+        case gcEquationOfTime:
+            return DeltaTText(v, fmt.DeltaTFmt);
+        case gcObliquity:
+        case gcGeneralPrecession:
+        case gcLunisolarPrecession:
+            if (fmt.AngleFmt == 1) return FloatToFixedPrec(v * kRadToDeg, 8, 5);
+            return FormatDMS(RadToDMS(v), 2);
+        case gcNutationObliquity:
+        case gcNutationLongitude:
+            return FloatToFixedPrec(v * kRadToArcsec, 5, 1) + "\"";
+        case gcMeanSun:
+            if (fmt.AngleFmt == 1) return FloatToFixedPrec(v * kRadToDeg, 8, 4);
+            return FormatDMS(RadToDMS(v), 1);
+        case gcApparentTime:
+        case gcGMST:
+        case gcLMST:
+            return FormatTime(JDToDateTime(v, 0), true);
+        default:
+            IndexError();
     }
 }
 
@@ -158,14 +166,14 @@ std::string DateColumnText(Extended jd, std::int32_t timeShift, bool showSeconds
     d.SetTimeShift(timeShift);
     d.SetShowSeconds(showSeconds);
     switch (dateTimeFmt & 0x7F) {
-    case 1:
-        return d.DateStr();
-    case 2:
-        return d.TimeStr();
-    case 3:
-        return FloatToFixed(d.DecimalYear(), 3);
-    default:
-        return d.DateTimeStr();
+        case 1:
+            return d.DateStr();
+        case 2:
+            return d.TimeStr();
+        case 3:
+            return FloatToFixed(d.DecimalYear(), 3);
+        default:
+            return d.DateTimeStr();
     }
 }
 
@@ -221,17 +229,17 @@ std::string TEphemeris::GlobalCellText(std::int32_t i, std::int32_t index)
     const TDateTimeList& list = *list_;
     if (index < list.FirstIndex() || index > list.LastIndex() || i < 0 || i >= kGlobalColumnCount) IndexError();
     switch (i) {
-    case gcIndex:
-        return std::to_string(index);
-    case gcInterval:
-        if (index == list.FirstIndex()) return "";
-        break;
-    case gcLocalCalendar:
-        if (!calendar_) return "";
-        GlobalValue(gcLocalCalendar, index);  // moves the calendar to the row
-        return calendar_->GetText();
-    default:
-        break;
+        case gcIndex:
+            return std::to_string(index);
+        case gcInterval:
+            if (index == list.FirstIndex()) return "";
+            break;
+        case gcLocalCalendar:
+            if (!calendar_) return "";
+            GlobalValue(gcLocalCalendar, index);  // moves the calendar to the row
+            return calendar_->GetText();
+        default:
+            break;
     }
     return GlobalValueText(i, GlobalValue(i, index), FormatsOf(*this));
 }

@@ -30,7 +30,10 @@ Extended Reduce(Extended a)
     return r;
 }
 
-Extended ClampedAsin(Extended x) { return std::asin(std::clamp(x, -1.0L, 1.0L)); }
+Extended ClampedAsin(Extended x)
+{
+    return std::asin(std::clamp(x, -1.0L, 1.0L));
+}
 
 // rho sin phi' and rho cos phi' of the observer (Meeus eq. 11.1-11.3). The
 // reduced latitude u is taken with atan2 so that latitudes of +-90 degrees,
@@ -50,8 +53,7 @@ bool HasTopocentricDistance(int body)
 
 // Equatorial (alpha, delta) of date -> ecliptic (lambda 0 .. 2 pi, beta) with
 // the mean obliquity of jde.
-void EquatorialToEcliptic(Extended jde, Extended alpha, Extended delta, Extended& lambda,
-                          Extended& beta)
+void EquatorialToEcliptic(Extended jde, Extended alpha, Extended delta, Extended& lambda, Extended& beta)
 {
     TVector v = ToRectangular({alpha, delta, 1.0L});
     EquToEcl(v, jde);
@@ -62,8 +64,8 @@ void EquatorialToEcliptic(Extended jde, Extended alpha, Extended delta, Extended
 
 }  // namespace
 
-TObserverPlace ObserverPlace(Extended latitude, Extended longitude, Extended elevation,
-                             Extended temperature, Extended pressure, Extended jd)
+TObserverPlace ObserverPlace(Extended latitude, Extended longitude, Extended elevation, Extended temperature,
+                             Extended pressure, Extended jd)
 {
     TObserverPlace p;
     p.Latitude = latitude;
@@ -82,12 +84,11 @@ TObserverPlace ObserverPlace(Extended latitude, Extended longitude, Extended ele
 
 TObserverPlace ObserverPlaceDefault(Extended latitude, Extended longitude, Extended jd)
 {
-    return ObserverPlace(latitude, longitude, 0.0L, DefaultPlaceTemperature, DefaultPlacePressure,
-                         jd);
+    return ObserverPlace(latitude, longitude, 0.0L, DefaultPlaceTemperature, DefaultPlacePressure, jd);
 }
 
-void TopocentricEquatorial(const TObserverPlace& place, Extended alpha, Extended delta,
-                           Extended distance, Extended& alphaTopo, Extended& deltaTopo)
+void TopocentricEquatorial(const TObserverPlace& place, Extended alpha, Extended delta, Extended distance,
+                           Extended& alphaTopo, Extended& deltaTopo)
 {
     Extended rs, rc;
     GeocentricPosition(place, rs, rc);
@@ -100,8 +101,8 @@ void TopocentricEquatorial(const TObserverPlace& place, Extended alpha, Extended
     alphaTopo = alpha + dAlpha;
 }
 
-void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended beta,
-                         Extended distance, Extended& lambdaTopo, Extended& betaTopo)
+void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended beta, Extended distance,
+                         Extended& lambdaTopo, Extended& betaTopo)
 {
     Extended rs, rc;
     GeocentricPosition(place, rs, rc);
@@ -111,17 +112,14 @@ void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended 
     const Extended sinTheta = std::sin(place.Theta);
     const Extended cosBeta = std::cos(beta);
     const Extended n = std::cos(lambda) * cosBeta - rc * sinP * std::cos(place.Theta);
-    lambdaTopo = std::atan2(
-        std::sin(lambda) * cosBeta - sinP * (rs * sinEps + rc * cosEps * sinTheta), n);
-    Extended b = std::atan2(
-        std::cos(lambdaTopo) * (std::sin(beta) - sinP * (rs * cosEps - rc * sinEps * sinTheta)), n);
+    lambdaTopo = std::atan2(std::sin(lambda) * cosBeta - sinP * (rs * sinEps + rc * cosEps * sinTheta), n);
+    Extended b = std::atan2(std::cos(lambdaTopo) * (std::sin(beta) - sinP * (rs * cosEps - rc * sinEps * sinTheta)), n);
     if (b < -kPi / 2) b += kPi;
     if (b > kPi / 2) b -= kPi;
     betaTopo = b;
 }
 
-void EquToHor(const TObserverPlace& place, Extended alpha, Extended delta, Extended& azimuth,
-              Extended& altitude)
+void EquToHor(const TObserverPlace& place, Extended alpha, Extended delta, Extended& azimuth, Extended& altitude)
 {
     const Extended h = place.Theta - alpha;
     const Extended sinH = std::sin(h), cosH = std::cos(h);
@@ -134,15 +132,13 @@ void EquToHor(const TObserverPlace& place, Extended alpha, Extended delta, Exten
     azimuth = Reduce(a);
 }
 
-void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, Extended& alpha,
-              Extended& delta)
+void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, Extended& alpha, Extended& delta)
 {
     const Extended a = AzimuthCountsFromNorth() ? azimuth - kPi : azimuth;
     const Extended sinA = std::sin(a), cosA = std::cos(a);
     const Extended sinAlt = std::sin(altitude), cosAlt = std::cos(altitude);
     delta = ClampedAsin(sinAlt * place.SinLat - cosAlt * cosA * place.CosLat);
-    const Extended h =
-        std::atan2(cosAlt * sinA, sinAlt * place.CosLat + cosAlt * cosA * place.SinLat);
+    const Extended h = std::atan2(cosAlt * sinA, sinAlt * place.CosLat + cosAlt * cosA * place.SinLat);
     alpha = Reduce(place.Theta - h);
 }
 
@@ -156,8 +152,8 @@ Extended Refraction(Extended pressure, Extended temperature, Extended altitude)
 
 Extended TopocentricDistance(const TObserverPlace& place, const TVector& geocentric)
 {
-    const Extended rho = 0.9983271L + 0.0016764L * std::cos(2 * place.Latitude) -
-                         0.0000035L * std::cos(4 * place.Latitude);
+    const Extended rho =
+        0.9983271L + 0.0016764L * std::cos(2 * place.Latitude) - 0.0000035L * std::cos(4 * place.Latitude);
     const Extended r = (rho * EarthRadiusMetres + place.Elevation) / AUMetres;
     const Extended x = geocentric[0] - r * place.CosLat * std::cos(place.Theta);
     const Extended y = geocentric[1] - r * place.CosLat * std::sin(place.Theta);
@@ -165,8 +161,8 @@ Extended TopocentricDistance(const TObserverPlace& place, const TVector& geocent
     return std::sqrt(x * x + y * y + z * z);
 }
 
-TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserverPlace& place,
-                              int azimuthMode, bool refraction, int output)
+TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserverPlace& place, int azimuthMode,
+                              bool refraction, int output)
 {
     SetAzimuthConvention(azimuthMode);
     const bool star = IsFixStar(body);

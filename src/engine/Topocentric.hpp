@@ -45,41 +45,39 @@ struct TObserverPlace {
 // The place record for a UT JD: stores the inputs, delta T of jd (DeltaT.hpp),
 // JDE = jd + delta T, sin and cos of the latitude and
 // theta = GMSTHours(jd) * pi / 12 - longitude (not reduced).
-TObserverPlace ObserverPlace(Extended latitude, Extended longitude, Extended elevation,
-                             Extended temperature, Extended pressure, Extended jd);
+TObserverPlace ObserverPlace(Extended latitude, Extended longitude, Extended elevation, Extended temperature,
+                             Extended pressure, Extended jd);
 
 // The same with pressure 1010 mbar, temperature 15 C and elevation 0 m.
 TObserverPlace ObserverPlaceDefault(Extended latitude, Extended longitude, Extended jd);
 
 // Standard atmosphere of the place records built without weather.
-inline constexpr Extended DefaultPlacePressure = 1010.0L;    // mbar
-inline constexpr Extended DefaultPlaceTemperature = 15.0L;   // degrees Celsius
+inline constexpr Extended DefaultPlacePressure = 1010.0L;   // mbar
+inline constexpr Extended DefaultPlaceTemperature = 15.0L;  // degrees Celsius
 
 // Parallax in right ascension and declination (Meeus ch. 40, eq. 40.6 and
 // 40.7, with rho sin phi' and rho cos phi' of ch. 11): geocentric (alpha,
 // delta) at `distance` AU -> topocentric (alphaTopo, deltaTopo). alphaTopo is
 // alpha plus the parallax in right ascension, not reduced. Rigorous for the
 // ellipsoid above; a distance of 0 gives NaN.
-void TopocentricEquatorial(const TObserverPlace& place, Extended alpha, Extended delta,
-                           Extended distance, Extended& alphaTopo, Extended& deltaTopo);
+void TopocentricEquatorial(const TObserverPlace& place, Extended alpha, Extended delta, Extended distance,
+                           Extended& alphaTopo, Extended& deltaTopo);
 
 // Parallax in ecliptic longitude and latitude (Meeus ch. 40, eq. 40.8-40.10)
 // with the mean obliquity of the place's JDE: geocentric
 // (lambda, beta) at `distance` AU -> topocentric (lambdaTopo in -pi .. pi,
 // betaTopo in -pi/2 .. pi/2).
-void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended beta,
-                         Extended distance, Extended& lambdaTopo, Extended& betaTopo);
+void TopocentricEcliptic(const TObserverPlace& place, Extended lambda, Extended beta, Extended distance,
+                         Extended& lambdaTopo, Extended& betaTopo);
 
 // Equatorial (alpha, delta of date) -> horizontal (Meeus eq. 13.5, 13.6):
 // azimuth in 0 .. 2 pi in the process-wide convention, altitude in
 // -pi/2 .. pi/2, for the hour angle theta - alpha. Exact to rounding.
-void EquToHor(const TObserverPlace& place, Extended alpha, Extended delta, Extended& azimuth,
-              Extended& altitude);
+void EquToHor(const TObserverPlace& place, Extended alpha, Extended delta, Extended& azimuth, Extended& altitude);
 
 // Horizontal -> equatorial, the inverse of EquToHor in the same convention:
 // alpha in 0 .. 2 pi, delta in -pi/2 .. pi/2.
-void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, Extended& alpha,
-              Extended& delta);
+void HorToEqu(const TObserverPlace& place, Extended azimuth, Extended altitude, Extended& alpha, Extended& delta);
 
 // Atmospheric refraction to ADD to a true (airless) altitude, radians
 // (Saemundsson 1986, Meeus eq. 16.4, scaled by (P / 1010) (283 / (273 + T))):
@@ -126,7 +124,7 @@ struct TTopocentricPlace {
 // the given one otherwise. Diameter:
 // 2 arcsin(radius / topocentric distance) in arcseconds for planets, the Sun
 // and the Moon.
-TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserverPlace& place,
-                              int azimuthMode, bool refraction, int output);
+TTopocentricPlace Topocentric(const TVector& geocentric, int body, const TObserverPlace& place, int azimuthMode,
+                              bool refraction, int output);
 
 }  // namespace mv

@@ -27,16 +27,15 @@ constexpr Extended kAnomalisticMonth = 27.55455L;
 constexpr Extended kDraconicMonth = 27.21222L;
 
 // Tropical periods of Earth .. Neptune (days), the spacing of their passages.
-constexpr Extended kTropicalPeriod[8] = {365.242190955L,   87.9684353625L,    224.6954336925L,
-                                         686.9297110125L,  4330.595763555L,   10746.9404425875L,
-                                         30588.740341005L, 59799.900443625L};
+constexpr Extended kTropicalPeriod[8] = {365.242190955L,  87.9684353625L,    224.6954336925L,  686.9297110125L,
+                                         4330.595763555L, 10746.9404425875L, 30588.740341005L, 59799.900443625L};
 // The mean spacing of Mars' perihelia used for the list.
 constexpr Extended kMarsPerihelionPeriod = 686.45953325L;
 // Synodic periods of Mercury .. Neptune (days).
-constexpr Extended kSynodicPeriod[8] = {0.0L,       115.8775L, 583.9214L, 779.9361L,
-                                        398.884L,   378.0919L, 369.656L,  367.4867L};
+constexpr Extended kSynodicPeriod[8] = {0.0L,     115.8775L, 583.9214L, 779.9361L,
+                                        398.884L, 378.0919L, 369.656L,  367.4867L};
 
-const char* const kEventBodyName[9] = {"Earth",  "Mercury", "Venus",   "Mars",  "Jupiter",
+const char* const kEventBodyName[9] = {"Earth",  "Mercury", "Venus",   "Mars", "Jupiter",
                                        "Saturn", "Uranus",  "Neptune", "Pluto"};
 
 bool InRange(Extended jd)
@@ -66,14 +65,22 @@ Extended EventNear(const TEventSpec& s, Extended et)
 {
     Extended y = DecimalYearFromJD(et);
     switch (s.Kind) {
-    case TEventKind::LunarPerigee: return LunarPerigee(y);
-    case TEventKind::LunarApogee: return LunarApogee(y);
-    case TEventKind::LunarNode: return LunarNode(s.Which, y);
-    case TEventKind::Aphelion: return Aphelion(s.Body, et);
-    case TEventKind::Perihelion: return Perihelion(s.Body, et);
-    case TEventKind::Node: return Node(s.Body, s.Which, et);
-    case TEventKind::Phenomenon: return PlanetPhenomenon(s.Body, s.Which, prNearest, y);
-    default: return 0.0L;
+        case TEventKind::LunarPerigee:
+            return LunarPerigee(y);
+        case TEventKind::LunarApogee:
+            return LunarApogee(y);
+        case TEventKind::LunarNode:
+            return LunarNode(s.Which, y);
+        case TEventKind::Aphelion:
+            return Aphelion(s.Body, et);
+        case TEventKind::Perihelion:
+            return Perihelion(s.Body, et);
+        case TEventKind::Node:
+            return Node(s.Body, s.Which, et);
+        case TEventKind::Phenomenon:
+            return PlanetPhenomenon(s.Body, s.Which, prNearest, y);
+        default:
+            return 0.0L;
     }
 }
 
@@ -81,37 +88,37 @@ Extended EventNear(const TEventSpec& s, Extended et)
 void TrialStep(const TEventSpec& s, Extended& period, Extended& advance)
 {
     switch (s.Kind) {
-    case TEventKind::LunarPerigee:
-        period = kAnomalisticMonth;
-        advance = 15.0L;
-        return;
-    case TEventKind::LunarApogee:
-        period = kAnomalisticMonth;
-        advance = 10.0L;
-        return;
-    case TEventKind::LunarNode:
-        period = kDraconicMonth;
-        advance = 10.0L;
-        return;
-    case TEventKind::Aphelion:
-        period = kTropicalPeriod[s.Body];
-        advance = s.Body <= 4 ? period - 10.0L : 1000.0L;
-        return;
-    case TEventKind::Perihelion:
-        period = s.Body == 3 ? kMarsPerihelionPeriod : kTropicalPeriod[s.Body];
-        advance = s.Body <= 4 ? 0.9L * period : 1000.0L;
-        return;
-    case TEventKind::Node:
-        period = kTropicalPeriod[s.Body];
-        advance = s.Body <= 3 ? period / 2.0L : 1000.0L;
-        return;
-    case TEventKind::Phenomenon:
-        period = kSynodicPeriod[s.Body];
-        advance = period;
-        return;
-    default:
-        period = advance = 0.0L;
-        return;
+        case TEventKind::LunarPerigee:
+            period = kAnomalisticMonth;
+            advance = 15.0L;
+            return;
+        case TEventKind::LunarApogee:
+            period = kAnomalisticMonth;
+            advance = 10.0L;
+            return;
+        case TEventKind::LunarNode:
+            period = kDraconicMonth;
+            advance = 10.0L;
+            return;
+        case TEventKind::Aphelion:
+            period = kTropicalPeriod[s.Body];
+            advance = s.Body <= 4 ? period - 10.0L : 1000.0L;
+            return;
+        case TEventKind::Perihelion:
+            period = s.Body == 3 ? kMarsPerihelionPeriod : kTropicalPeriod[s.Body];
+            advance = s.Body <= 4 ? 0.9L * period : 1000.0L;
+            return;
+        case TEventKind::Node:
+            period = kTropicalPeriod[s.Body];
+            advance = s.Body <= 3 ? period / 2.0L : 1000.0L;
+            return;
+        case TEventKind::Phenomenon:
+            period = kSynodicPeriod[s.Body];
+            advance = period;
+            return;
+        default:
+            period = advance = 0.0L;
+            return;
     }
 }
 
@@ -120,56 +127,73 @@ void TrialStep(const TEventSpec& s, Extended& period, Extended& advance)
 bool EventSpecAllowed(const TEventSpec& s)
 {
     switch (s.Kind) {
-    case TEventKind::EquinoxSolstice:
-    case TEventKind::LunarPhase: return s.Which >= 0 && s.Which <= 3;
-    case TEventKind::BesselianYear:
-    case TEventKind::LunarPerigee:
-    case TEventKind::LunarApogee: return true;
-    case TEventKind::LunarNode: return s.Which == 0 || s.Which == 1;
-    case TEventKind::Aphelion:
-    case TEventKind::Perihelion: return s.Body >= 0 && s.Body <= 7;
-    case TEventKind::Node: return s.Body >= 1 && s.Body <= 7 && (s.Which == 0 || s.Which == 1);
-    case TEventKind::Phenomenon:
-        if (s.Which == 0 || s.Which == 1) return s.Body >= 3 && s.Body <= 7;
-        if (s.Which >= 2 && s.Which <= 5) return s.Body == 1 || s.Body == 2;
-        return false;
-    case TEventKind::Rise:
-    case TEventKind::Culmination:
-    case TEventKind::Set: return RiseSetBody(s.Body);
+        case TEventKind::EquinoxSolstice:
+        case TEventKind::LunarPhase:
+            return s.Which >= 0 && s.Which <= 3;
+        case TEventKind::BesselianYear:
+        case TEventKind::LunarPerigee:
+        case TEventKind::LunarApogee:
+            return true;
+        case TEventKind::LunarNode:
+            return s.Which == 0 || s.Which == 1;
+        case TEventKind::Aphelion:
+        case TEventKind::Perihelion:
+            return s.Body >= 0 && s.Body <= 7;
+        case TEventKind::Node:
+            return s.Body >= 1 && s.Body <= 7 && (s.Which == 0 || s.Which == 1);
+        case TEventKind::Phenomenon:
+            if (s.Which == 0 || s.Which == 1) return s.Body >= 3 && s.Body <= 7;
+            if (s.Which >= 2 && s.Which <= 5) return s.Body == 1 || s.Body == 2;
+            return false;
+        case TEventKind::Rise:
+        case TEventKind::Culmination:
+        case TEventKind::Set:
+            return RiseSetBody(s.Body);
     }
     return false;
 }
 
 std::string EventDescription(const TEventSpec& s, const std::string& observerName)
 {
-    static const char* const kSeasons[4] = {"spring equinox", "summer solstice", "autumnal equinox",
-                                            "winter solstice"};
+    static const char* const kSeasons[4] = {"spring equinox", "summer solstice", "autumnal equinox", "winter solstice"};
     static const char* const kPhases[4] = {"new moon", "first quarter", "full moon", "last quarter"};
-    static const char* const kPhenomena[6] = {"conjunction",          "opposition",
-                                              "superior conjunction", "inferior conjunction",
-                                              "greatest eastern elongation", "greatest western elongation"};
+    static const char* const kPhenomena[6] = {"conjunction",
+                                              "opposition",
+                                              "superior conjunction",
+                                              "inferior conjunction",
+                                              "greatest eastern elongation",
+                                              "greatest western elongation"};
     auto node = [&] { return std::string(s.Which == 0 ? "ascending" : "descending"); };
     auto body = [&] { return std::string(s.Body >= 0 && s.Body <= 8 ? kEventBodyName[s.Body] : ""); };
     switch (s.Kind) {
-    case TEventKind::EquinoxSolstice: return s.Which >= 0 && s.Which <= 3 ? kSeasons[s.Which] : "";
-    case TEventKind::BesselianYear: return "start of Besselian year";
-    case TEventKind::LunarPhase: return s.Which >= 0 && s.Which <= 3 ? kPhases[s.Which] : "";
-    case TEventKind::LunarPerigee: return "Moon: perigee passage";
-    case TEventKind::LunarApogee: return "Moon: apogee passage";
-    case TEventKind::LunarNode: return "Moon: " + node() + " node passage";
-    case TEventKind::Perihelion: return body() + ": perihelion passage";
-    case TEventKind::Aphelion: return body() + ": aphelion passage";
-    case TEventKind::Node: return body() + ": " + node() + " node passage";
-    case TEventKind::Phenomenon:
-        return body() + ": " + (s.Which >= 0 && s.Which <= 5 ? kPhenomena[s.Which] : "");
-    case TEventKind::Rise:
-    case TEventKind::Culmination:
-    case TEventKind::Set: {
-        const char* what = s.Kind == TEventKind::Rise          ? "rise"
-                           : s.Kind == TEventKind::Culmination ? "culmination"
-                                                               : "set";
-        return std::string(GenericBodyName(s.Body)) + ": " + what + " time (" + observerName + ")";
-    }
+        case TEventKind::EquinoxSolstice:
+            return s.Which >= 0 && s.Which <= 3 ? kSeasons[s.Which] : "";
+        case TEventKind::BesselianYear:
+            return "start of Besselian year";
+        case TEventKind::LunarPhase:
+            return s.Which >= 0 && s.Which <= 3 ? kPhases[s.Which] : "";
+        case TEventKind::LunarPerigee:
+            return "Moon: perigee passage";
+        case TEventKind::LunarApogee:
+            return "Moon: apogee passage";
+        case TEventKind::LunarNode:
+            return "Moon: " + node() + " node passage";
+        case TEventKind::Perihelion:
+            return body() + ": perihelion passage";
+        case TEventKind::Aphelion:
+            return body() + ": aphelion passage";
+        case TEventKind::Node:
+            return body() + ": " + node() + " node passage";
+        case TEventKind::Phenomenon:
+            return body() + ": " + (s.Which >= 0 && s.Which <= 5 ? kPhenomena[s.Which] : "");
+        case TEventKind::Rise:
+        case TEventKind::Culmination:
+        case TEventKind::Set: {
+            const char* what = s.Kind == TEventKind::Rise          ? "rise"
+                               : s.Kind == TEventKind::Culmination ? "culmination"
+                                                                   : "set";
+            return std::string(GenericBodyName(s.Body)) + ": " + what + " time (" + observerName + ")";
+        }
     }
     return "";
 }
@@ -206,14 +230,12 @@ std::string TimeShiftFieldText(std::int32_t seconds)
 {
     if (seconds / 60 == 0) return "0:00";
     std::int32_t minutes = seconds < 0 ? -seconds / 60 : seconds / 60;
-    return FormatMsg("%s%d:%s%d", {seconds < 0 ? "-" : "+", minutes / 60, minutes % 60 < 10 ? "0" : "",
-                                   minutes % 60});
+    return FormatMsg("%s%d:%s%d", {seconds < 0 ? "-" : "+", minutes / 60, minutes % 60 < 10 ? "0" : "", minutes % 60});
 }
 
 std::string EventTextForTimeField(const std::string& text)
 {
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, " h") == 0)
-        return text.substr(0, text.size() - 2) + ":00";
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, " h") == 0) return text.substr(0, text.size() - 2) + ":00";
     return text;
 }
 
@@ -225,9 +247,12 @@ bool TEventCalculator::ReadStart(const std::string& text)
     std::string t = UpperCase(Trim(text));
     Extended jd = 0.0L;
     try {
-        if (t == "TODAY") jd = Today(TimeShift);
-        else if (t == "TOMORROW") jd = Tomorrow(TimeShift);
-        else jd = StrToJD(text, TimeShift);
+        if (t == "TODAY")
+            jd = Today(TimeShift);
+        else if (t == "TOMORROW")
+            jd = Tomorrow(TimeShift);
+        else
+            jd = StrToJD(text, TimeShift);
     } catch (const EMiravelError&) {
         return false;
     }
@@ -273,16 +298,26 @@ void TEventCalculator::Run(const TEventSpec& spec)
     description_ = EventDescription(spec_, observer_->Place());
     std::int32_t n = StepsB + StepsA + 1;
     switch (spec_.Kind) {
-    case TEventKind::EquinoxSolstice:
-    case TEventKind::BesselianYear: ListYears(n); break;
-    case TEventKind::LunarPhase: ListLunarPhases(n); break;
-    case TEventKind::Rise:
-    case TEventKind::Culmination:
-    case TEventKind::Set: ListRiseSet(n); break;
-    default: ListTrials(n); break;
+        case TEventKind::EquinoxSolstice:
+        case TEventKind::BesselianYear:
+            ListYears(n);
+            break;
+        case TEventKind::LunarPhase:
+            ListLunarPhases(n);
+            break;
+        case TEventKind::Rise:
+        case TEventKind::Culmination:
+        case TEventKind::Set:
+            ListRiseSet(n);
+            break;
+        default:
+            ListTrials(n);
+            break;
     }
-    if (rows_.empty()) zeroRow_ = -1;
-    else zeroRow_ = std::min<std::int32_t>(StepsB, static_cast<std::int32_t>(rows_.size()) - 1);
+    if (rows_.empty())
+        zeroRow_ = -1;
+    else
+        zeroRow_ = std::min<std::int32_t>(StepsB, static_cast<std::int32_t>(rows_.size()) - 1);
     counter_ = FormatMsg("%d events found", {static_cast<std::int32_t>(rows_.size())});
 }
 
@@ -354,21 +389,21 @@ void TEventCalculator::ListRiseSet(std::int32_t n)
         std::int32_t count = 0;
         Extended first = 0.0L, interval = 0.0L;
         switch (spec_.Kind) {
-        case TEventKind::Rise:
-            count = rcs.RiseCount();
-            first = rcs.Rise().JD();
-            interval = rcs.RiseInterval();
-            break;
-        case TEventKind::Culmination:
-            count = rcs.CulminationCount();
-            first = rcs.Culmination().JD();
-            interval = rcs.CulminationInterval();
-            break;
-        default:
-            count = rcs.SetCount();
-            first = rcs.Set().JD();
-            interval = rcs.SetInterval();
-            break;
+            case TEventKind::Rise:
+                count = rcs.RiseCount();
+                first = rcs.Rise().JD();
+                interval = rcs.RiseInterval();
+                break;
+            case TEventKind::Culmination:
+                count = rcs.CulminationCount();
+                first = rcs.Culmination().JD();
+                interval = rcs.CulminationInterval();
+                break;
+            default:
+                count = rcs.SetCount();
+                first = rcs.Set().JD();
+                interval = rcs.SetInterval();
+                break;
         }
         if (count >= 1) Add(first, true);
         if (count == 2) Add(first + interval, true);
@@ -409,18 +444,20 @@ std::string TEventCalculator::ResultText(std::int32_t mode, const std::vector<st
         return r >= 0 && r < static_cast<std::int32_t>(rows_.size()) ? rows_[r].Text : std::string();
     };
     switch (mode) {
-    case 0: return selectedRows.empty() ? std::string() : textOf(selectedRows.front());
-    case 1: {
-        std::string out = "// " + description_ + "\r\n";
-        for (std::size_t r = 0; r < rows_.size(); ++r) out += (r ? "\r\n" : "") + rows_[r].Text;
-        return out;
-    }
-    case 2: {
-        std::string out;
-        for (std::size_t k = 0; k < selectedRows.size(); ++k) out += (k ? "\r\n" : "") + textOf(selectedRows[k]);
-        return out;
-    }
-    default: return "";
+        case 0:
+            return selectedRows.empty() ? std::string() : textOf(selectedRows.front());
+        case 1: {
+            std::string out = "// " + description_ + "\r\n";
+            for (std::size_t r = 0; r < rows_.size(); ++r) out += (r ? "\r\n" : "") + rows_[r].Text;
+            return out;
+        }
+        case 2: {
+            std::string out;
+            for (std::size_t k = 0; k < selectedRows.size(); ++k) out += (k ? "\r\n" : "") + textOf(selectedRows[k]);
+            return out;
+        }
+        default:
+            return "";
     }
 }
 

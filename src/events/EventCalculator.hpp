@@ -28,17 +28,17 @@ class TObserverData;
 enum class TEventKind : std::int32_t {
     EquinoxSolstice,  // Which: 0 spring, 1 summer, 2 autumn, 3 winter
     BesselianYear,
-    LunarPhase,       // Which: 0 new, 1 first quarter, 2 full, 3 last quarter
+    LunarPhase,  // Which: 0 new, 1 first quarter, 2 full, 3 last quarter
     LunarPerigee,
     LunarApogee,
-    LunarNode,        // Which: 0 ascending, 1 descending
-    Aphelion,         // Body: event code 0 Earth .. 7 Neptune
+    LunarNode,  // Which: 0 ascending, 1 descending
+    Aphelion,   // Body: event code 0 Earth .. 7 Neptune
     Perihelion,
-    Node,             // Body 1 Mercury .. 7 Neptune; Which: 0 ascending, 1 descending
-    Phenomenon,       // Body; Which: 0 conjunction, 1 opposition, 2 superior
-                      // conjunction, 3 inferior conjunction, 4 greatest eastern,
-                      // 5 greatest western elongation
-    Rise,             // Body: engine id (Mercury 0, Venus 1, Mars .. Pluto 3 .. 8, Moon 9, Sun 10)
+    Node,        // Body 1 Mercury .. 7 Neptune; Which: 0 ascending, 1 descending
+    Phenomenon,  // Body; Which: 0 conjunction, 1 opposition, 2 superior
+                 // conjunction, 3 inferior conjunction, 4 greatest eastern,
+                 // 5 greatest western elongation
+    Rise,        // Body: engine id (Mercury 0, Venus 1, Mars .. Pluto 3 .. 8, Moon 9, Sun 10)
     Culmination,
     Set,
 };
@@ -70,9 +70,9 @@ std::string TimeShiftFieldText(std::int32_t seconds);
 
 // One event of a list.
 struct TEventRow {
-    Extended JD = 0.0L;   // ET for the event routines, UT for rise/culmination/set
+    Extended JD = 0.0L;  // ET for the event routines, UT for rise/culmination/set
     bool IsUT = false;
-    std::string Text;     // the cell text
+    std::string Text;  // the cell text
 };
 
 class TEventCalculator {

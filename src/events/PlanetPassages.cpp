@@ -31,10 +31,8 @@ struct TEarthTerm {
     Extended A, B, Perihelion, Aphelion;
 };
 constexpr TEarthTerm kEarthTerms[5] = {
-    {328.41L, 132.788585L, 1.278L, -1.352L},
-    {316.13L, 584.903153L, -0.055L, 0.061L},
-    {346.20L, 450.380738L, -0.091L, 0.062L},
-    {136.95L, 659.306737L, -0.056L, 0.029L},
+    {328.41L, 132.788585L, 1.278L, -1.352L}, {316.13L, 584.903153L, -0.055L, 0.061L},
+    {346.20L, 450.380738L, -0.091L, 0.062L}, {136.95L, 659.306737L, -0.056L, 0.029L},
     {249.52L, 329.653368L, -0.045L, 0.031L},
 };
 
@@ -43,7 +41,8 @@ constexpr TEarthTerm kEarthTerms[5] = {
 constexpr int kMaxSteps = 16;
 
 // JDE of passage k (integer k perihelion, half-integer aphelion).
-Extended MeanApsisJDE(std::int32_t body, Extended k, bool aphelion) {
+Extended MeanApsisJDE(std::int32_t body, Extended k, bool aphelion)
+{
     const TMeanApsis& m = kMeanApsis[body];
     Extended jde = m.J0 + m.J1 * k + m.J2 * k * k;
     if (body == 0) {
@@ -54,7 +53,8 @@ Extended MeanApsisJDE(std::int32_t body, Extended k, bool aphelion) {
 }
 
 // First passage of the formula after x, bodies 0..3.
-Extended MeanApsisAfter(std::int32_t body, Extended x, bool aphelion) {
+Extended MeanApsisAfter(std::int32_t body, Extended x, bool aphelion)
+{
     const Extended y = DecimalYearFromJD(x);
     if (!std::isfinite(y)) return 0;
     const Extended c = kMeanApsis[body].Kf * (y - kMeanApsis[body].Y0);
@@ -70,7 +70,8 @@ Extended MeanApsisAfter(std::int32_t body, Extended x, bool aphelion) {
     return MeanApsisJDE(body, k, aphelion);
 }
 
-Extended Apsis(std::int32_t body, Extended x, bool aphelion) {
+Extended Apsis(std::int32_t body, Extended x, bool aphelion)
+{
     if (std::isnan(x)) return 0;
     if (body >= 0 && body <= 3) return MeanApsisAfter(body, x, aphelion);
     if (body >= 4 && body <= 7) return PassageTableLookup(PlanetApsisTable[body - 4][aphelion ? 0 : 1], x);
@@ -79,7 +80,8 @@ Extended Apsis(std::int32_t body, Extended x, bool aphelion) {
 
 }  // namespace
 
-Extended PassageTableLookup(const TPassageTable& table, Extended x) {
+Extended PassageTableLookup(const TPassageTable& table, Extended x)
+{
     if (std::isnan(x)) return 0;
     const double* end = table.Values + table.Count;
     // First stored value strictly greater than x (compared in extended precision).
@@ -88,11 +90,18 @@ Extended PassageTableLookup(const TPassageTable& table, Extended x) {
     return it == end ? -1.0L : static_cast<Extended>(*it);
 }
 
-Extended Aphelion(std::int32_t body, Extended x) { return Apsis(body, x, true); }
+Extended Aphelion(std::int32_t body, Extended x)
+{
+    return Apsis(body, x, true);
+}
 
-Extended Perihelion(std::int32_t body, Extended x) { return Apsis(body, x, false); }
+Extended Perihelion(std::int32_t body, Extended x)
+{
+    return Apsis(body, x, false);
+}
 
-Extended Node(std::int32_t body, std::int32_t node, Extended x) {
+Extended Node(std::int32_t body, std::int32_t node, Extended x)
+{
     if (std::isnan(x) || (node != 0 && node != 1)) return 0;
     if (body >= 4 && body <= 7) {
         const Extended stored = PassageTableLookup(PlanetNodeTable[body - 4][node], x);

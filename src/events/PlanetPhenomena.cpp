@@ -13,14 +13,16 @@ namespace mv {
 
 namespace {
 
-Extended ReducedRadians(Extended degrees) {
+Extended ReducedRadians(Extended degrees)
+{
     Extended r = std::fmod(degrees, 360.0L);
     if (r < 0) r += 360.0L;
     return r * kDegToRad;
 }
 
 // The set of (body, kind), or null when the combination has none.
-const meeus::TPhenomenonSet* FindSet(std::int32_t body, std::int32_t kind, std::int32_t rounding, Extended y) {
+const meeus::TPhenomenonSet* FindSet(std::int32_t body, std::int32_t kind, std::int32_t rounding, Extended y)
+{
     if (body < 0 || body > 7 || kind < 0 || kind > 5 || rounding < prNearest || rounding > prPrevious ||
         !std::isfinite(y))
         return nullptr;
@@ -29,17 +31,22 @@ const meeus::TPhenomenonSet* FindSet(std::int32_t body, std::int32_t kind, std::
 }
 
 // Series number k from the decimal year.
-Extended SeriesNumber(const meeus::TPhenomenonSet& set, std::int32_t rounding, Extended y) {
+Extended SeriesNumber(const meeus::TPhenomenonSet& set, std::int32_t rounding, Extended y)
+{
     const Extended w = (y * 365.2425L + 1721060.0L - set.A) / set.B;
     switch (rounding) {
-        case prNext: return std::trunc(w) + (w > 0 ? 1.0L : 0.0L);
-        case prPrevious: return std::trunc(w) - (w < 0 ? 1.0L : 0.0L);
-        default: return RoundHalfEven(w);
+        case prNext:
+            return std::trunc(w) + (w > 0 ? 1.0L : 0.0L);
+        case prPrevious:
+            return std::trunc(w) - (w < 0 ? 1.0L : 0.0L);
+        default:
+            return RoundHalfEven(w);
     }
 }
 
 // Sum of (c0 + c1 T + c2 T^2) x (1 | sin | cos)(n x angle).
-Extended TermSum(const meeus::TPhenomenonTerm* terms, int count, Extended m, Extended t) {
+Extended TermSum(const meeus::TPhenomenonTerm* terms, int count, Extended m, Extended t)
+{
     Extended sum = 0;
     for (int i = 0; i < count; ++i) {
         const meeus::TPhenomenonTerm& term = terms[i];
@@ -63,7 +70,8 @@ struct TMeanEvent {
     Extended JDE0, M, T;
 };
 
-TMeanEvent MeanEvent(const meeus::TPhenomenonSet& set, Extended k) {
+TMeanEvent MeanEvent(const meeus::TPhenomenonSet& set, Extended k)
+{
     TMeanEvent e;
     e.JDE0 = set.A + k * set.B;
     e.M = ReducedRadians(set.M0 + k * set.M1);
@@ -73,14 +81,16 @@ TMeanEvent MeanEvent(const meeus::TPhenomenonSet& set, Extended k) {
 
 }  // namespace
 
-Extended PlanetPhenomenon(std::int32_t body, std::int32_t kind, std::int32_t rounding, Extended y) {
+Extended PlanetPhenomenon(std::int32_t body, std::int32_t kind, std::int32_t rounding, Extended y)
+{
     const meeus::TPhenomenonSet* set = FindSet(body, kind, rounding, y);
     if (!set) return 0;
     const TMeanEvent e = MeanEvent(*set, SeriesNumber(*set, rounding, y));
     return e.JDE0 + TermSum(set->Terms, set->TermCount, e.M, e.T);
 }
 
-Extended PlanetElongationAngle(std::int32_t body, std::int32_t kind, std::int32_t rounding, Extended y) {
+Extended PlanetElongationAngle(std::int32_t body, std::int32_t kind, std::int32_t rounding, Extended y)
+{
     const meeus::TPhenomenonSet* set = FindSet(body, kind, rounding, y);
     if (!set || !set->AngleTerms) return 0;
     const TMeanEvent e = MeanEvent(*set, SeriesNumber(*set, rounding, y));

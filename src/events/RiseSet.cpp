@@ -30,7 +30,8 @@ constexpr Extended kThird = 1.0L / 3.0L;
 constexpr Extended kBisectionTolerance = 0.00025L;  // day
 constexpr Extended kRepeatOffset = 0.01L;           // day
 
-bool Allowed(std::int32_t body) {
+bool Allowed(std::int32_t body)
+{
     return (body >= bMercury && body <= bVenus) || (body >= bMars && body <= bSun) || body == bFixStar1;
 }
 
@@ -38,7 +39,8 @@ bool Allowed(std::int32_t body) {
 
 // ---- three-point roots -----------------------------------------------------------------
 
-TThreePointRoots ThreePointRoots(Extended y1, Extended y2, Extended y3) {
+TThreePointRoots ThreePointRoots(Extended y1, Extended y2, Extended y3)
+{
     TThreePointRoots out;
     const Extended a = (y3 - y1) / 2.0L;
     const Extended c = (y1 + y3) / 2.0L - y2;
@@ -56,7 +58,8 @@ TThreePointRoots ThreePointRoots(Extended y1, Extended y2, Extended y3) {
     return out;
 }
 
-Extended HorizonAltitude(std::int32_t body) {
+Extended HorizonAltitude(std::int32_t body)
+{
     switch (body) {
         case bMoon:
             return 23.0L * kArcminToRad;
@@ -75,23 +78,27 @@ Extended HorizonAltitude(std::int32_t body) {
 TRCSCalculator::TRCSCalculator()
     : observer_(std::make_unique<TObserverData>()),
       star_(std::make_unique<mv::TFixStar>()),
-      source_(std::make_unique<TDE404>()) {}
+      source_(std::make_unique<TDE404>())
+{}
 
 TRCSCalculator::~TRCSCalculator() = default;
 
-void TRCSCalculator::SetBody(std::int32_t body) {
+void TRCSCalculator::SetBody(std::int32_t body)
+{
     if (body == body_) return;
     if (!Allowed(body))
         throw EMiravelError(FormatMsg("Body not allowed here (%s).", {std::string(GenericBodyName(body))}));
     body_ = body;
 }
 
-void TRCSCalculator::SetStartJD(Extended jd) {
+void TRCSCalculator::SetStartJD(Extended jd)
+{
     if (!(jd >= MinJD && jd <= MaxJD)) throw EMiravelError(FormatMsg("Starting date out of range (%f).", {jd}));
     startJD_ = jd;
 }
 
-void TRCSCalculator::SetObserver(const TObserverData& observer) {
+void TRCSCalculator::SetObserver(const TObserverData& observer)
+{
     // Checked values of another observer: the setters cannot fail.
     TObserverData& o = *observer_;
     o.SetPlace(observer.Place());
@@ -104,9 +111,13 @@ void TRCSCalculator::SetObserver(const TObserverData& observer) {
     o.SetDSTRules(observer.DSTRules());
 }
 
-void TRCSCalculator::AssignFixStar(const TFixStar& star) { star_->Assign(star); }
+void TRCSCalculator::AssignFixStar(const TFixStar& star)
+{
+    star_->Assign(star);
+}
 
-void TRCSCalculator::ComputeStarPlace() {
+void TRCSCalculator::ComputeStarPlace()
+{
     star_->SetPrecession(true);
     star_->SetNutation(true);
     star_->SetAberration(true);
@@ -115,7 +126,8 @@ void TRCSCalculator::ComputeStarPlace() {
     starDec_ = star_->DEC();
 }
 
-Extended TRCSCalculator::Altitude(Extended jd) {
+Extended TRCSCalculator::Altitude(Extended jd)
+{
     // Delta T is taken once per day of searching: it changes by under 0.1 s
     // a day even in 3000 BC (a few milliseconds a day today), which moves
     // the Moon by under 0.05" (the place record is otherwise the one of jd).
@@ -139,8 +151,9 @@ Extended TRCSCalculator::Altitude(Extended jd) {
     Extended dec = starDec_;
     if (body_ != bFixStar1) {
         TDEEphemeris& src = *source_;
-        const TBodyStateFunc getState = [&src](std::int32_t id, bool j2000, TVector& pos, TVector& vel,
-                                               Extended jde) { SourceBodyState(src, id, j2000, pos, vel, jde); };
+        const TBodyStateFunc getState = [&src](std::int32_t id, bool j2000, TVector& pos, TVector& vel, Extended jde) {
+            SourceBodyState(src, id, j2000, pos, vel, jde);
+        };
         const TBodyPositionFunc getPosition = [&src](std::int32_t id, bool j2000, TVector& pos, Extended jde) {
             SourceBodyPosition(src, id, j2000, pos, jde);
         };
@@ -173,8 +186,8 @@ Extended TRCSCalculator::Altitude(Extended jd) {
                 SourceBodyPosition(src, bEarth, false, earthPos, place.JDE);
             else
                 SourceBodyState(src, bEarth, false, earthPos, earthVel, place.JDE);
-            const TApparentPlace ap = ApparentPlace(getState, getPosition, false, body_, false, true, true, 0,
-                                                    earthPos, earthVel, place.JDE);
+            const TApparentPlace ap =
+                ApparentPlace(getState, getPosition, false, body_, false, true, true, 0, earthPos, earthVel, place.JDE);
             ra = ap.Spherical[0];
             dec = ap.Spherical[1];
         }
@@ -184,7 +197,8 @@ Extended TRCSCalculator::Altitude(Extended jd) {
     return altitude;
 }
 
-TRCSCalculator::TRiseSetResult TRCSCalculator::SearchRiseSet(Extended start) {
+TRCSCalculator::TRiseSetResult TRCSCalculator::SearchRiseSet(Extended start)
+{
     TRiseSetResult out;
     const Extended sinH0 = std::sin(HorizonAltitude(body_));
     const auto f = [&](Extended t) { return std::sin(Altitude(t)) - sinH0; };
@@ -239,7 +253,8 @@ TRCSCalculator::TRiseSetResult TRCSCalculator::SearchRiseSet(Extended start) {
 // start and every 8 hours to bracket a falling zero, bisected to 0.00025 day,
 // and the zero is interpolated linearly inside the last bracket, where the
 // rate is a straight line to well below a second.
-bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
+bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination)
+{
     const auto g = [&](Extended t) { return Altitude(t + kHalfMinute) - Altitude(t - kHalfMinute); };
     Extended lo = 0.0L;
     Extended gLo = 0.0L;
@@ -275,9 +290,13 @@ bool TRCSCalculator::SearchCulmination(Extended start, Extended& culmination) {
     return true;
 }
 
-void TRCSCalculator::Calculate() { Calculate(rcsAll); }
+void TRCSCalculator::Calculate()
+{
+    Calculate(rcsAll);
+}
 
-void TRCSCalculator::Calculate(std::uint32_t events) {
+void TRCSCalculator::Calculate(std::uint32_t events)
+{
     // Delta T afresh (the table in use may have changed since the last run).
     deltaTJD_ = std::numeric_limits<Extended>::quiet_NaN();
     riseCount_ = culminationCount_ = setCount_ = 0;

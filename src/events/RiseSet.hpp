@@ -58,8 +58,8 @@ struct TThreePointRoots {
     std::int32_t Count = 0;  // roots within -1 .. +1: 0, 1 or 2
     Extended R1 = 0.0L;
     Extended R2 = 0.0L;
-    Extended XM = 0.0L;      // abscissa of the extremum
-    Extended YM = 0.0L;      // value at the extremum
+    Extended XM = 0.0L;  // abscissa of the extremum
+    Extended YM = 0.0L;  // value at the extremum
 };
 TThreePointRoots ThreePointRoots(Extended y1, Extended y2, Extended y3);
 

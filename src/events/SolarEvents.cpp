@@ -18,7 +18,8 @@ constexpr Extended kTolerance = 0.1L / 3600.0L;
 constexpr int kMaxHalvings = 100;
 
 // x reduced to (-180, 180] (lower) or [0, 360) degrees.
-Extended Reduce(Extended x, bool signedRange) {
+Extended Reduce(Extended x, bool signedRange)
+{
     x = std::fmod(x, 360.0L);
     if (x < 0) x += 360.0L;
     if (signedRange && x > 180.0L) x -= 360.0L;
@@ -27,7 +28,8 @@ Extended Reduce(Extended x, bool signedRange) {
 
 }  // namespace
 
-Extended ApparentSolarLongitude(Extended t) {
+Extended ApparentSolarLongitude(Extended t)
+{
     if (!std::isfinite(t)) return std::numeric_limits<Extended>::quiet_NaN();
     TVector earth = EarthForSolarPlace(t);
     EquToEcl(earth, t);
@@ -35,7 +37,8 @@ Extended ApparentSolarLongitude(Extended t) {
     return (std::atan2(-earth[1], -earth[0]) + Nutation().DPsi) * kRadToDeg;
 }
 
-Extended EquinoxSolstice(std::int32_t year, std::int32_t kind) {
+Extended EquinoxSolstice(std::int32_t year, std::int32_t kind)
+{
     if (kind < 0 || kind > 3) return 0;
     const Extended target = 90.0L * kind;
     TDateTimeRec rec;
@@ -57,7 +60,8 @@ Extended EquinoxSolstice(std::int32_t year, std::int32_t kind) {
     return mid;
 }
 
-Extended BeginOfBesselianYear(std::int32_t year) {
+Extended BeginOfBesselianYear(std::int32_t year)
+{
     TDateTimeRec rec;
     rec.Year = year;
     Extended lo = JulianDay(rec) - 50.0L;
@@ -66,8 +70,8 @@ Extended BeginOfBesselianYear(std::int32_t year) {
     for (int i = 0; i < kMaxHalvings; ++i) {
         mid = (lo + hi) / 2.0L;
         const Extended T = (mid - J2000) / 36525.0L;
-        const Extended L = Reduce(
-            280.46646L + 36000.76983L * T + 0.0003032L * T * T - kSolarAberrationArcsec / 3600.0L, false);
+        const Extended L =
+            Reduce(280.46646L + 36000.76983L * T + 0.0003032L * T * T - kSolarAberrationArcsec / 3600.0L, false);
         if (L <= 280.0L)
             lo = mid;
         else

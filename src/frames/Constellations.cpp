@@ -14,18 +14,29 @@ namespace mv {
 
 namespace {
 
-std::string_view Entry(const std::array<std::string_view, kConstellationCount>& list, int n) {
+std::string_view Entry(const std::array<std::string_view, kConstellationCount>& list, int n)
+{
     if (n < 1 || n > kConstellationCount) return {};
     return list[static_cast<std::size_t>(n - 1)];
 }
 
 }  // namespace
 
-std::string_view ConstellationAbbreviation(int n) { return Entry(ConstellationAbbreviations(), n); }
-std::string_view ConstellationName(int n) { return Entry(ConstellationNames(), n); }
-std::string_view ConstellationGenitive(int n) { return Entry(ConstellationGenitives(), n); }
+std::string_view ConstellationAbbreviation(int n)
+{
+    return Entry(ConstellationAbbreviations(), n);
+}
+std::string_view ConstellationName(int n)
+{
+    return Entry(ConstellationNames(), n);
+}
+std::string_view ConstellationGenitive(int n)
+{
+    return Entry(ConstellationGenitives(), n);
+}
 
-int ConstellationB1875(Extended raSeconds, Extended decArcsec) {
+int ConstellationB1875(Extended raSeconds, Extended decArcsec)
+{
     if (!std::isfinite(raSeconds) || !std::isfinite(decArcsec)) return 0;
     Extended a = std::fmod(raSeconds, 86400.0L);
     if (a < 0.0L) a += 86400.0L;
@@ -54,10 +65,11 @@ int ConstellationB1875(Extended raSeconds, Extended decArcsec) {
     return 0;
 }
 
-int Constellation(Extended ra, Extended dec, Extended t) {
+int Constellation(Extended ra, Extended dec, Extended t)
+{
     if (!std::isfinite(ra) || !std::isfinite(dec) || !std::isfinite(t)) return 0;
     TVector v = ToRectangular({ra, dec, 1.0L});
-    Precess(v, +1, t);      // equinox of t -> J2000
+    Precess(v, +1, t);       // equinox of t -> J2000
     Precess(v, -1, kB1875);  // J2000 -> B1875.0
     const TVector s = ToSpherical(v);
     return ConstellationB1875(s[0] * (43200.0L / kPi), s[1] * (648000.0L / kPi));

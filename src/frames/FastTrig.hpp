@@ -24,7 +24,8 @@
 
 namespace mv {
 
-inline void LibrarySinCos(Extended x, Extended& s, Extended& c) {
+inline void LibrarySinCos(Extended x, Extended& s, Extended& c)
+{
 #if defined(__GLIBC__)
     sincosl(x, &s, &c);
 #else
@@ -34,7 +35,8 @@ inline void LibrarySinCos(Extended x, Extended& s, Extended& c) {
 }
 
 // sin and cos of |r| <= pi/4.
-inline void ReducedSinCos(Extended r, Extended& s, Extended& c) {
+inline void ReducedSinCos(Extended r, Extended& s, Extended& c)
+{
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
     __asm__("fsincos" : "=t"(c), "=u"(s) : "0"(r));
 #else
@@ -42,7 +44,8 @@ inline void ReducedSinCos(Extended r, Extended& s, Extended& c) {
 #endif
 }
 
-inline void FastSinCos(Extended x, Extended& s, Extended& c) {
+inline void FastSinCos(Extended x, Extended& s, Extended& c)
+{
     constexpr Extended kPiOver4 = 0.78539816339744830961566084581987572L;
     constexpr Extended kTwoOverPi = 0.63661977236758134307553505349005744814L;
     constexpr Extended kP1 = 0x1.921fb54442d18p+0L;

@@ -18,7 +18,8 @@ namespace {
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 
 // Laskar (1986), arcseconds, U in units of 10000 Julian years from J2000.
-void EvaluateObliquity(Extended t, TObliquity& s) {
+void EvaluateObliquity(Extended t, TObliquity& s)
+{
     const Extended U = (t - J2000) / 365250.0L;
     const Extended arcsec =
         84381.448L +
@@ -29,22 +30,22 @@ void EvaluateObliquity(Extended t, TObliquity& s) {
                             U * (-0.0024967L +
                                  U * (-0.00003905L +
                                       U * (0.000000712L +
-                                           U * (0.0000002787L +
-                                                U * (0.00000000579L +
-                                                     U * 0.000000000245L)))))))));
+                                           U * (0.0000002787L + U * (0.00000000579L + U * 0.000000000245L)))))))));
     s.Eps = arcsec * kArcsecToRad;
     s.CosEps = std::cos(s.Eps);
     s.SinEps = std::sin(s.Eps);
     s.JD = t;
 }
 
-TObliquity StartObliquity() {
+TObliquity StartObliquity()
+{
     TObliquity s{};
     EvaluateObliquity(kJD2000Jan1, s);
     return s;
 }
 
-TNutationState StartNutation() {
+TNutationState StartNutation()
+{
     TNutationState s{};
     s.JD = NaN;
     return s;
@@ -52,18 +53,21 @@ TNutationState StartNutation() {
 
 // The two caches. Function-local statics, so that they are ready whenever
 // the first caller arrives, whatever the order of static initialisation.
-TObliquity& ObliquityStore() {
+TObliquity& ObliquityStore()
+{
     static TObliquity state = StartObliquity();
     return state;
 }
 
-TNutationState& NutationStore() {
+TNutationState& NutationStore()
+{
     static TNutationState state = StartNutation();
     return state;
 }
 
 // Fundamental argument in arcseconds -> radians, reduced to one revolution.
-Extended Argument(Extended arcsec) {
+Extended Argument(Extended arcsec)
+{
     return std::fmod(arcsec, 1296000.0L) * kArcsecToRad;
 }
 
@@ -74,7 +78,8 @@ Extended Argument(Extended arcsec) {
 // unit in the last place, some ten times faster than sinl + cosl.
 struct TFactorials {
     Extended Inv[21];  // 1 / n!
-    constexpr TFactorials() : Inv{} {
+    constexpr TFactorials() : Inv{}
+    {
         Extended f = 1.0L;
         Inv[0] = 1.0L;
         for (int n = 1; n < 21; ++n) {
@@ -85,14 +90,16 @@ struct TFactorials {
 };
 constexpr TFactorials Fact;
 
-constexpr Extended MakeRoundingMagic() {
+constexpr Extended MakeRoundingMagic()
+{
     Extended m = 1.5L;
     for (int i = 1; i < std::numeric_limits<Extended>::digits; ++i) m *= 2;
     return m;
 }
 constexpr Extended RoundingMagic = MakeRoundingMagic();
 
-void SinCos(Extended x, Extended& s, Extended& c) {
+void SinCos(Extended x, Extended& s, Extended& c)
+{
     // Beyond 2^40 radians the two-part reduction loses its accuracy and the
     // quadrant would not fit an int (NaN neither): the library does those.
     if (!(std::fabs(x) < 0x1p40L)) {
@@ -115,10 +122,22 @@ void SinCos(Extended x, Extended& s, Extended& c) {
     for (int n = 18; n >= 0; n -= 2) pc = pc * -r2 + Fact.Inv[n];
     const Extended sr = ps * r;
     switch (IntegralToInt64(kf) & 3) {
-        case 0: s = sr; c = pc; break;
-        case 1: s = pc; c = -sr; break;
-        case 2: s = -sr; c = -pc; break;
-        default: s = -pc; c = sr; break;
+        case 0:
+            s = sr;
+            c = pc;
+            break;
+        case 1:
+            s = pc;
+            c = -sr;
+            break;
+        case 2:
+            s = -sr;
+            c = -pc;
+            break;
+        default:
+            s = -pc;
+            c = sr;
+            break;
     }
 }
 
@@ -135,14 +154,16 @@ struct TCompiledTerm {
 
 constexpr int GroupCount = 20;
 
-constexpr int GroupOf(int multipliers, bool hasCos, bool timeDependent) {
+constexpr int GroupOf(int multipliers, bool hasCos, bool timeDependent)
+{
     return (multipliers - 1) * 4 + (hasCos ? 2 : 0) + (timeDependent ? 1 : 0);
 }
 
 struct TCompiledSeries {
     TCompiledTerm Terms[NutationTermCount];
     std::size_t GroupBegin[GroupCount + 1];
-    TCompiledSeries() : Terms{}, GroupBegin{} {
+    TCompiledSeries() : Terms{}, GroupBegin{}
+    {
         std::size_t k = 0;
         for (int group = 0; group < GroupCount; ++group) {
             GroupBegin[group] = k;
@@ -164,7 +185,8 @@ struct TCompiledSeries {
     }
 };
 
-const TCompiledSeries& CompiledSeries() {
+const TCompiledSeries& CompiledSeries()
+{
     static const TCompiledSeries series;
     return series;
 }
@@ -176,8 +198,9 @@ struct TSums {
 
 // Sums the terms [begin, end) of one group into the sums.
 template <int Group>
-void SumGroup(const TCompiledTerm* begin, const TCompiledTerm* end, const Extended* sk,
-              const Extended* ck, Extended T, TSums& sums) {
+void SumGroup(const TCompiledTerm* begin, const TCompiledTerm* end, const Extended* sk, const Extended* ck, Extended T,
+              TSums& sums)
+{
     constexpr int N = Group / 4 + 1;
     constexpr bool HasCos = (Group & 2) != 0;
     constexpr bool TimeDependent = (Group & 1) != 0;
@@ -205,23 +228,30 @@ void SumGroup(const TCompiledTerm* begin, const TCompiledTerm* end, const Extend
     sums.DEps = deps;
 }
 
-using TSumGroupFn = void (*)(const TCompiledTerm*, const TCompiledTerm*, const Extended*,
-                             const Extended*, Extended, TSums&);
+using TSumGroupFn = void (*)(const TCompiledTerm*, const TCompiledTerm*, const Extended*, const Extended*, Extended,
+                             TSums&);
 
 template <std::size_t... G>
-constexpr std::array<TSumGroupFn, GroupCount> MakeGroupTable(std::index_sequence<G...>) {
+constexpr std::array<TSumGroupFn, GroupCount> MakeGroupTable(std::index_sequence<G...>)
+{
     return {&SumGroup<static_cast<int>(G)>...};
 }
 
-constexpr std::array<TSumGroupFn, GroupCount> GroupFns =
-    MakeGroupTable(std::make_index_sequence<GroupCount>{});
+constexpr std::array<TSumGroupFn, GroupCount> GroupFns = MakeGroupTable(std::make_index_sequence<GroupCount>{});
 
 }  // namespace
 
-const TObliquity& Obliquity() { return ObliquityStore(); }
-const TNutationState& Nutation() { return NutationStore(); }
+const TObliquity& Obliquity()
+{
+    return ObliquityStore();
+}
+const TNutationState& Nutation()
+{
+    return NutationStore();
+}
 
-void ResetFrameState() {
+void ResetFrameState()
+{
     ObliquityStore() = StartObliquity();
     NutationStore() = StartNutation();
 }
@@ -238,19 +268,22 @@ struct TRecentObliquities {
     TObliquity Fixed[2];
     TObliquity Entry[RecentObliquityCount];
     int Used = 0;
-    TRecentObliquities() {
+    TRecentObliquities()
+    {
         EvaluateObliquity(J2000, Fixed[0]);
         EvaluateObliquity(kJD2000Jan1, Fixed[1]);
     }
 };
-TRecentObliquities& RecentObliquities() {
+TRecentObliquities& RecentObliquities()
+{
     static TRecentObliquities recent;
     return recent;
 }
 
 // The memo of MeanObliquity: the obliquity of t, evaluated or found, stored
 // as the last evaluation.
-const TObliquity& MemoObliquity(Extended t) {
+const TObliquity& MemoObliquity(Extended t)
+{
     TObliquity& s = ObliquityStore();
     if (t == s.JD) return s;
     TRecentObliquities& recent = RecentObliquities();
@@ -278,11 +311,18 @@ const TObliquity& MemoObliquity(Extended t) {
 
 }  // namespace
 
-Extended MeanObliquity(Extended t) { return MemoObliquity(t).Eps; }
+Extended MeanObliquity(Extended t)
+{
+    return MemoObliquity(t).Eps;
+}
 
-TObliquity ObliquityOf(Extended t) { return MemoObliquity(t); }
+TObliquity ObliquityOf(Extended t)
+{
+    return MemoObliquity(t);
+}
 
-void NutationAngles(Extended t) {
+void NutationAngles(Extended t)
+{
     TNutationState& s = NutationStore();
     if (t == s.JD) return;
 

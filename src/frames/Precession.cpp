@@ -12,25 +12,24 @@ namespace {
 
 // Laskar (1986) general precession in longitude, arcseconds per T
 // (T in Julian millennia), highest power first.
-constexpr Extended PACoef[] = {-8.66e-10L, -4.759e-8L, 2.424e-7L,  1.3095e-5L, 1.7451e-4L,
-                               -1.8055e-3L, -0.235316L, 0.07732L, 111.1971L, 50290.966L};
+constexpr Extended PACoef[] = {-8.66e-10L,  -4.759e-8L, 2.424e-7L, 1.3095e-5L, 1.7451e-4L,
+                               -1.8055e-3L, -0.235316L, 0.07732L,  111.1971L,  50290.966L};
 
 // Node of the moving ecliptic on the J2000 ecliptic (Bretagnon and Francou),
 // radians, highest power first.
-constexpr Extended NodeCoef[] = {6.6402e-16L,     -2.69151e-15L,   -1.547021e-12L,
-                                 7.521313e-12L,   6.3190131e-10L,  -3.48388152e-9L,
-                                 -1.813065896e-7L, 2.75036225e-8L, 7.4394531426e-5L,
-                                 -0.042078604317L, 3.052112654975L};
+constexpr Extended NodeCoef[] = {6.6402e-16L,      -2.69151e-15L,    -1.547021e-12L,   7.521313e-12L,
+                                 6.3190131e-10L,   -3.48388152e-9L,  -1.813065896e-7L, 2.75036225e-8L,
+                                 7.4394531426e-5L, -0.042078604317L, 3.052112654975L};
 
 // Inclination of the moving ecliptic on the J2000 ecliptic, radians,
 // highest power first.
-constexpr Extended InclCoef[] = {1.2147e-16L,      7.3759e-17L,      -8.26287e-14L,
-                                 2.50341e-13L,     2.4650839e-11L,   -5.4000441e-11L,
-                                 1.32115526e-9L,   -5.998737027e-7L, -1.6242797091e-5L,
-                                 0.002278495537L,  0.0L};
+constexpr Extended InclCoef[] = {
+    1.2147e-16L,      7.3759e-17L,       -8.26287e-14L,   2.50341e-13L, 2.4650839e-11L, -5.4000441e-11L, 1.32115526e-9L,
+    -5.998737027e-7L, -1.6242797091e-5L, 0.002278495537L, 0.0L};
 
 template <std::size_t N>
-Extended Horner(const Extended (&c)[N], Extended x) {
+Extended Horner(const Extended (&c)[N], Extended x)
+{
     Extended r = c[0];
     for (std::size_t i = 1; i < N; ++i) r = r * x + c[i];
     return r;
@@ -52,7 +51,8 @@ struct TPrecessionRotations {
 constexpr int kRecentRotations = 4;
 TPrecessionRotations g_rotations[2][kRecentRotations];
 
-const TPrecessionRotations& Rotations(bool toJ2000, Extended t) {
+const TPrecessionRotations& Rotations(bool toJ2000, Extended t)
+{
     TPrecessionRotations* recent = g_rotations[toJ2000 ? 1 : 0];
     int slot = kRecentRotations - 1;  // the least recently used, unless t is found
     for (int i = 0; i < kRecentRotations; ++i)
@@ -79,7 +79,8 @@ const TPrecessionRotations& Rotations(bool toJ2000, Extended t) {
 }
 
 // x' = cos a x + sin a y, y' = -sin a x + cos a y.
-void RotateZ(TVector& v, Extended c, Extended s) {
+void RotateZ(TVector& v, Extended c, Extended s)
+{
     const Extended x = c * v[0] + s * v[1];
     v[1] = -s * v[0] + c * v[1];
     v[0] = x;
@@ -87,7 +88,8 @@ void RotateZ(TVector& v, Extended c, Extended s) {
 
 }  // namespace
 
-void Precess(TVector& v, int direction, Extended t) {
+void Precess(TVector& v, int direction, Extended t)
+{
     if (t == J2000) return;
     const bool toJ2000 = direction > 0;
     const TPrecessionRotations& r = Rotations(toJ2000, t);
@@ -108,25 +110,28 @@ void Precess(TVector& v, int direction, Extended t) {
     EclToEqu(v, toJ2000 ? J2000 : t);
 }
 
-void Precess(TVector& v, int direction, Extended t, TVector& spherical) {
+void Precess(TVector& v, int direction, Extended t, TVector& spherical)
+{
     Precess(v, direction, t);
     spherical = ToSpherical(v);
 }
 
 // Lieske et al. (1977), t = -T counted from J2000 back to the date.
-Extended GeneralPrecession(Extended jd) {
+Extended GeneralPrecession(Extended jd)
+{
     const Extended T = (jd - J2000) / 36525.0L;
     const Extended t = -T;
-    const Extended arcsec = (5029.0966L + 2.22226L * T - 0.000042L * T * T) * t +
-                            (1.11113L - 0.000042L * T) * t * t - 0.000006L * t * t * t;
+    const Extended arcsec = (5029.0966L + 2.22226L * T - 0.000042L * T * T) * t + (1.11113L - 0.000042L * T) * t * t -
+                            0.000006L * t * t * t;
     return arcsec * kArcsecToRad;
 }
 
-Extended LunisolarPrecession(Extended jd) {
+Extended LunisolarPrecession(Extended jd)
+{
     const Extended T = (jd - J2000) / 36525.0L;
     const Extended t = -T;
-    const Extended arcsec = (5038.7784L + 0.49263L * T - 0.000124L * T * T) * t +
-                            (-1.07259L - 0.001106L * T) * t * t - 0.001147L * t * t * t;
+    const Extended arcsec = (5038.7784L + 0.49263L * T - 0.000124L * T * T) * t + (-1.07259L - 0.001106L * T) * t * t -
+                            0.001147L * t * t * t;
     return arcsec * kArcsecToRad;
 }
 

@@ -33,15 +33,25 @@ enum TBodyId : std::int32_t {
 };
 
 // Mercury, Venus and Mars .. Pluto (not the Earth-Moon barycentre, not the Earth).
-constexpr bool IsPlanet(std::int32_t id) {
+constexpr bool IsPlanet(std::int32_t id)
+{
     return id == bMercury || id == bVenus || (id >= bMars && id <= bPluto);
 }
 
 // The bodies whose state a planetary source gives: Mercury .. Pluto with the
 // Earth-Moon barycentre, the Moon (geocentric) and the Earth.
-constexpr bool IsSourceBody(std::int32_t id) { return (id >= bMercury && id <= bMoon) || id == bEarth; }
+constexpr bool IsSourceBody(std::int32_t id)
+{
+    return (id >= bMercury && id <= bMoon) || id == bEarth;
+}
 
-constexpr bool IsSmallBody(std::int32_t id) { return id >= bSmallBody1 && id <= bSmallBody3; }
-constexpr bool IsFixStar(std::int32_t id) { return id >= bFixStar1 && id <= bFixStar3; }
+constexpr bool IsSmallBody(std::int32_t id)
+{
+    return id >= bSmallBody1 && id <= bSmallBody3;
+}
+constexpr bool IsFixStar(std::int32_t id)
+{
+    return id >= bFixStar1 && id <= bFixStar3;
+}
 
 }  // namespace mv

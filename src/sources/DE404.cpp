@@ -19,10 +19,16 @@ namespace mv {
 
 namespace {
 
-inline Extended Reduce(Extended x) { return DE404ReduceArcsec(x); }
+inline Extended Reduce(Extended x)
+{
+    return DE404ReduceArcsec(x);
+}
 
 // sin and cos of x (radians) to 1 ulp of 80-bit (Cody-Waite reduction and FSINCOS).
-inline void SinCos(Extended x, Extended& s, Extended& c) { FastSinCos(x, s, c); }
+inline void SinCos(Extended x, Extended& s, Extended& c)
+{
+    FastSinCos(x, s, c);
+}
 
 // ---------------------------------------------------------------------------
 // Correction switches.
@@ -217,29 +223,29 @@ void ApplyCorrections(std::int32_t series, double t, Extended& L, Extended& B, E
 {
     const TPlanetCorrectionSwitches& s = g_switches;
     switch (series) {
-    case sMercury:
-        if (s.Mercury) ApplyTabulated(kMercuryTab, t, L, B, R);
-        break;
-    case sEMB:
-        if (s.EMB) ApplyTabulated(kEMBTab, t, L, B, R);
-        break;
-    case sMars:
-        if (s.Mars) ApplyTabulated(kMarsTab, t, L, B, R);
-        break;
-    case sPluto:
-        if (s.Pluto) ApplyTabulated(kPlutoTab, t, L, B, R);
-        break;
-    case sJupiter:
-        if (s.Jupiter) ApplyLinear(0.0038L, -3.2281L, t, L);
-        break;
-    case sUranus:
-        if (s.Uranus) ApplyLinear(-0.0046L, 3.8893L, t, L);
-        break;
-    case sNeptune:
-        if (s.Neptune) ApplyLinear(-0.008L, 6.7503L, t, L);
-        break;
-    default:
-        break;  // Venus and Saturn are never corrected
+        case sMercury:
+            if (s.Mercury) ApplyTabulated(kMercuryTab, t, L, B, R);
+            break;
+        case sEMB:
+            if (s.EMB) ApplyTabulated(kEMBTab, t, L, B, R);
+            break;
+        case sMars:
+            if (s.Mars) ApplyTabulated(kMarsTab, t, L, B, R);
+            break;
+        case sPluto:
+            if (s.Pluto) ApplyTabulated(kPlutoTab, t, L, B, R);
+            break;
+        case sJupiter:
+            if (s.Jupiter) ApplyLinear(0.0038L, -3.2281L, t, L);
+            break;
+        case sUranus:
+            if (s.Uranus) ApplyLinear(-0.0046L, 3.8893L, t, L);
+            break;
+        case sNeptune:
+            if (s.Neptune) ApplyLinear(-0.008L, 6.7503L, t, L);
+            break;
+        default:
+            break;  // Venus and Saturn are never corrected
     }
 }
 
@@ -257,24 +263,27 @@ TSeriesCache g_cache[9];
 
 // ---------------------------------------------------------------------------
 
-TPlanetCorrectionSwitches& PlanetCorrectionSwitches() { return g_switches; }
+TPlanetCorrectionSwitches& PlanetCorrectionSwitches()
+{
+    return g_switches;
+}
 
 void SetPlanetCorrectionMode(std::int32_t mode)
 {
     TPlanetCorrectionSwitches& s = g_switches;
     switch (mode) {
-    case 0:
-        s.Mercury = s.EMB = s.Mars = true;
-        s.Jupiter = s.Uranus = s.Neptune = s.Pluto = false;
-        break;
-    case 1:
-        s = TPlanetCorrectionSwitches{};
-        break;
-    case 2:
-        s.Mercury = s.EMB = s.Mars = s.Jupiter = s.Uranus = s.Neptune = s.Pluto = false;
-        break;
-    default:
-        break;
+        case 0:
+            s.Mercury = s.EMB = s.Mars = true;
+            s.Jupiter = s.Uranus = s.Neptune = s.Pluto = false;
+            break;
+        case 1:
+            s = TPlanetCorrectionSwitches{};
+            break;
+        case 2:
+            s.Mercury = s.EMB = s.Mars = s.Jupiter = s.Uranus = s.Neptune = s.Pluto = false;
+            break;
+        default:
+            break;
     }
 }
 
@@ -321,14 +330,19 @@ bool LoadCorrections(const std::filesystem::path& programDir)
     return g_corr.Usable;
 }
 
-bool CorrectionsUsable() { return g_corr.Usable; }
+bool CorrectionsUsable()
+{
+    return g_corr.Usable;
+}
 
-std::int32_t CorrectionVersion() { return g_corr.Version; }
+std::int32_t CorrectionVersion()
+{
+    return g_corr.Version;
+}
 
 TSeriesPoint EvaluateSeries(std::int32_t series, double t)
 {
-    if (series < 0 || series > 8)
-        throw EMiravelError(FormatMsg("Invalid DE404 series number %d.", {series}));
+    if (series < 0 || series > 8) throw EMiravelError(FormatMsg("Invalid DE404 series number %d.", {series}));
 
     TSeriesCache& c = g_cache[series];
     const unsigned key = SwitchKey();
@@ -370,7 +384,10 @@ TDE404::TDE404()
     Description = "Steve Moshier's analytical version of the JPL Planetary Ephemeris DE404";
 }
 
-bool TDE404::HasBody(std::int32_t body) const { return IsSourceBody(body); }
+bool TDE404::HasBody(std::int32_t body) const
+{
+    return IsSourceBody(body);
+}
 
 void TDE404::Compute(std::int32_t body, double t)
 {
@@ -391,7 +408,7 @@ void TDE404::Compute(std::int32_t body, double t)
         }
     } else {
         const double e = EquinoxJ2000 ? kJD2000Jan1 : te;
-        static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars,  sJupiter,
+        static constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus,  sEMB,     sMars, sJupiter,
                                                           sSaturn,  sUranus, sNeptune, sPluto};
         const std::int32_t series = body == bEarth ? sEMB : kSeriesOfBody[body];
         // t1 first, so that the series' one-entry cache keeps te (asked again by the

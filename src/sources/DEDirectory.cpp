@@ -120,7 +120,8 @@ TDEDirectory ScanDEDirectory(const std::string& directory)
             try {
                 const TSPKFile k(path);
                 if (k.DENumber() == 0 || k.FirstJD() >= k.LastJD()) {
-                    result.Problems.push_back({path, "No JPL DE ephemeris in this SPK kernel.", k.DENumber(), TDEFormat::SPK});
+                    result.Problems.push_back(
+                        {path, "No JPL DE ephemeris in this SPK kernel.", k.DENumber(), TDEFormat::SPK});
                     continue;
                 }
                 std::string title;

@@ -24,11 +24,11 @@ enum class TDEFormat : std::uint8_t { Binary = 0, SPK = 1, Any = 2 };
 struct TDEVersion {
     std::int32_t DENumber = 0;
     TDEFormat Format = TDEFormat::Binary;
-    double FirstJD = 0.0;             // earliest first JD of the files
-    double LastJD = 0.0;              // latest last JD
-    std::vector<std::string> Files;   // full paths, sorted by name
-    std::string Title;                // first title line, or the first segment name of a kernel
-    bool Available = false;           // usable (see the rule above)
+    double FirstJD = 0.0;            // earliest first JD of the files
+    double LastJD = 0.0;             // latest last JD
+    std::vector<std::string> Files;  // full paths, sorted by name
+    std::string Title;               // first title line, or the first segment name of a kernel
+    bool Available = false;          // usable (see the rule above)
     // "DE405", "DE440 (SPK)".
     std::string Caption() const;
 };

@@ -33,12 +33,10 @@ void TDEEphemeris::Compute(std::int32_t body, double t)
     Body = body;
 
     if (!HasBody(body))
-        throw EMiravelError(
-            FormatMsg("Ephemeris does not contain body.\r\n(DE%d Body: %d)", {DENumber, body}));
+        throw EMiravelError(FormatMsg("Ephemeris does not contain body.\r\n(DE%d Body: %d)", {DENumber, body}));
     // Written so that NaN fails the test.
     if (!(FirstJD <= TimeET && TimeET < LastJD))
-        throw EMiravelError(
-            FormatMsg("Julian date out of range.\r\n(DE%d JDE: %g)", {DENumber, TimeET}));
+        throw EMiravelError(FormatMsg("Julian date out of range.\r\n(DE%d JDE: %g)", {DENumber, TimeET}));
     if (Frame != 0 && Frame != 1) throw EMiravelError("Invalid frame.");
 }
 

@@ -48,14 +48,14 @@ public:
     virtual bool HasLibrations() const = 0;
 
     // ---- request flags (0/1) ----
-    std::uint8_t EquinoxJ2000 = 1;   // 1: equinox of JD 2451544.5, no precession to the date
-    std::uint8_t Frame = 1;          // 0 ecliptic, 1 equatorial
-    std::uint8_t UnitsKm = 0;        // 1: km and km/s; 0: AU and AU/day
-    std::uint8_t ApplyNutation = 0;  // 1: true equinox of date
-    std::uint8_t TimeIsET = 0;       // 1: t is JDE; 0: t is UT
-    std::uint8_t NeedVelocity = 1;   // 0: position only, Velocity left 0 (saves the second evaluation)
-    std::uint8_t EvaluateDeltaT = 1; // 0 with TimeIsET 1: DeltaT := 0, not evaluated (t needs no conversion)
-    std::uint8_t NeedSpherical = 1;  // 0: a source may leave Spherical at (0, 0, 1) (saves its arc tangents)
+    std::uint8_t EquinoxJ2000 = 1;    // 1: equinox of JD 2451544.5, no precession to the date
+    std::uint8_t Frame = 1;           // 0 ecliptic, 1 equatorial
+    std::uint8_t UnitsKm = 0;         // 1: km and km/s; 0: AU and AU/day
+    std::uint8_t ApplyNutation = 0;   // 1: true equinox of date
+    std::uint8_t TimeIsET = 0;        // 1: t is JDE; 0: t is UT
+    std::uint8_t NeedVelocity = 1;    // 0: position only, Velocity left 0 (saves the second evaluation)
+    std::uint8_t EvaluateDeltaT = 1;  // 0 with TimeIsET 1: DeltaT := 0, not evaluated (t needs no conversion)
+    std::uint8_t NeedSpherical = 1;   // 0: a source may leave Spherical at (0, 0, 1) (saves its arc tangents)
 
     // ---- results of the last Compute ----
     TVector Spherical{0.0L, 0.0L, 1.0L};  // lon or RA, lat or dec (radians), distance
@@ -72,8 +72,8 @@ public:
     std::int32_t DENumber = 0;
     bool Kernel = false;  // the source reads SPK kernels (not DE binary files or a series)
     std::string Description;
-    Extended AUinKm = kAUinKm;       // kilometres per AU (a DE file source: its header's)
-    Extended EMRAT = 81.300585L;     // Earth/Moon mass ratio
+    Extended AUinKm = kAUinKm;    // kilometres per AU (a DE file source: its header's)
+    Extended EMRAT = 81.300585L;  // Earth/Moon mass ratio
 };
 
 }  // namespace mv

@@ -31,8 +31,7 @@ std::uint32_t RawInt32(const unsigned char* p, TDEByteOrder order)
     if (order == TDEByteOrder::Big)
         return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
                std::uint32_t{p[3]};
-    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) |
-           std::uint32_t{p[0]};
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | std::uint32_t{p[0]};
 }
 
 std::int32_t GetInt32(const unsigned char* p, TDEByteOrder order)
@@ -89,7 +88,10 @@ bool PlausibleOrder(const unsigned char* header, TDEByteOrder& order)
 }
 
 // Components of the pointer entries 0..14 (11 nutations: 2, 14 TT-TDB: 1).
-int Components(int entry) { return entry == 11 ? 2 : entry == 14 ? 1 : 3; }
+int Components(int entry)
+{
+    return entry == 11 ? 2 : entry == 14 ? 1 : 3;
+}
 
 // '*' any run of characters, '?' one character; everything else literal.
 bool MatchMask(const char* mask, const char* name)
@@ -113,13 +115,18 @@ bool MatchMask(const char* mask, const char* name)
 std::int32_t DERecordLength(std::int32_t deNumber)
 {
     switch (deNumber) {
-        case 102: return 6184;
+        case 102:
+            return 6184;
         case 200:
-        case 202: return 6608;
+        case 202:
+            return 6608;
         case 403:
-        case 405: return 8144;
-        case 406: return 5824;
-        default: return 0;
+        case 405:
+            return 8144;
+        case 406:
+            return 5824;
+        default:
+            return 0;
     }
 }
 
@@ -132,15 +139,20 @@ std::vector<std::string> DEExpectedFiles(std::int32_t deNumber)
             for (int year = 1600; year <= 2150; year += 50)
                 names.push_back("unxp" + std::to_string(year) + "." + std::to_string(deNumber));
             break;
-        case 202: names = {"unxp1950.202", "unxp2000.202"}; break;
-        case 403: names = {"unxp1950.403", "unxp1975.403", "unxp2000.403"}; break;
+        case 202:
+            names = {"unxp1950.202", "unxp2000.202"};
+            break;
+        case 403:
+            names = {"unxp1950.403", "unxp1975.403", "unxp2000.403"};
+            break;
         case 406:
             names = {"unxp2700.406", "unxp2400.406", "unxp2100.406", "unxp1800.406", "unxp1500.406",
                      "unxp1200.406", "unxp0900.406", "unxp0600.406", "unxp0300.406", "unxp0000.406",
                      "unxm0300.406", "unxm0600.406", "unxm0900.406", "unxm1200.406", "unxm1500.406",
                      "unxm1800.406", "unxm2100.406", "unxm2400.406", "unxm2700.406", "unxm3000.406"};
             break;
-        default: break;
+        default:
+            break;
     }
     return names;
 }
@@ -174,8 +186,7 @@ void TDEFile::HeaderError() const
 
 void TDEFile::BlockError(std::int32_t k) const
 {
-    throw EMiravelError(
-        FormatMsg("Error reading ephemeris block.\r\n(File: %s Block: %d)", {fileName_, k}));
+    throw EMiravelError(FormatMsg("Error reading ephemeris block.\r\n(File: %s Block: %d)", {fileName_, k}));
 }
 
 TDEFile::TDEFile(const std::string& fileName) : fileName_(fileName)
@@ -270,8 +281,7 @@ TDEFile::TDEFile(const std::string& fileName) : fileName_(fileName)
             const std::int32_t* e = entry <= 11 ? ipt_[entry] : entry == 12 ? lpt_ : entry == 13 ? rpt_ : tpt_;
             const bool present = entry <= 10 ? e[0] != 0 : e[0] != 0 && e[1] != 0 && e[2] != 0;
             if (!present) continue;
-            if (e[0] < 3 || e[1] < 1 || e[1] > kDEMaxDegree + 1 || e[2] < 1 || e[2] > kDEMaxSubIntervals)
-                HeaderError();
+            if (e[0] < 3 || e[1] < 1 || e[1] > kDEMaxDegree + 1 || e[2] < 1 || e[2] > kDEMaxSubIntervals) HeaderError();
             lastWord = std::max(lastWord, std::int64_t{e[0]} - 1 + std::int64_t{e[2]} * Components(entry) * e[1]);
         }
         if (lastWord * 8 > kDEMaxRecordLength) HeaderError();
@@ -324,7 +334,10 @@ bool TDEFile::HasBody(std::int32_t index) const
     return false;
 }
 
-bool TDEFile::Covers(double t) const { return firstJD_ <= t && t < lastJD_; }
+bool TDEFile::Covers(double t) const
+{
+    return firstJD_ <= t && t < lastJD_;
+}
 
 std::string TDEFile::TitleLine(std::int32_t n) const
 {
@@ -334,7 +347,7 @@ std::string TDEFile::TitleLine(std::int32_t n) const
 std::string TDEFile::ConstantName(std::int32_t i) const
 {
     return i >= 0 && static_cast<std::size_t>(i) < constNames_.size() ? Trim(constNames_[static_cast<std::size_t>(i)])
-                                                                       : std::string();
+                                                                      : std::string();
 }
 
 double TDEFile::ConstantValue(std::int32_t i) const
@@ -364,8 +377,7 @@ const double* TDEFile::Block(std::int32_t k)
     }
     slot.block = 0;  // until the read succeeded
     const long offset = (static_cast<long>(k) + 1) * recordLength_;
-    if (std::fseek(file_, offset, SEEK_SET) != 0 ||
-        std::fread(raw_.data(), 1, raw_.size(), file_) != raw_.size())
+    if (std::fseek(file_, offset, SEEK_SET) != 0 || std::fread(raw_.data(), 1, raw_.size(), file_) != raw_.size())
         BlockError(k);
     GetReals(raw_.data(), slot.buffer.get(), static_cast<std::size_t>(recordLength_ / 8), byteOrder_);
     slot.block = k;
@@ -398,8 +410,7 @@ void TDEFile::Chebyshev(Extended x, int degree)
 
 TDEState TDEFile::State(std::int32_t body, double t, bool velocity)
 {
-    if (!HasBody(body))
-        throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, body}));
+    if (!HasBody(body)) throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, body}));
     if (!(firstJD_ <= t && t <= lastJD_))
         throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
 
@@ -413,8 +424,8 @@ TDEState TDEFile::State(std::int32_t body, double t, bool velocity)
         // r = N only by rounding just below the last JD of a complete file; beyond
         // that the record is missing (a truncated file) and reported as such.
         k = r >= n && r <= n && lastJD_ - firstJD_ <= n * span_ ? recordCount_
-            : r >= 2147483646.0                                ? 2147483647
-                                                               : static_cast<std::int32_t>(r) + 1;
+            : r >= 2147483646.0                                 ? 2147483647
+                                                                : static_cast<std::int32_t>(r) + 1;
     }
     const double* rec = Block(k);
     if (rec == nullptr) BlockError(k);
@@ -468,16 +479,12 @@ void ApplyUnits(TDEState& s, std::int32_t kmUnits, Extended au)
 
 TDEState TDEFile::BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t, bool velocity)
 {
-    if (!Covers(t))
-        throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
-    if (body > 8)
-        throw EMiravelError(FormatMsg("Body not allowed here.\r\n(File: %s Body: %d)", {fileName_, body}));
-    if (!HasBody(body))
-        throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, body}));
+    if (!Covers(t)) throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
+    if (body > 8) throw EMiravelError(FormatMsg("Body not allowed here.\r\n(File: %s Body: %d)", {fileName_, body}));
+    if (!HasBody(body)) throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, body}));
     TDEState s = State(body, t, velocity);
     if (heliocentric) {
-        if (!HasBody(10))
-            throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, 10}));
+        if (!HasBody(10)) throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, 10}));
         const TDEState sun = State(10, t, velocity);
         for (std::size_t j = 0; j < 6; ++j) s[j] -= sun[j];
     }
@@ -487,10 +494,8 @@ TDEState TDEFile::BodyState(std::int32_t body, std::int32_t kmUnits, bool helioc
 
 TDEState TDEFile::MoonState(std::int32_t kmUnits, double t, bool velocity)
 {
-    if (!Covers(t))
-        throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
-    if (!HasBody(9))
-        throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, 9}));
+    if (!Covers(t)) throw EMiravelError(FormatMsg("Julian date out of range.\r\n(File: %s JDE: %g)", {fileName_, t}));
+    if (!HasBody(9)) throw EMiravelError(FormatMsg("Body not in file.\r\n(File: %s Body: %d)", {fileName_, 9}));
     TDEState s = State(9, t, velocity);
     ApplyUnits(s, kmUnits, au_);
     return s;
@@ -580,8 +585,7 @@ bool TDEFileList::HasBody(std::int32_t index) const
     return !files_.empty() && files_.front()->HasBody(index);
 }
 
-TDEState TDEFileList::BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t,
-                                bool velocity)
+TDEState TDEFileList::BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t, bool velocity)
 {
     return FileFor(t).BodyState(body, kmUnits, heliocentric, t, velocity);
 }

@@ -92,8 +92,7 @@ public:
     // Planet 0..8 at JDE t with the checks of the file; heliocentric
     // subtracts the Sun; kmUnits 0: AU and AU/day, 1: km and km/s, else km
     // and km/day.
-    TDEState BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t,
-                       bool velocity = true);
+    TDEState BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t, bool velocity = true);
     // The geocentric Moon, units as BodyState.
     TDEState MoonState(std::int32_t kmUnits, double t, bool velocity = true);
     // Title line n = 1..3, trimmed; empty for any other n.
@@ -183,8 +182,7 @@ public:
     // Whether some file covers t.
     bool Covers(double t) const;
     bool HasBody(std::int32_t index) const;
-    TDEState BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t,
-                       bool velocity = true);
+    TDEState BodyState(std::int32_t body, std::int32_t kmUnits, bool heliocentric, double t, bool velocity = true);
     TDEState MoonState(std::int32_t kmUnits, double t, bool velocity = true);
 
     std::size_t Count() const { return files_.size(); }

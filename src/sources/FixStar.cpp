@@ -46,8 +46,7 @@ int ConstellationOfText(std::string_view text)
     const auto& gens = ConstellationGenitives();
     int found = 0;
     for (int k = 0; k < kConstellationCount; ++k) {
-        if (UpperCase(abbr[k]) == key || UpperCase(names[k]) == key || UpperCase(gens[k]) == key)
-            found = k + 1;
+        if (UpperCase(abbr[k]) == key || UpperCase(names[k]) == key || UpperCase(gens[k]) == key) found = k + 1;
     }
     return found;
 }
@@ -70,8 +69,8 @@ TAberrationTerms AberrationTerms(Extended t)
     FastSinCos(M, sM, cM);
     FastSinCos(2.0L * M, s2M, c2M);
     FastSinCos(3.0L * M, s3M, c3M);
-    const Extended C = (1.914602L - 0.004817L * T - 0.000014L * T * T) * sM +
-                       (0.019993L - 0.000101L * T) * s2M + 0.000289L * s3M;
+    const Extended C =
+        (1.914602L - 0.004817L * T - 0.000014L * T * T) * sM + (0.019993L - 0.000101L * T) * s2M + 0.000289L * s3M;
     const Extended S = MeanSunLongitude(t) + C * kDegToRad;
     const Extended e = 0.016708634L - 0.000042037L * T - 0.0000001267L * T * T;
     const Extended p = (102.93735L + 1.71946L * T + 0.00046L * T * T) * kDegToRad;
@@ -82,8 +81,7 @@ TAberrationTerms AberrationTerms(Extended t)
     return {kappa * cS, kappa * sS, e * kappa * cp, e * kappa * sp, std::cos(eps), std::tan(eps)};
 }
 
-void ApplyAberration(const TAberrationTerms& k, Extended alpha, Extended delta, Extended& dAlpha,
-                     Extended& dDelta)
+void ApplyAberration(const TAberrationTerms& k, Extended alpha, Extended delta, Extended& dAlpha, Extended& dDelta)
 {
     Extended sa, ca, sd, cd;
     FastSinCos(alpha, sa, ca);
@@ -95,8 +93,7 @@ void ApplyAberration(const TAberrationTerms& k, Extended alpha, Extended delta, 
 
 }  // namespace
 
-void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha,
-                      Extended& dDelta)
+void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha, Extended& dDelta)
 {
     ApplyAberration(AberrationTerms(t), alpha, delta, dAlpha, dDelta);
 }
@@ -116,8 +113,7 @@ TFixStar::TFixStar()
       aberration_(true),
       precession_(true),
       cnsName_("Taurus")
-{
-}
+{}
 
 void TFixStar::Fire(const TEvent& event)
 {

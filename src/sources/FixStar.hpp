@@ -42,8 +42,7 @@ int ConstellationOfText(std::string_view text);
 // no E-terms); the Sun's motion about the barycentre (up to 0.01") and the
 // second-order terms (0.001") are left out. The right-ascension term grows as
 // 1 / cos(delta) and is meaningless within a few arcseconds of the poles.
-void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha,
-                      Extended& dDelta);
+void AnnualAberration(Extended alpha, Extended delta, Extended t, Extended& dAlpha, Extended& dDelta);
 
 class TFixStar {
 public:
@@ -57,11 +56,11 @@ public:
     const std::string& Name() const { return name_; }
     Extended Magnitude() const { return magnitude_; }
     std::int32_t HR() const { return hr_; }
-    Extended RA2000() const { return ra2000_; }    // radians
-    Extended DEC2000() const { return dec2000_; }  // radians
-    Extended pmRA() const { return pmRA_; }        // mu-alpha cos(delta), "/yr
-    Extended pmDEC() const { return pmDEC_; }      // "/yr
-    const std::string& Cns() const { return cns_; }                   // abbreviation
+    Extended RA2000() const { return ra2000_; }                        // radians
+    Extended DEC2000() const { return dec2000_; }                      // radians
+    Extended pmRA() const { return pmRA_; }                            // mu-alpha cos(delta), "/yr
+    Extended pmDEC() const { return pmDEC_; }                          // "/yr
+    const std::string& Cns() const { return cns_; }                    // abbreviation
     const std::string& ConstellationName() const { return cnsName_; }  // full name
 
     // ---- switches ----
@@ -70,9 +69,9 @@ public:
     bool Precession() const { return precession_; }
 
     // ---- computed place ----
-    Extended Epoch() const { return epoch_; }  // JD of the computed place
-    Extended RA() const { return ra_; }        // 0 .. 2 pi
-    Extended DEC() const { return dec_; }      // -pi .. pi
+    Extended Epoch() const { return epoch_; }    // JD of the computed place
+    Extended RA() const { return ra_; }          // 0 .. 2 pi
+    Extended DEC() const { return dec_; }        // -pi .. pi
     Extended Longitude() const { return lon_; }  // 0 .. 2 pi
     Extended Latitude() const { return lat_; }   // -pi .. pi
     // Set when position data changed, cleared by Compute.

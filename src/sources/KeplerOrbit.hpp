@@ -15,12 +15,12 @@ inline constexpr Extended kGaussK = 0.01720209895L;
 // radians, the semi-major axis in AU, the epoch a JD (TT).
 struct TKeplerElements {
     Extended Epoch = J2000;
-    Extended A = 1.0L;           // semi-major axis
-    Extended E = 0.0L;           // eccentricity, 0 <= E < 1
-    Extended I = 0.0L;           // inclination
-    Extended Node = 0.0L;        // longitude of the ascending node
-    Extended Peri = 0.0L;        // argument of perihelion
-    Extended M = 0.0L;           // mean anomaly at Epoch
+    Extended A = 1.0L;     // semi-major axis
+    Extended E = 0.0L;     // eccentricity, 0 <= E < 1
+    Extended I = 0.0L;     // inclination
+    Extended Node = 0.0L;  // longitude of the ascending node
+    Extended Peri = 0.0L;  // argument of perihelion
+    Extended M = 0.0L;     // mean anomaly at Epoch
 };
 
 // Heliocentric ecliptic J2000 position (AU) and velocity (AU/day) at JD t

@@ -17,29 +17,45 @@ constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 // Inclination of the mean lunar equator to the ecliptic (IAU), radians.
 constexpr Extended kLunarEquatorI = 1.54242L * kDegToRad;
 
-Extended Reduce360(Extended x) { return x - 360.0L * std::floor(x / 360.0L); }
-Extended ReduceTwoPi(Extended x) { return x - 2.0L * kPi * std::floor(x / (2.0L * kPi)); }
+Extended Reduce360(Extended x)
+{
+    return x - 360.0L * std::floor(x / 360.0L);
+}
+Extended ReduceTwoPi(Extended x)
+{
+    return x - 2.0L * kPi * std::floor(x / (2.0L * kPi));
+}
 // Into -pi .. pi.
-Extended WrapPi(Extended x) {
+Extended WrapPi(Extended x)
+{
     const Extended r = ReduceTwoPi(x);
     return r > kPi ? r - 2.0L * kPi : r;
 }
 
-TVector Cross(const TVector& a, const TVector& b) {
+TVector Cross(const TVector& a, const TVector& b)
+{
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-Extended Dot(const TVector& a, const TVector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Extended Dot(const TVector& a, const TVector& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Lunar node of the mean elements, degrees (not reduced).
-Extended MeanNodeDeg(Extended T) {
+Extended MeanNodeDeg(Extended T)
+{
     return 125.0445479L + T * (-1934.1362891L + T * (0.0020754L + T * (1.0L / 467441.0L - T / 60616000.0L)));
 }
 
-TMoonElements NaNElements() { return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}; }
+TMoonElements NaNElements()
+{
+    return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+}
 
 }  // namespace
 
-TMoonElements MoonMeanElements(Extended t) {
+TMoonElements MoonMeanElements(Extended t)
+{
     const Extended T = (t - J2000) / 36525.0L;
     TMoonElements el{};
     el.A = 0.00257L;
@@ -50,14 +66,15 @@ TMoonElements MoonMeanElements(Extended t) {
         return el;
     }
     el.Node = Reduce360(MeanNodeDeg(T));
-    el.Perigee = Reduce360(83.3532465L +
-                           T * (4069.0137287L + T * (-0.01032L + T * (-1.0L / 80053.0L + T / 18999000.0L))));
-    el.MeanLongitude = Reduce360(
-        218.3164477L + T * (481267.88123421L + T * (-0.0015786L + T * (1.0L / 538841.0L - T / 65194000.0L))));
+    el.Perigee =
+        Reduce360(83.3532465L + T * (4069.0137287L + T * (-0.01032L + T * (-1.0L / 80053.0L + T / 18999000.0L))));
+    el.MeanLongitude =
+        Reduce360(218.3164477L + T * (481267.88123421L + T * (-0.0015786L + T * (1.0L / 538841.0L - T / 65194000.0L))));
     return el;
 }
 
-TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Extended gm) {
+TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Extended gm)
+{
     TMoonElements el{};
     const Extended rr = std::sqrt(Dot(r, r));
     const Extended v2 = Dot(v, v);
@@ -89,14 +106,14 @@ TMoonElements OsculatingElementsFromState(const TVector& r, const TVector& v, Ex
     // Mean anomaly from the eccentric anomaly (elliptic orbits only).
     const Extended nu = u - omega;
     const Extended e = el.E;
-    const Extended E =
-        std::atan2(std::sqrt(1.0L - e * e) * std::sin(nu), e + std::cos(nu));
+    const Extended E = std::atan2(std::sqrt(1.0L - e * e) * std::sin(nu), e + std::cos(nu));
     const Extended M = E - e * std::sin(E);
     el.MeanLongitude = Reduce360((node + omega + M) / kDegToRad);
     return el;
 }
 
-TMoonElements MoonOsculatingElements(Extended t) {
+TMoonElements MoonOsculatingElements(Extended t)
+{
     if (!std::isfinite(t)) return NaNElements();
     // Geometric geocentric positions in the mean equator and equinox of J2000 (inertial).
     constexpr Extended kStep = 1.0L / 64.0L;
@@ -105,8 +122,7 @@ TMoonElements MoonOsculatingElements(Extended t) {
     for (int k = 0; k < 5; ++k) MoonPosition(true, true, 1, false, t + (k - 2) * kStep, spherical, p[k]);
     TVector r = p[2];
     TVector v;
-    for (int j = 0; j < 3; ++j)
-        v[j] = (p[0][j] - 8.0L * p[1][j] + 8.0L * p[3][j] - p[4][j]) / (12.0L * kStep);
+    for (int j = 0; j < 3; ++j) v[j] = (p[0][j] - 8.0L * p[1][j] + 8.0L * p[3][j] - p[4][j]) / (12.0L * kStep);
     // Rotate the state to the mean equator, then the mean ecliptic, of date.
     Precess(r, -1, t);
     Precess(v, -1, t);
@@ -116,7 +132,8 @@ TMoonElements MoonOsculatingElements(Extended t) {
     return OsculatingElementsFromState(r, v, kGMEarthMoon);
 }
 
-TMoonPhysical MoonPhysicalEphemeris(Extended t) {
+TMoonPhysical MoonPhysicalEphemeris(Extended t)
+{
     if (!std::isfinite(t)) return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
     const Extended T = (t - J2000) / 36525.0L;
 
@@ -167,8 +184,7 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
         kDegToRad;
     const Extended M = (357.5291092L + T * (35999.0502909L + T * (-0.0001536L + T / 24490000.0L))) * kDegToRad;
     const Extended Mp =
-        (134.9633964L + T * (477198.8675055L + T * (0.0087414L + T * (1.0L / 69699.0L - T / 14712000.0L)))) *
-        kDegToRad;
+        (134.9633964L + T * (477198.8675055L + T * (0.0087414L + T * (1.0L / 69699.0L - T / 14712000.0L)))) * kDegToRad;
     const Extended K1 = (119.75L + 131.849L * T) * kDegToRad;
     const Extended K2 = (72.56L + 20.186L * T) * kDegToRad;
     const Extended E = 1.0L - 0.002516L * T - 0.0000074L * T * T;
@@ -176,24 +192,23 @@ TMoonPhysical MoonPhysicalEphemeris(Extended t) {
     // Physical librations (Eckhardt), degrees then radians.
     using std::cos;
     using std::sin;
-    const Extended rho = (-0.02752L * cos(Mp) - 0.02245L * sin(F) + 0.00684L * cos(Mp - 2 * F) -
-                          0.00293L * cos(2 * F) - 0.00085L * cos(2 * F - 2 * D) - 0.00054L * cos(Mp - 2 * D) -
-                          0.0002L * sin(Mp + F) - 0.0002L * cos(Mp + 2 * F) - 0.0002L * cos(Mp - F) +
-                          0.00014L * cos(Mp + 2 * F - 2 * D)) *
+    const Extended rho = (-0.02752L * cos(Mp) - 0.02245L * sin(F) + 0.00684L * cos(Mp - 2 * F) - 0.00293L * cos(2 * F) -
+                          0.00085L * cos(2 * F - 2 * D) - 0.00054L * cos(Mp - 2 * D) - 0.0002L * sin(Mp + F) -
+                          0.0002L * cos(Mp + 2 * F) - 0.0002L * cos(Mp - F) + 0.00014L * cos(Mp + 2 * F - 2 * D)) *
                          kDegToRad;
     const Extended sigma =
         (-0.02816L * sin(Mp) + 0.02244L * cos(F) - 0.00682L * sin(Mp - 2 * F) - 0.00279L * sin(2 * F) -
-         0.00083L * sin(2 * F - 2 * D) + 0.00069L * sin(Mp - 2 * D) + 0.0004L * cos(Mp + F) -
-         0.00025L * sin(2 * Mp) - 0.00023L * sin(Mp + 2 * F) + 0.0002L * cos(Mp - F) + 0.00019L * sin(Mp - F) +
+         0.00083L * sin(2 * F - 2 * D) + 0.00069L * sin(Mp - 2 * D) + 0.0004L * cos(Mp + F) - 0.00025L * sin(2 * Mp) -
+         0.00023L * sin(Mp + 2 * F) + 0.0002L * cos(Mp - F) + 0.00019L * sin(Mp - F) +
          0.00013L * sin(Mp + 2 * F - 2 * D) - 0.0001L * cos(Mp - 3 * F)) *
         kDegToRad;
     const Extended tau =
         (0.0252L * E * sin(M) + 0.00473L * sin(2 * Mp - 2 * F) - 0.00467L * sin(Mp) + 0.00396L * sin(K1) +
          0.00276L * sin(2 * Mp - 2 * D) + 0.00196L * sin(Om) - 0.00183L * cos(Mp - F) + 0.00115L * sin(Mp - 2 * D) -
-         0.00096L * sin(Mp - D) + 0.00046L * sin(2 * F - 2 * D) - 0.00039L * sin(Mp - F) -
-         0.00032L * sin(Mp - M - D) + 0.00027L * sin(2 * Mp - M - 2 * D) + 0.00023L * sin(K2) -
-         0.00014L * sin(2 * D) + 0.00014L * cos(2 * Mp - 2 * F) - 0.00012L * sin(Mp - 2 * F) -
-         0.00012L * sin(2 * Mp) + 0.00011L * sin(2 * Mp - 2 * M - 2 * D)) *
+         0.00096L * sin(Mp - D) + 0.00046L * sin(2 * F - 2 * D) - 0.00039L * sin(Mp - F) - 0.00032L * sin(Mp - M - D) +
+         0.00027L * sin(2 * Mp - M - 2 * D) + 0.00023L * sin(K2) - 0.00014L * sin(2 * D) +
+         0.00014L * cos(2 * Mp - 2 * F) - 0.00012L * sin(Mp - 2 * F) - 0.00012L * sin(2 * Mp) +
+         0.00011L * sin(2 * Mp - 2 * M - 2 * D)) *
         kDegToRad;
 
     const Extended sI = std::sin(kLunarEquatorI), cI = std::cos(kLunarEquatorI);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Moon404Tables.hpp"
 #include "common/Constants.hpp"
 #include "frames/Frames.hpp"
-#include "Moon404Tables.hpp"
 #include "time/IntegerParts.hpp"
 
 namespace mv {
@@ -32,20 +32,24 @@ constexpr int kElementOfArg[4] = {tab::kD, tab::kLp, tab::kL, tab::kF};
 
 // Highest multiple formed of each element: D 6, l' 4, l 5, F 4 for the periodic tables, and what
 // the explicit terms need (up to 29 times the Earth's mean longitude).
-constexpr int MaxMultiple(int e) {
+constexpr int MaxMultiple(int e)
+{
     const int table = e == tab::kD ? 6 : e == tab::kLp ? 4 : e == tab::kL ? 5 : e == tab::kF ? 4 : 0;
     return table > tab::kTermMaxMultiple[e] ? table : tab::kTermMaxMultiple[e];
 }
-static_assert([] {
-    for (int e = 0; e < tab::kElementCount; ++e)
-        if (MaxMultiple(e) > tab::kMultipleCount) return false;
-    return true;
-}(), "the generated inputs hold every multiple formed");
+static_assert(
+    [] {
+        for (int e = 0; e < tab::kElementCount; ++e)
+            if (MaxMultiple(e) > tab::kMultipleCount) return false;
+        return true;
+    }(),
+    "the generated inputs hold every multiple formed");
 
 // sin and cos of an angle in radians. On x86 the x87 FSINCOS instruction, applied after folding
 // the angle into -pi .. pi, agrees with the library's sinl/cosl to 1 ulp (5e-20) at a sixth of
 // the cost; anything else (and non-finite or huge angles) goes to the library.
-inline void SinCos(Extended x, Extended& s, Extended& c) {
+inline void SinCos(Extended x, Extended& s, Extended& c)
+{
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
     if (x > kPi)
         x -= kTwoPi;
@@ -63,17 +67,21 @@ inline void SinCos(Extended x, Extended& s, Extended& c) {
 bool gMoonCorrection = true;
 
 // x - 1296000 trunc(x / 1296000), arcseconds.
-inline Extended ReduceArcsec(Extended x) { return x - kArcsecPerCircle * TruncExact(x / kArcsecPerCircle); }
+inline Extended ReduceArcsec(Extended x)
+{
+    return x - kArcsecPerCircle * TruncExact(x / kArcsecPerCircle);
+}
 
 struct TMoonWork {
-    Extended T[11];                 // powers of T
+    Extended T[11];                     // powers of T
     Extended elem[tab::kElementCount];  // mean elements, arcseconds
 };
 
 // sin and cos of the phases of the explicit terms, formed once (as exact pairs).
 struct TPhaseTable {
     tab::TPair s[tab::kTermArgumentsRows], c[tab::kTermArgumentsRows];
-    TPhaseTable() {
+    TPhaseTable()
+    {
         for (int i = 0; i < tab::kTermArgumentsRows; ++i) {
             const Extended p = tab::kTermArguments[i].phase;
             Extended sp = 0, cp = 1;
@@ -83,12 +91,14 @@ struct TPhaseTable {
         }
     }
 };
-const TPhaseTable& Phases() {
+const TPhaseTable& Phases()
+{
     static const TPhaseTable table;
     return table;
 }
 
-void MeanElements(TMoonWork& w) {
+void MeanElements(TMoonWork& w)
+{
     for (int e = 0; e < tab::kElementCount; ++e) {
         const tab::TElement& el = tab::kElements[e];
         Extended c0 = 0, c1 = 0, high = 0;
@@ -109,7 +119,8 @@ void MeanElements(TMoonWork& w) {
 
 // Sine and cosine multiples by angle addition (as in the planetary series), k = 1 ..
 // MaxMultiple(e) of each element, stored as exact pairs.
-void Multiples(const TMoonWork& w, tab::TSeriesInputs& in) {
+void Multiples(const TMoonWork& w, tab::TSeriesInputs& in)
+{
     for (int e = 0; e < tab::kElementCount; ++e) {
         Extended s1, c1;
         SinCos(ReduceArcsec(w.elem[e]) * kArcsecToRad, s1, c1);
@@ -131,7 +142,8 @@ void Multiples(const TMoonWork& w, tab::TSeriesInputs& in) {
 }
 
 // sin and cos of j times element e, j = -6 .. 6 (0 gives 0 and 1).
-inline void SignedMultiple(const tab::TSeriesInputs& in, int e, int j, Extended& s, Extended& c) {
+inline void SignedMultiple(const tab::TSeriesInputs& in, int e, int j, Extended& s, Extended& c)
+{
     if (j == 0) {
         s = 0;
         c = 1;
@@ -144,7 +156,8 @@ inline void SignedMultiple(const tab::TSeriesInputs& in, int e, int j, Extended&
 }
 
 // sin and cos of the multiplier pairs (D, l') and (l, F) used by the tables.
-void ArgumentPairs(tab::TSeriesInputs& in) {
+void ArgumentPairs(tab::TSeriesInputs& in)
+{
     auto pair = [&](int a, const int m[2], tab::TPair& sp, tab::TPair& cp) {
         Extended s1, c1, s2, c2;
         SignedMultiple(in, kElementOfArg[a], m[0], s1, c1);
@@ -158,7 +171,8 @@ void ArgumentPairs(tab::TSeriesInputs& in) {
 
 // Geocentric longitude, latitude (arcseconds, mean ecliptic and equinox of date; longitude not
 // reduced) and distance (km) of the plain series at JDE t.
-void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended& distKm) {
+void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended& distKm)
+{
     TMoonWork w;
     const Extended T = (t - J2000) / 36525.0L;
     w.T[0] = 1;
@@ -183,17 +197,17 @@ void SeriesArcsec(Extended t, Extended& lonArcsec, Extended& latArcsec, Extended
     // by T^2: units of 0.00001" and 0.00001 km.
     lonArcsec = w.elem[tab::kLambda] + 1e-4L * sums.mainLon + 1e-5L * T * sums.firstLon +
                 1e-5L * w.T[2] * sums.secondLon + sums.explicitSum[0];
-    latArcsec = 1e-4L * sums.latMain + 1e-5L * T * sums.latT + 1e-5L * w.T[2] * sums.secondLat +
-                sums.explicitSum[1];
-    distKm = kMeanDistanceKm + 1e-4L * sums.mainDist + 1e-5L * T * sums.firstDist +
-             1e-5L * w.T[2] * sums.secondDist + sums.explicitSum[2];
+    latArcsec = 1e-4L * sums.latMain + 1e-5L * T * sums.latT + 1e-5L * w.T[2] * sums.secondLat + sums.explicitSum[1];
+    distKm = kMeanDistanceKm + 1e-4L * sums.mainDist + 1e-5L * T * sums.firstDist + 1e-5L * w.T[2] * sums.secondDist +
+             sums.explicitSum[2];
 }
 
 // Step 1 .. 5: longitude (radians, reduced by truncation), latitude (radians), distance (AU).
 // The last few exact t are cached, most recent first: the series source asks for the same
 // instant in several frames, and a row of the engine alternates between the instant itself
 // (the Earth, the Moon's first light-time step) and its light-time instants.
-void SeriesOfDate(Extended t, Extended& lon, Extended& lat, Extended& dist) {
+void SeriesOfDate(Extended t, Extended& lon, Extended& lat, Extended& dist)
+{
     struct TEntry {
         Extended T = std::numeric_limits<Extended>::quiet_NaN();
         Extended Lon = 0, Lat = 0, Dist = 0;
@@ -224,15 +238,23 @@ void SeriesOfDate(Extended t, Extended& lon, Extended& lat, Extended& dist) {
 
 }  // namespace
 
-void SetMoonCorrectionSwitch(bool on) { gMoonCorrection = on; }
-bool MoonCorrectionSwitch() { return gMoonCorrection; }
+void SetMoonCorrectionSwitch(bool on)
+{
+    gMoonCorrection = on;
+}
+bool MoonCorrectionSwitch()
+{
+    return gMoonCorrection;
+}
 
-Extended LunarCorrectionArcsec(Extended t) {
+Extended LunarCorrectionArcsec(Extended t)
+{
     const Extended u = (t - 630497.5L) / 2130.0L;
     return 176.0233L + u * (-0.2057383L + u * (-0.0004553184L + u * (7.815771e-7L + u * -2.894991e-10L)));
 }
 
-std::array<Extended, 3> MoonSeriesOfDate(Extended t) {
+std::array<Extended, 3> MoonSeriesOfDate(Extended t)
+{
     std::array<Extended, 3> s;
     if (!std::isfinite(t)) {
         s.fill(std::numeric_limits<Extended>::quiet_NaN());
@@ -245,7 +267,8 @@ std::array<Extended, 3> MoonSeriesOfDate(Extended t) {
 }
 
 void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutation, Extended t,
-                  std::array<Extended, 3>& spherical, std::array<Extended, 3>& rectangular) {
+                  std::array<Extended, 3>& spherical, std::array<Extended, 3>& rectangular)
+{
     if (!std::isfinite(t)) {
         spherical.fill(std::numeric_limits<Extended>::quiet_NaN());
         rectangular.fill(std::numeric_limits<Extended>::quiet_NaN());
@@ -294,7 +317,8 @@ void MoonPosition(bool nutationAllowed, bool equinoxJ2000, int frame, bool nutat
 }
 
 std::array<Extended, 3> EarthFromEMB(const std::array<Extended, 3>& emb, const std::array<Extended, 3>& moon,
-                                     Extended emrat) {
+                                     Extended emrat)
+{
     const Extended f = 1.0L / (emrat + 1.0L);
     return {emb[0] - moon[0] * f, emb[1] - moon[1] * f, emb[2] - moon[2] * f};
 }

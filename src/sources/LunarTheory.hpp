@@ -52,8 +52,7 @@ bool MoonCorrectionSwitch();
 
 // Earth from the Earth-Moon barycentre: Earth = EMB - Moon / (emrat + 1), all vectors in AU in
 // the same frame; moon is the geocentric Moon. With the default the factor is kMoonToEarthFactor.
-std::array<Extended, 3> EarthFromEMB(const std::array<Extended, 3>& emb,
-                                     const std::array<Extended, 3>& moon,
+std::array<Extended, 3> EarthFromEMB(const std::array<Extended, 3>& emb, const std::array<Extended, 3>& moon,
                                      Extended emrat = kSeriesEMRAT);
 
 }  // namespace mv

@@ -29,7 +29,10 @@ std::uint64_t LoadLE(const std::uint8_t* p, std::size_t n)
     return v;
 }
 
-double LoadDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadLE(p, 8)); }
+double LoadDouble(const std::uint8_t* p)
+{
+    return std::bit_cast<double>(LoadLE(p, 8));
+}
 
 std::int32_t LoadInt32(const std::uint8_t* p)
 {
@@ -131,8 +134,8 @@ std::string NormalizeSBECValue(std::string_view value)
     std::string s(value);
     if (s.empty()) return s;
     for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'D' || c == 'E' ||
-              c == 'd' || c == 'e'))
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'D' || c == 'E' || c == 'd' ||
+              c == 'e'))
             return s;
     if (s[0] == '.')
         s.insert(0, "0");
@@ -160,7 +163,10 @@ std::string SBECFileNameOf(std::string_view objectName)
 
 TSBEC::TSBEC() : record_(kSBECRecordSize, 0) {}
 
-TSBEC::~TSBEC() { Close(); }
+TSBEC::~TSBEC()
+{
+    Close();
+}
 
 void TSBEC::Close()
 {
@@ -210,8 +216,7 @@ void TSBEC::Load(const std::string& fileName)
 
     std::vector<std::uint8_t> buffer(kSBECHeaderSize);
     TSBECHeader header;
-    bool ok = ReadAt(f, 0, buffer.data(), buffer.size()) &&
-              DecodeSBECHeader(buffer.data(), buffer.size(), header);
+    bool ok = ReadAt(f, 0, buffer.data(), buffer.size()) && DecodeSBECHeader(buffer.data(), buffer.size(), header);
     // Scales that cannot turn integers into distances make the file unusable.
     ok = ok && std::isfinite(header.PositionScale) && header.PositionScale > 0.0 &&
          std::isfinite(header.VelocityScale) && header.VelocityScale > 0.0 && header.RecordCount > 0;
@@ -264,7 +269,10 @@ void TSBEC::ReadPhysicalData(const TSBECHeader& header)
     }
 }
 
-void TSBEC::LoadByName(const std::string& objectName) { Load(dataDir_ + SBECFileNameOf(objectName)); }
+void TSBEC::LoadByName(const std::string& objectName)
+{
+    Load(dataDir_ + SBECFileNameOf(objectName));
+}
 
 bool TSBEC::Covers(Extended t)
 {
@@ -323,8 +331,8 @@ void TSBEC::Interpolate(Extended x, TVector& pos, TVector& vel)
     const std::uint8_t* node = rec + kSBECNodeOffset + kSBECNodeSize * static_cast<std::size_t>(e - 1);
     const Extended q2 = q * q;
     for (int c = 0; c < 6; ++c) {
-        const Extended scale = c < 3 ? static_cast<Extended>(header_.PositionScale)
-                                     : static_cast<Extended>(header_.VelocityScale);
+        const Extended scale =
+            c < 3 ? static_cast<Extended>(header_.PositionScale) : static_cast<Extended>(header_.VelocityScale);
         const Extended ym = LoadInt32(node + 4 * c) / scale;
         const Extended y0 = LoadInt32(node + kSBECNodeSize + 4 * c) / scale;
         const Extended yp = LoadInt32(node + 2 * kSBECNodeSize + 4 * c) / scale;

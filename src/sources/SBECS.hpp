@@ -53,10 +53,10 @@ namespace mv {
 inline constexpr std::size_t kSBECHeaderSize = 19304;
 inline constexpr std::size_t kSBECRecordSize = 24600;
 inline constexpr const char* kSBECMagic = "MVD00001";
-inline constexpr int kSBECDataLines = 32;        // keyed lines in the header
-inline constexpr int kSBECDataLinesRead = 18;    // lines the container reads
-inline constexpr int kSBECMaxRecords = 512;      // rows of the record time table
-inline constexpr int kSBECMaxNodes = 1024;       // nodes that fit in a data record
+inline constexpr int kSBECDataLines = 32;      // keyed lines in the header
+inline constexpr int kSBECDataLinesRead = 18;  // lines the container reads
+inline constexpr int kSBECMaxRecords = 512;    // rows of the record time table
+inline constexpr int kSBECMaxNodes = 1024;     // nodes that fit in a data record
 inline constexpr std::size_t kSBECNodeOffset = 24;
 inline constexpr std::size_t kSBECNodeSize = 24;
 
@@ -101,7 +101,7 @@ struct TSBECHeader {
     double PositionScale = 0.0;  // integer units per AU
     double VelocityScale = 0.0;  // integer units per AU per day
     std::int32_t RecordCount = 0;
-    double CreationDate = 0.0;   // days since 1899-12-30 0h
+    double CreationDate = 0.0;  // days since 1899-12-30 0h
     std::string ObjectName;
     std::string NameDescription;
     std::string Remarks;
@@ -237,26 +237,26 @@ public:
     static bool IsDataFile(const std::string& fileName);
 
     // ---- identification and request (document keys in brackets) ----
-    std::string FileName;          // [FileName] bare file name of the data file
-    std::string Name;              // [Name] object name (UTF-8)
-    std::int32_t ObjectIDInt = 0;  // [ObjectIDInt]
-    std::string ObjectIDStr;       // [ObjectIDStr] (UTF-8)
-    std::int32_t ObjectType = 0;   // [ObjectType] 0 minor planet, 1 comet, 2 satellite, 3 spacecraft
+    std::string FileName;            // [FileName] bare file name of the data file
+    std::string Name;                // [Name] object name (UTF-8)
+    std::int32_t ObjectIDInt = 0;    // [ObjectIDInt]
+    std::string ObjectIDStr;         // [ObjectIDStr] (UTF-8)
+    std::int32_t ObjectType = 0;     // [ObjectType] 0 minor planet, 1 comet, 2 satellite, 3 spacecraft
     Extended JDStart = kJD2000Jan1;  // [JDStart] first JD covered
     Extended JDEnd = kJD2000Jan1;    // [JDEnd] last JD covered
-    bool Assigned = false;          // a data file with at least one record is open
-    bool Covered = false;           // the last requested time lies within the file
+    bool Assigned = false;           // a data file with at least one record is open
+    bool Covered = false;            // the last requested time lies within the file
     Extended JD = kJD2000Jan1;       // [JD] last requested time
-    std::uint8_t Origin = 10;       // [Origin] body id of the centre
-    std::uint8_t Equinox = 0;       // [Equinox] 1 equinox J2000, 0 of date
-    std::uint8_t DistUnit = 0;      // [DistUnit] 1 km and km/s, 0 AU and AU/day
-    std::uint8_t UseET = 0;         // [UseET] 1 the time is ET, 0 UT
-    std::uint8_t Frame = 0;         // [Frame] 0 ecliptic, 1 equatorial
+    std::uint8_t Origin = 10;        // [Origin] body id of the centre
+    std::uint8_t Equinox = 0;        // [Equinox] 1 equinox J2000, 0 of date
+    std::uint8_t DistUnit = 0;       // [DistUnit] 1 km and km/s, 0 AU and AU/day
+    std::uint8_t UseET = 0;          // [UseET] 1 the time is ET, 0 UT
+    std::uint8_t Frame = 0;          // [Frame] 0 ecliptic, 1 equatorial
 
     // ---- results of the last Compute ----
-    TVector Spherical{};   // lon or RA (rad, -pi .. pi), lat or dec (rad), distance
-    TVector Position{};    // rectangular position (AU or km)
-    TVector Velocity{};    // rectangular velocity (AU/day or km/s)
+    TVector Spherical{};            // lon or RA (rad, -pi .. pi), lat or dec (rad), distance
+    TVector Position{};             // rectangular position (AU or km)
+    TVector Velocity{};             // rectangular velocity (AU/day or km/s)
     Extended HelioDistance = 0.0L;  // heliocentric distance of the last interpolation, AU
     Extended DeltaT = 0.0L;         // delta T of the last Compute, days
 
@@ -285,8 +285,8 @@ private:
     TSBECHeader header_;
     std::vector<std::uint8_t> record_;
     std::int32_t recordIndex_ = 0;  // data record held in record_ (0: none)
-    bool hFound_ = false;   // H was given in the file (it may be negative)
-    bool m1Found_ = false;  // M1 was given in the file (it may be negative)
+    bool hFound_ = false;           // H was given in the file (it may be negative)
+    bool m1Found_ = false;          // M1 was given in the file (it may be negative)
 };
 
 }  // namespace mv

@@ -18,9 +18,15 @@ void StoreLE(std::uint8_t* p, std::uint64_t v, std::size_t n)
     for (std::size_t i = 0; i < n; ++i, v >>= 8) p[i] = static_cast<std::uint8_t>(v & 0xFF);
 }
 
-void StoreDouble(std::uint8_t* p, double v) { StoreLE(p, std::bit_cast<std::uint64_t>(v), 8); }
+void StoreDouble(std::uint8_t* p, double v)
+{
+    StoreLE(p, std::bit_cast<std::uint64_t>(v), 8);
+}
 
-void StoreInt32(std::uint8_t* p, std::int32_t v) { StoreLE(p, static_cast<std::uint32_t>(v), 4); }
+void StoreInt32(std::uint8_t* p, std::int32_t v)
+{
+    StoreLE(p, static_cast<std::uint32_t>(v), 4);
+}
 
 void StoreShortString(std::uint8_t* p, const std::string& s, std::size_t maxChars)
 {

@@ -45,7 +45,7 @@ struct TSBECWriterOptions {
     double FirstJD = kJD2000Jan1;      // JD of the first node
     std::int32_t StepSeconds = 86400;  // node step
     std::int32_t NodesPerRecord = kSBECMaxNodes;
-    std::int32_t RecordCount = 1;      // 1 .. kSBECMaxRecords
+    std::int32_t RecordCount = 1;  // 1 .. kSBECMaxRecords
 };
 
 // Samples state at the nodes and returns the whole file. Record k (from 1)

@@ -32,9 +32,11 @@ std::int32_t Int32At(const unsigned char* p, TDEByteOrder order)
 {
     std::uint32_t u;
     if (order == TDEByteOrder::Big)
-        u = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+        u = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+            std::uint32_t{p[3]};
     else
-        u = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | std::uint32_t{p[0]};
+        u = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) |
+            std::uint32_t{p[0]};
     return static_cast<std::int32_t>(u);
 }
 
@@ -90,7 +92,8 @@ std::int32_t DENumberOfFileName(const std::string& path)
         return 0;
     std::int32_t n = 0;
     std::size_t i = 2;
-    for (; i < name.size() && i < 6 && std::isdigit(static_cast<unsigned char>(name[i])); ++i) n = n * 10 + (name[i] - '0');
+    for (; i < name.size() && i < 6 && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
+        n = n * 10 + (name[i] - '0');
     if (i - 2 < 3 || (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])))) return 0;
     return n >= 1 && n <= kDEMaxNumber ? n : 0;
 }
@@ -118,8 +121,8 @@ void TSPKFile::KernelError() const
 
 void TSPKFile::SegmentError(std::size_t i) const
 {
-    throw EMiravelError(FormatMsg("Error reading SPK segment.\r\n(File: %s Segment: %d)",
-                                  {fileName_, static_cast<long long>(i)}));
+    throw EMiravelError(
+        FormatMsg("Error reading SPK segment.\r\n(File: %s Segment: %d)", {fileName_, static_cast<long long>(i)}));
 }
 
 bool TSPKFile::ReadAt(std::int64_t byteOffset, unsigned char* dst, std::size_t n)
@@ -188,8 +191,8 @@ TSPKFile::TSPKFile(const std::string& fileName) : fileName_(fileName)
                 seg.Type = Int32At(s + 28, byteOrder_);
                 seg.Begin = Int32At(s + 32, byteOrder_);
                 seg.End = Int32At(s + 36, byteOrder_);
-                seg.Name = Trim(std::string_view(reinterpret_cast<const char*>(sr + kRecordBytes + j * kNameChars),
-                                                 kNameChars));
+                seg.Name = Trim(
+                    std::string_view(reinterpret_cast<const char*>(sr + kRecordBytes + j * kNameChars), kNameChars));
                 // The data must lie in the file after the file record.
                 if (!(std::isfinite(seg.StartET) && std::isfinite(seg.EndET) && seg.StartET <= seg.EndET) ||
                     seg.Begin < 129 || seg.End < seg.Begin || seg.End > fileSize_ / 8)

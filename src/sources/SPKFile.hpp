@@ -45,14 +45,14 @@ inline constexpr std::size_t kSPKMaxSegments = 100000;
 inline constexpr std::int32_t kSPKFrameJ2000 = 1;
 
 struct TSPKSegment {
-    std::string Name;               // the segment name, trimmed ("DE-0440LE-0440")
-    double StartET = 0.0;           // coverage, TDB seconds past J2000
+    std::string Name;      // the segment name, trimmed ("DE-0440LE-0440")
+    double StartET = 0.0;  // coverage, TDB seconds past J2000
     double EndET = 0.0;
-    std::int32_t Target = 0;        // NAIF body codes
+    std::int32_t Target = 0;  // NAIF body codes
     std::int32_t Center = 0;
-    std::int32_t Frame = 0;         // NAIF frame code
-    std::int32_t Type = 0;          // SPK segment type
-    std::int64_t Begin = 0;         // first and last word address of the data
+    std::int32_t Frame = 0;  // NAIF frame code
+    std::int32_t Type = 0;   // SPK segment type
+    std::int64_t Begin = 0;  // first and last word address of the data
     std::int64_t End = 0;
     // Readable by this reader: type 2 or 3 in frame J2000.
     bool Usable() const { return (Type == 2 || Type == 3) && Frame == kSPKFrameJ2000; }

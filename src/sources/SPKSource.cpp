@@ -18,9 +18,12 @@ constexpr Extended kJ2000 = 2451545.0L;
 constexpr std::int32_t kNoRoot = INT_MIN;
 constexpr std::int32_t kSun = 10, kEMB = 3, kMoon = 301, kEarth = 399;
 constexpr Extended kAU2012 = 149597870.700L;  // km, IAU 2012 Resolution B2
-constexpr std::size_t kNoteItems = 6;          // items listed before "..."
+constexpr std::size_t kNoteItems = 6;         // items listed before "..."
 
-Extended Seconds(double jd) { return (static_cast<Extended>(jd) - kJ2000) * 86400.0L; }
+Extended Seconds(double jd)
+{
+    return (static_cast<Extended>(jd) - kJ2000) * 86400.0L;
+}
 
 // The NAIF codes the program reads: the barycentres 0..10, the planets'
 // centres 199..999, the Moon and the Earth.
@@ -104,7 +107,8 @@ TSPKSource::TSPKSource(const std::vector<std::string>& kernels)
     Description = FormatMsg("JPL Planetary Ephemeris DE%d (SPK kernel %s)", {DENumber, names});
     std::vector<std::string> unused;
     for (std::int32_t b : unknown) unused.push_back(std::to_string(b));
-    if (!skipped.empty()) note_ = "Segments skipped (body, another type than 2 or 3 or another frame than J2000): " + List(skipped) + ".";
+    if (!skipped.empty())
+        note_ = "Segments skipped (body, another type than 2 or 3 or another frame than J2000): " + List(skipped) + ".";
     if (!unused.empty()) note_ += std::string(note_.empty() ? "" : " ") + "Bodies not used: " + List(unused) + ".";
     if (!note_.empty()) Description += ". " + note_;
 }

@@ -61,8 +61,7 @@ void SyncDirectory(const fs::path& file)
 
 // Writes data to a fresh temporary file beside target and syncs it; returns
 // false (and removes it) on failure.
-bool WriteTemporary(const fs::path& target, const void* data, std::size_t size, const struct stat* like,
-                    fs::path& tmp)
+bool WriteTemporary(const fs::path& target, const void* data, std::size_t size, const struct stat* like, fs::path& tmp)
 {
     const int fd = CreateTemporary(target, tmp);
     if (fd < 0) return false;
@@ -140,8 +139,7 @@ bool CopyFileIfAbsent(const fs::path& source, const fs::path& target, bool& fail
     const int err = errno;
     if (linked == 0) {
         ::unlink(tmp.c_str());
-    } else if ((err == EPERM || err == EOPNOTSUPP || err == ENOSYS) &&
-               !fs::exists(fs::symlink_status(target, ec))) {
+    } else if ((err == EPERM || err == EOPNOTSUPP || err == ENOSYS) && !fs::exists(fs::symlink_status(target, ec))) {
         // A file system without hard links: a rename, after one more look.
         if (::rename(tmp.c_str(), target.c_str()) != 0) {
             ::unlink(tmp.c_str());

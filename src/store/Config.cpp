@@ -5,7 +5,10 @@
 
 namespace mv {
 
-std::string cfg::LRUItemKey(std::int32_t n) { return std::string(LRUItemPrefix) + std::to_string(n); }
+std::string cfg::LRUItemKey(std::int32_t n)
+{
+    return std::string(LRUItemPrefix) + std::to_string(n);
+}
 
 TMainColors ReadMainColors(const TFreeBase& store)
 {
@@ -24,6 +27,9 @@ bool WriteMainColors(TFreeBase& store, const TMainColors& colors)
     return a && b && c;
 }
 
-bool ReadToolbarVisible(const TFreeBase& store) { return store.ReadInteger(cfg::Toolbar, cfg::DefaultToolbar) != 0; }
+bool ReadToolbarVisible(const TFreeBase& store)
+{
+    return store.ReadInteger(cfg::Toolbar, cfg::DefaultToolbar) != 0;
+}
 
 }  // namespace mv

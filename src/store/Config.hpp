@@ -14,12 +14,12 @@ class TFreeBase;
 
 namespace cfg {
 
-inline constexpr std::string_view LRUCount = "Main\\LRU\\Count";     // integer, default 0
-inline constexpr std::string_view LRUItemPrefix = "Main\\LRU\\Item ";  // + n, string, default ""
-inline constexpr std::string_view Toolbar = "Main\\Toolbar";           // integer, default 1 (shown)
-inline constexpr std::string_view Color1 = "Main\\C1";  // background of grid, plots, editor, memo
-inline constexpr std::string_view Color2 = "Main\\C2";  // header and frame colour
-inline constexpr std::string_view Color3 = "Main\\C3";  // font colour
+inline constexpr std::string_view LRUCount = "Main\\LRU\\Count";        // integer, default 0
+inline constexpr std::string_view LRUItemPrefix = "Main\\LRU\\Item ";   // + n, string, default ""
+inline constexpr std::string_view Toolbar = "Main\\Toolbar";            // integer, default 1 (shown)
+inline constexpr std::string_view Color1 = "Main\\C1";                  // background of grid, plots, editor, memo
+inline constexpr std::string_view Color2 = "Main\\C2";                  // header and frame colour
+inline constexpr std::string_view Color3 = "Main\\C3";                  // font colour
 inline constexpr std::string_view DateTimeControl = "DateTimeControl";  // node: script editor appearance
 
 inline constexpr std::int32_t DefaultLRUCount = 0;

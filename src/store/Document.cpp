@@ -35,10 +35,19 @@ std::string Key(std::string_view base, std::string_view key)
     return k;
 }
 
-std::string Num(std::int32_t n) { return std::to_string(n); }
+std::string Num(std::int32_t n)
+{
+    return std::to_string(n);
+}
 
-void WriteBool(TFreeBase& s, const std::string& path, bool v) { s.WriteInteger(path, v ? 1 : 0); }
-bool ReadBool(const TFreeBase& s, const std::string& path, bool def) { return s.ReadInteger(path, def ? 1 : 0) != 0; }
+void WriteBool(TFreeBase& s, const std::string& path, bool v)
+{
+    s.WriteInteger(path, v ? 1 : 0);
+}
+bool ReadBool(const TFreeBase& s, const std::string& path, bool def)
+{
+    return s.ReadInteger(path, def ? 1 : 0) != 0;
+}
 
 // The file name part of a text written by either platform ("C:\x\y.mvd", "a/b").
 std::string BareFileName(const std::string& text)
@@ -85,7 +94,10 @@ std::string ConvertQuestion(const std::string& fileName)
 }
 
 void TDocumentUI::ShowMessage(const std::string&) {}
-bool TDocumentUI::AskYesNo(const std::string&) { return false; }
+bool TDocumentUI::AskYesNo(const std::string&)
+{
+    return false;
+}
 void TDocumentUI::SmallBodyFileMissing(std::int32_t, const std::string&) {}
 
 void DeleteDocumentNode(TFreeBase& store, std::string_view path)
@@ -290,8 +302,7 @@ std::vector<std::int32_t> LoadEphemerisFromDocument(const TFreeBase& s, std::str
     return missing;
 }
 
-std::string LoadSourceFromDocument(const TFreeBase& s, std::string_view base, TEphemeris& eph,
-                                   const std::string& deDir)
+std::string LoadSourceFromDocument(const TFreeBase& s, std::string_view base, TEphemeris& eph, const std::string& deDir)
 {
     const std::int32_t de = s.ReadInteger(Key(base, "\\DE"), 404);
     const TDEFormat format = ReadBool(s, Key(base, "\\SPK"), false) ? TDEFormat::SPK : TDEFormat::Binary;
@@ -503,8 +514,8 @@ bool TDocumentHost::LoadDocument(TFreeBase& store)
 
     const auto missing = LoadEphemerisFromDocument(store, docsec::Ephemeris, eph_, dirs_.DataFiles.string());
     for (std::int32_t b : missing) ui_->SmallBodyFileMissing(b, eph_.SmallBody(b)->FileName);
-    const std::string sourceProblem = LoadSourceFromDocument(
-        store, docsec::Ephemeris, eph_, (jplDir_.empty() ? dirs_.DataFiles : jplDir_).string());
+    const std::string sourceProblem =
+        LoadSourceFromDocument(store, docsec::Ephemeris, eph_, (jplDir_.empty() ? dirs_.DataFiles : jplDir_).string());
     if (!sourceProblem.empty()) ui_->ShowMessage(sourceProblem);
     LoadTimeControlFromDocument(store, docsec::DateTimeControl, control_, TimeControlPanel);
     if (auto* s = Section(TDocumentPane::XYPlot)) s->LoadFromDocument(store, docsec::XYPlot);
@@ -613,7 +624,8 @@ std::vector<fs::path> ListTemplates(const fs::path& documentsDir)
     std::vector<fs::path> out;
     std::error_code ec;
     for (fs::directory_iterator it(documentsDir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec) && MatchesFilePattern(it->path().filename().string(), "*.mvt")) out.push_back(it->path());
+        if (it->is_regular_file(ec) && MatchesFilePattern(it->path().filename().string(), "*.mvt"))
+            out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -102,8 +102,8 @@ struct TToolPanelState {
 // observer, the formats, reference object, grid row and column, the data
 // selection (body outer), the additional information, the small bodies
 // 14..16 and the fixed stars 17..19, in this order.
-void SaveEphemerisToDocument(TFreeBase& store, std::string_view base, const TEphemeris& eph,
-                             std::int32_t row, std::int32_t column);
+void SaveEphemerisToDocument(TFreeBase& store, std::string_view base, const TEphemeris& eph, std::int32_t row,
+                             std::int32_t column);
 
 // Reads the section in the order: list (Clear, TimeShift, UseET,
 // ShowSeconds, FirstIndex, Title, items), engine settings (UseET,
@@ -115,8 +115,8 @@ void SaveEphemerisToDocument(TFreeBase& store, std::string_view base, const TEph
 // could not be loaded. Out-of-range values raise the setters' errors
 // ("Time shift value out of range.", "Index out of range.", the observer's
 // range messages ...); what was read before stays applied.
-std::vector<std::int32_t> LoadEphemerisFromDocument(const TFreeBase& store, std::string_view base,
-                                                    TEphemeris& eph, const std::string& smallBodyDir);
+std::vector<std::int32_t> LoadEphemerisFromDocument(const TFreeBase& store, std::string_view base, TEphemeris& eph,
+                                                    const std::string& smallBodyDir);
 
 // The planetary source of the "Ephemeris" section: "\DE" (integer, the DE
 // number, 404 the built-in series; default 404) and "\SPK" (0/1, the

@@ -30,17 +30,26 @@ bool SameNameNoCase(std::string_view a, std::string_view b)
 std::unique_ptr<TFBEntry> MakeEntry(TFBKind kind, std::string name)
 {
     switch (kind) {
-        case TFBKind::Node: return std::make_unique<TFBNode>(std::move(name));
-        case TFBKind::Integer: return std::make_unique<TFBInteger>(std::move(name));
-        case TFBKind::String: return std::make_unique<TFBString>(std::move(name));
-        case TFBKind::Binary: return std::make_unique<TFBBinary>(std::move(name));
-        case TFBKind::Float: return std::make_unique<TFBFloat>(std::move(name));
-        case TFBKind::Root: break;
+        case TFBKind::Node:
+            return std::make_unique<TFBNode>(std::move(name));
+        case TFBKind::Integer:
+            return std::make_unique<TFBInteger>(std::move(name));
+        case TFBKind::String:
+            return std::make_unique<TFBString>(std::move(name));
+        case TFBKind::Binary:
+            return std::make_unique<TFBBinary>(std::move(name));
+        case TFBKind::Float:
+            return std::make_unique<TFBFloat>(std::move(name));
+        case TFBKind::Root:
+            break;
     }
     return nullptr;
 }
 
-bool IsContainer(TFBKind kind) { return kind == TFBKind::Node || kind == TFBKind::Root; }
+bool IsContainer(TFBKind kind)
+{
+    return kind == TFBKind::Node || kind == TFBKind::Root;
+}
 
 // Resolves path under root (see TFreeBase::FindEntry).
 TFBEntry* Resolve(TFBRoot* root, std::string_view path, TFBKind kind, bool create)
@@ -164,7 +173,10 @@ bool TFreeBase::Open()
     return Active();
 }
 
-void TFreeBase::Close() { SetActive(false); }
+void TFreeBase::Close()
+{
+    SetActive(false);
+}
 
 void TFreeBase::CallOnError()
 {
@@ -235,7 +247,10 @@ bool TFreeBase::Flush()
     return ok;
 }
 
-std::string TFreeBase::GetTitle() const { return Active() ? root_->Name() : std::string(); }
+std::string TFreeBase::GetTitle() const
+{
+    return Active() ? root_->Name() : std::string();
+}
 
 void TFreeBase::SetTitle(std::string_view title)
 {

@@ -178,7 +178,7 @@ public:
     const std::filesystem::path& FileName() const { return fileName_; }
     void SetFileName(const std::filesystem::path& name);  // ignored while active
     TFBOpenFlag OpenFlag() const { return openFlag_; }
-    void SetOpenFlag(TFBOpenFlag flag);                    // ignored while active
+    void SetOpenFlag(TFBOpenFlag flag);  // ignored while active
     TSaveAsVersion SaveAsVersion() const { return saveAsVersion_; }
     void SetSaveAsVersion(TSaveAsVersion version) { saveAsVersion_ = version; }
     // File size in bytes after the last successful load or flush; 0 while
@@ -199,7 +199,7 @@ public:
     // the file's size. Inactive: LastError 6. Returns LastError == 0.
     bool Flush();
 
-    std::string GetTitle() const;        // the root's name while active, else ""
+    std::string GetTitle() const;           // the root's name while active, else ""
     void SetTitle(std::string_view title);  // while active; cut to 31 characters on save
 
     TFBRoot* Root() { return root_.get(); }

@@ -39,7 +39,10 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable()
 
 constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
 
-std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t GetU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t GetU32(const std::uint8_t* p)
 {
@@ -188,7 +191,9 @@ public:
         Bytes(e.Name().data(), e.Name().size());
         I32(e.Flags());
         switch (e.Kind()) {
-            case TFBKind::Integer: I32(static_cast<const TFBInteger&>(e).Value); break;
+            case TFBKind::Integer:
+                I32(static_cast<const TFBInteger&>(e).Value);
+                break;
             case TFBKind::String: {
                 const std::string& v = static_cast<const TFBString&>(e).Value;
                 Length(v.size());
@@ -208,7 +213,8 @@ public:
                 break;
             }
             case TFBKind::Root:
-            case TFBKind::Node: break;  // the child list follows
+            case TFBKind::Node:
+                break;  // the child list follows
         }
     }
 
@@ -364,17 +370,27 @@ std::int32_t TFreeBase::Load()
         TFBEntry* e = parents.back()->Add(static_cast<TFBKind>(kind), std::move(name));
         e->SetFlags(flags);
         switch (static_cast<TFBKind>(kind)) {
-            case TFBKind::Node: parents.push_back(static_cast<TFBNode*>(e)); break;
-            case TFBKind::Integer: ok = r.Int32(static_cast<TFBInteger*>(e)->Value); break;
-            case TFBKind::String: ok = r.Block(static_cast<TFBString*>(e)->Value); break;
-            case TFBKind::Binary: ok = r.Block(static_cast<TFBBinary*>(e)->Data); break;
+            case TFBKind::Node:
+                parents.push_back(static_cast<TFBNode*>(e));
+                break;
+            case TFBKind::Integer:
+                ok = r.Int32(static_cast<TFBInteger*>(e)->Value);
+                break;
+            case TFBKind::String:
+                ok = r.Block(static_cast<TFBString*>(e)->Value);
+                break;
+            case TFBKind::Binary:
+                ok = r.Block(static_cast<TFBBinary*>(e)->Data);
+                break;
             case TFBKind::Float: {
                 std::uint8_t x[10];
                 ok = r.Bytes(x, 10);
                 if (ok) static_cast<TFBFloat*>(e)->Value = X87ToExtended(x);
                 break;
             }
-            case TFBKind::Root: ok = false; break;
+            case TFBKind::Root:
+                ok = false;
+                break;
         }
     }
     if (!ok) {
@@ -398,9 +414,16 @@ bool TFreeBase::Save()
 
     std::uint16_t version = GetU16(header_.data() + 6);
     switch (saveAsVersion_) {
-        case TSaveAsVersion::current: break;
-        case TSaveAsVersion::Version1: version = 1; PutU16(header_.data() + 8, 0); break;
-        case TSaveAsVersion::Version2: version = 2; PutU16(header_.data() + 8, 0); break;
+        case TSaveAsVersion::current:
+            break;
+        case TSaveAsVersion::Version1:
+            version = 1;
+            PutU16(header_.data() + 8, 0);
+            break;
+        case TSaveAsVersion::Version2:
+            version = 2;
+            PutU16(header_.data() + 8, 0);
+            break;
     }
     const bool v2 = version == 2;
     const std::size_t dataOffset = v2 ? HeaderSize + ChecksumBlockSize : HeaderSize;

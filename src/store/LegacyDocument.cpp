@@ -169,7 +169,8 @@ void Convert(TValueReader& r, std::int32_t version, TDocumentHost& host, TLegacy
     ReadDeltaTPart(r, host);
 
     const std::int32_t shown = version == 20 ? 15 : 20;
-    for (std::int32_t body = 0; body < shown; ++body) info.BodiesShown[static_cast<std::size_t>(body)] = r.ReadBoolean();
+    for (std::int32_t body = 0; body < shown; ++body)
+        info.BodiesShown[static_cast<std::size_t>(body)] = r.ReadBoolean();
     if (version == 25)
         for (std::int32_t body = bSmallBody1; body <= bSmallBody3; ++body)
             info.BodiesShown[static_cast<std::size_t>(body)] = false;

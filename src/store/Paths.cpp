@@ -19,12 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr TSeedRule DefaultSeedRules[] = {
-    {"DeltaT", "*", TSeedTarget::DeltaT},
-    {"scripts", "*.tct", TSeedTarget::Documents},
-    {"documents", "*.mvt", TSeedTarget::Documents},
-    {"documents", "*.mv", TSeedTarget::Documents},
-    {".", "*.db", TSeedTarget::ProgramDir},
-    {".", "*.dat", TSeedTarget::ProgramDir},
+    {"DeltaT", "*", TSeedTarget::DeltaT},           {"scripts", "*.tct", TSeedTarget::Documents},
+    {"documents", "*.mvt", TSeedTarget::Documents}, {"documents", "*.mv", TSeedTarget::Documents},
+    {".", "*.db", TSeedTarget::ProgramDir},         {".", "*.dat", TSeedTarget::ProgramDir},
 };
 
 constexpr std::string_view DefaultRequiredDataFiles[] = {
@@ -67,16 +64,24 @@ fs::path Canonical(const fs::path& p)
 const fs::path& TargetDir(const TMVPaths& p, TSeedTarget t)
 {
     switch (t) {
-        case TSeedTarget::Documents: return p.Documents;
-        case TSeedTarget::Temporary: return p.Temporary;
-        case TSeedTarget::DeltaT: return p.DeltaT;
-        case TSeedTarget::DataFiles: return p.DataFiles;
-        case TSeedTarget::ProgramDir: break;
+        case TSeedTarget::Documents:
+            return p.Documents;
+        case TSeedTarget::Temporary:
+            return p.Temporary;
+        case TSeedTarget::DeltaT:
+            return p.DeltaT;
+        case TSeedTarget::DataFiles:
+            return p.DataFiles;
+        case TSeedTarget::ProgramDir:
+            break;
     }
     return p.ProgramDir;
 }
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool FullWrite(int fd, const unsigned char* p, std::size_t n)
 {
@@ -208,7 +213,10 @@ std::string PrivilegesMessage(const TMVPaths& paths)
            "Log on as administrator or contact your system administrator.";
 }
 
-std::span<const TSeedRule> SeedRules() { return DefaultSeedRules; }
+std::span<const TSeedRule> SeedRules()
+{
+    return DefaultSeedRules;
+}
 
 const TDataLayout& BuiltDataLayout()
 {
@@ -233,8 +241,7 @@ fs::path ExecutablePath()
 std::vector<fs::path> ReadOnlyDataDirectories(const fs::path& executable, const TDataLayout& layout)
 {
     const fs::path exe = executable.empty() ? fs::path() : Canonical(executable);
-    const fs::path installed =
-        exe.empty() ? fs::path() : (exe.parent_path() / layout.BinToData).lexically_normal();
+    const fs::path installed = exe.empty() ? fs::path() : (exe.parent_path() / layout.BinToData).lexically_normal();
     std::error_code ec;
     if (!installed.empty() && fs::is_directory(installed, ec)) return {installed};
     if (!exe.empty() && !layout.BuildDir.empty() && IsInside(exe, Canonical(layout.BuildDir)))
@@ -258,7 +265,10 @@ fs::path FindDataFile(std::span<const fs::path> dirs, const fs::path& relative)
     return {};
 }
 
-std::span<const std::string_view> RequiredDataFiles() { return DefaultRequiredDataFiles; }
+std::span<const std::string_view> RequiredDataFiles()
+{
+    return DefaultRequiredDataFiles;
+}
 
 std::vector<fs::path> MissingDataFiles(std::span<const fs::path> dirs, const TMVPaths& paths)
 {

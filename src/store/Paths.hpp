@@ -78,9 +78,9 @@ struct TSeedRule {
 std::span<const TSeedRule> SeedRules();
 
 struct TSeedResult {
-    int Copied = 0;                                // files copied
-    int Kept = 0;                                  // files the user already had
-    std::vector<std::filesystem::path> Failed;     // targets that could not be written
+    int Copied = 0;                             // files copied
+    int Kept = 0;                               // files the user already had
+    std::vector<std::filesystem::path> Failed;  // targets that could not be written
 };
 
 // Applies SeedRules() (or the given rules). A missing source directory is
@@ -98,8 +98,8 @@ TSeedResult SeedProgramDirectory(const std::filesystem::path& installedDataDir, 
 
 // Where the build put things (absolute paths; set by the build system).
 struct TDataLayout {
-    std::filesystem::path BinToData;          // e.g. "../share/miravel-ephemeris", relative to bin
-    std::filesystem::path BuildDir;           // the build tree
+    std::filesystem::path BinToData;                   // e.g. "../share/miravel-ephemeris", relative to bin
+    std::filesystem::path BuildDir;                    // the build tree
     std::vector<std::filesystem::path> BuildTreeData;  // searched in order when run from the build tree
 };
 
@@ -121,8 +121,7 @@ std::vector<std::filesystem::path> ReadOnlyDataDirectories();
 
 // dirs[i] / relative for the first directory holding that regular file;
 // empty when none does.
-std::filesystem::path FindDataFile(std::span<const std::filesystem::path> dirs,
-                                   const std::filesystem::path& relative);
+std::filesystem::path FindDataFile(std::span<const std::filesystem::path> dirs, const std::filesystem::path& relative);
 
 // The data files a complete installation holds (relative to the data
 // directory): the catalogue databases, the star chart's files, the standard
@@ -132,8 +131,7 @@ std::span<const std::string_view> RequiredDataFiles();
 // The required files that neither the user's directories (where seeding put
 // them) nor any data directory hold; each is named as it belongs in the first
 // data directory.
-std::vector<std::filesystem::path> MissingDataFiles(std::span<const std::filesystem::path> dirs,
-                                                    const TMVPaths& paths);
+std::vector<std::filesystem::path> MissingDataFiles(std::span<const std::filesystem::path> dirs, const TMVPaths& paths);
 
 // The message for missing data files (one or more, each on its own line).
 std::string MissingDataFilesMessage(std::span<const std::filesystem::path> files);

@@ -24,22 +24,22 @@ std::string IntroductionText(Extended introduction)
 std::string CalendarCaption(TCalendarKind kind, Extended introduction)
 {
     switch (kind) {
-    case TCalendarKind::JulianGregorian:
-        return "Julian/Gregorian calendar (" + IntroductionText(introduction) + ")";
-    case TCalendarKind::Gregorian:
-        return "Gregorian calendar (proleptic)";
-    case TCalendarKind::Julian:
-        return "Julian calendar";
-    case TCalendarKind::Islamic:
-        return "Islamic calendar";
-    case TCalendarKind::Hebrew:
-        return "Hebrew calendar";
-    case TCalendarKind::Egyptian:
-        return "Egyptian calendar";
-    case TCalendarKind::Coptic:
-        return "Coptic calendar";
-    case TCalendarKind::Mayan:
-        return "Mayan calendars";
+        case TCalendarKind::JulianGregorian:
+            return "Julian/Gregorian calendar (" + IntroductionText(introduction) + ")";
+        case TCalendarKind::Gregorian:
+            return "Gregorian calendar (proleptic)";
+        case TCalendarKind::Julian:
+            return "Julian calendar";
+        case TCalendarKind::Islamic:
+            return "Islamic calendar";
+        case TCalendarKind::Hebrew:
+            return "Hebrew calendar";
+        case TCalendarKind::Egyptian:
+            return "Egyptian calendar";
+        case TCalendarKind::Coptic:
+            return "Coptic calendar";
+        case TCalendarKind::Mayan:
+            return "Mayan calendars";
     }
     return {};
 }
@@ -89,7 +89,10 @@ Extended TCalendarConversion::Introduction() const
     return static_cast<const TJulianGregorianCal&>(Calendar(TCalendarKind::JulianGregorian)).Introduction();
 }
 
-void TCalendarConversion::SetIntroduction(Extended jd) { JulianGregorian().SetIntroduction(jd); }
+void TCalendarConversion::SetIntroduction(Extended jd)
+{
+    JulianGregorian().SetIntroduction(jd);
+}
 
 TCalendarRow TCalendarConversion::Row(TCalendarKind kind) const
 {
@@ -158,12 +161,12 @@ void TCalendarConversion::EnterDate(TCalendarKind kind, std::string_view yearTex
     Extended fraction = dayValue - whole;
 
     switch (c.CheckCalendarDate(year, month, day)) {
-    case 0:
-        break;
-    case 1:
-        throw ECalendarRangeError(yearMsg);
-    default:
-        throw ECalendarRangeError(dayMsg);
+        case 0:
+            break;
+        case 1:
+            throw ECalendarRangeError(yearMsg);
+        default:
+            throw ECalendarRangeError(dayMsg);
     }
     try {
         SetDate(kind, year, month, fraction, day);

@@ -37,24 +37,24 @@ inline constexpr int CalendarKindCount = 8;
 // One row as the dialog shows it.
 struct TCalendarRow {
     TCalendarKind Kind = TCalendarKind::Gregorian;
-    std::string Caption;        // "Julian/Gregorian calendar (1582-10-15)", "Islamic calendar", ...
-    std::string YearSuffix;     // "AH" for the Islamic row, else empty
+    std::string Caption;     // "Julian/Gregorian calendar (1582-10-15)", "Islamic calendar", ...
+    std::string YearSuffix;  // "AH" for the Islamic row, else empty
     std::int32_t Year = 0;
-    std::int32_t Month = 0;     // haab month for the Mayan row
-    std::int32_t Day = 0;       // haab day for the Mayan row
+    std::int32_t Month = 0;  // haab month for the Mayan row
+    std::int32_t Day = 0;    // haab day for the Mayan row
     Extended DayFraction = 0;
     std::int32_t MonthsPerYear = 12;
-    std::string YearText;       // "2000"
-    std::string MonthText;      // the month's name ("January", "Tishri", "EP")
-    std::string DayText;        // day with fraction, "1.500"
-    std::string DateText;       // the calendar's date text
-    std::string Mark;           // "·" leap year; Hebrew "-", "±", "+" (deficient, regular, complete)
+    std::string YearText;   // "2000"
+    std::string MonthText;  // the month's name ("January", "Tishri", "EP")
+    std::string DayText;    // day with fraction, "1.500"
+    std::string DateText;   // the calendar's date text
+    std::string Mark;       // "·" leap year; Hebrew "-", "±", "+" (deficient, regular, complete)
     bool Leap = false;
-    bool Red = false;           // the mark is drawn in red (Hebrew leap year)
+    bool Red = false;  // the mark is drawn in red (Hebrew leap year)
     // Mayan row only.
-    std::string LongCount;      // "13.00.00.00.00"
-    std::string Haab;           // "3 Kankin"
-    std::string Tzolkin;        // "4 Ahau"
+    std::string LongCount;  // "13.00.00.00.00"
+    std::string Haab;       // "3 Kankin"
+    std::string Tzolkin;    // "4 Ahau"
 };
 
 class TCalendarConversion {

@@ -20,7 +20,10 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-constexpr std::int64_t Mod(std::int64_t a, std::int64_t b) { return a - b * FloorDiv(a, b); }
+constexpr std::int64_t Mod(std::int64_t a, std::int64_t b)
+{
+    return a - b * FloorDiv(a, b);
+}
 
 // Adjusted remainder: the remainder, or the divisor when the remainder is 0.
 constexpr std::int64_t AMod(std::int64_t a, std::int64_t b)
@@ -31,33 +34,32 @@ constexpr std::int64_t AMod(std::int64_t a, std::int64_t b)
 
 constexpr std::array<std::int32_t, 12> kJulianMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-const std::array<const char*, 12> kEnglishMonths = {"January", "February", "March",     "April",
-                                                    "May",     "June",     "July",      "August",
-                                                    "September", "October", "November", "December"};
+const std::array<const char*, 12> kEnglishMonths = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
 
-const std::array<const char*, 12> kIslamicMonths = {
-    "Muharram", "Safar",   "Rabi'al-Awwal", "Rabi'al-Ahir", "Jumada l-Ula", "Jumada t-Ahira",
-    "Rajab",    "Sha'ban", "Ramadan",       "Shawwal",      "Dhu l-Qa'da",  "Dhu l-Hijja"};
+const std::array<const char*, 12> kIslamicMonths = {"Muharram",     "Safar",          "Rabi'al-Awwal", "Rabi'al-Ahir",
+                                                    "Jumada l-Ula", "Jumada t-Ahira", "Rajab",         "Sha'ban",
+                                                    "Ramadan",      "Shawwal",        "Dhu l-Qa'da",   "Dhu l-Hijja"};
 
-const std::array<const char*, 13> kHebrewMonths = {"Nisan",  "Iyyar",      "Sivan",  "Tammuz", "Av",
-                                                   "Elul",   "Tishri",     "Marheshvan", "Kislev",
-                                                   "Tevet",  "Shevat",     "Adar",   "Adar II"};
+const std::array<const char*, 13> kHebrewMonths = {"Nisan",  "Iyyar",  "Sivan",      "Tammuz", "Av",
+                                                   "Elul",   "Tishri", "Marheshvan", "Kislev", "Tevet",
+                                                   "Shevat", "Adar",   "Adar II"};
 
-const std::array<const char*, 13> kEgyptianMonths = {"I",   "II", "III", "IV", "V",   "VI", "VII",
+const std::array<const char*, 13> kEgyptianMonths = {"I",    "II", "III", "IV", "V",   "VI", "VII",
                                                      "VIII", "IX", "X",   "XI", "XII", "EP"};
 
-const std::array<const char*, 13> kCopticMonths = {"Thoout",   "Paope",  "Athor",     "Koiak",    "Tobe",
-                                                   "Meshir",   "Paremotep", "Paremoute", "Pashons", "Paone",
-                                                   "Epep",     "Mesore", "Epagomene"};
+const std::array<const char*, 13> kCopticMonths = {"Thoout", "Paope",     "Athor",     "Koiak",   "Tobe",
+                                                   "Meshir", "Paremotep", "Paremoute", "Pashons", "Paone",
+                                                   "Epep",   "Mesore",    "Epagomene"};
 
-const std::array<const char*, 19> kHaabMonths = {"Pop",  "Uo",  "Zip",    "Zotz", "Tzec",  "Xul",  "Yaxkin",
-                                                 "Mol",  "Chen", "Yax",   "Zac",  "Ceh",   "Mac",  "Kankin",
-                                                 "Muan", "Pax", "Kayab", "Cumku", "Uayeb"};
+const std::array<const char*, 19> kHaabMonths = {"Pop",  "Uo",   "Zip",   "Zotz",  "Tzec", "Xul", "Yaxkin",
+                                                 "Mol",  "Chen", "Yax",   "Zac",   "Ceh",  "Mac", "Kankin",
+                                                 "Muan", "Pax",  "Kayab", "Cumku", "Uayeb"};
 
-const std::array<const char*, 20> kTzolkinNames = {"Imix", "Ik",    "Akbal", "Kan",    "Chicchan",
-                                                   "Cimi", "Manik", "Lamat", "Muluk",  "Oc",
-                                                   "Chuen", "Eb",   "Ben",   "Ix",     "Men",
-                                                   "Cib",  "Caban", "Etznab", "Cauac", "Ahau"};
+const std::array<const char*, 20> kTzolkinNames = {"Imix",  "Ik",    "Akbal", "Kan",    "Chicchan", "Cimi", "Manik",
+                                                   "Lamat", "Muluk", "Oc",    "Chuen",  "Eb",       "Ben",  "Ix",
+                                                   "Men",   "Cib",   "Caban", "Etznab", "Cauac",    "Ahau"};
 
 std::string TwoDigits(std::int64_t v)
 {
@@ -66,11 +68,20 @@ std::string TwoDigits(std::int64_t v)
     return v < 0 ? "-" + s : s;
 }
 
-[[noreturn]] void InvalidMonth() { throw ECalendarRangeError("Invalid month number."); }
+[[noreturn]] void InvalidMonth()
+{
+    throw ECalendarRangeError("Invalid month number.");
+}
 
 // Meeus 7.1: floor(365.25 y) and floor(30.6001 (m + 1)) in exact integer form.
-constexpr std::int64_t YearDays(std::int64_t y) { return FloorDiv(1461 * y, 4); }
-constexpr std::int64_t MonthOffset(std::int64_t mPlus1) { return FloorDiv(306001 * mPlus1, 10000); }
+constexpr std::int64_t YearDays(std::int64_t y)
+{
+    return FloorDiv(1461 * y, 4);
+}
+constexpr std::int64_t MonthOffset(std::int64_t mPlus1)
+{
+    return FloorDiv(306001 * mPlus1, 10000);
+}
 
 // Meeus 7, from the day number A (after the Gregorian correction) to a date.
 void MeeusDate(std::int64_t a, std::int32_t& year, std::int32_t& month, std::int32_t& day)
@@ -88,8 +99,7 @@ void MeeusDate(std::int64_t a, std::int32_t& year, std::int32_t& month, std::int
 
 // ---------------------------------------------------------------- TCalendar
 
-TCalendar::TCalendar(std::string name, Extended epoch, Extended dayStart, std::int32_t minYear,
-                     std::int32_t maxYear)
+TCalendar::TCalendar(std::string name, Extended epoch, Extended dayStart, std::int32_t minYear, std::int32_t maxYear)
     : name_(std::move(name)),
       maxJD_(mv::MaxJD),
       minJD_(mv::MinJD),
@@ -98,8 +108,7 @@ TCalendar::TCalendar(std::string name, Extended epoch, Extended dayStart, std::i
       minYear_(minYear),
       maxYear_(maxYear),
       epochIndex_(static_cast<std::int64_t>(std::llround(epoch + 0.5L - dayStart)))
-{
-}
+{}
 
 std::int64_t TCalendar::DayIndexOf(Extended jd, Extended& fraction) const
 {
@@ -126,7 +135,10 @@ void TCalendar::UpdateYearData()
     daysInYear_ = static_cast<std::int32_t>(DayIndex(year_ + 1, 1, 1) - DayIndex(year_, 1, 1));
 }
 
-std::int32_t TCalendar::MonthCount(std::int32_t) const { return 12; }
+std::int32_t TCalendar::MonthCount(std::int32_t) const
+{
+    return 12;
+}
 
 std::int32_t TCalendar::MonthDays(std::int32_t m) const
 {
@@ -145,27 +157,29 @@ std::int32_t TCalendar::CheckCalendarDate(std::int32_t year, std::int32_t month,
 void TCalendar::SetDate(std::int32_t year, std::int32_t month, Extended fraction, std::int32_t day)
 {
     switch (CheckCalendarDate(year, month, day)) {
-    case 1:
-        throw ECalendarRangeError("Invalid year number");
-    case 2:
-        throw ECalendarRangeError("Invalid month number");
-    case 3:
-        throw ECalendarRangeError("Invalid day number");
-    default:
-        break;
+        case 1:
+            throw ECalendarRangeError("Invalid year number");
+        case 2:
+            throw ECalendarRangeError("Invalid month number");
+        case 3:
+            throw ECalendarRangeError("Invalid day number");
+        default:
+            break;
     }
     // The fraction belongs to the day: outside [0, 1) it would name another day.
     if (!(fraction >= 0 && fraction < 1)) throw ECalendarRangeError("Invalid day number");
     SetCalendarJD(DayStartJD(DayIndex(year, month, day)) + fraction - timeShift_);
 }
 
-bool TCalendar::InRange(Extended jd) const { return jd >= minJD_ && jd <= maxJD_; }
+bool TCalendar::InRange(Extended jd) const
+{
+    return jd >= minJD_ && jd <= maxJD_;
+}
 
 void TCalendar::SetCalendarJD(Extended jd)
 {
     if (!InRange(jd))
-        throw ECalendarRangeError(
-            FormatMsg("%f is not within the valid range of %f..%f", {jd, minJD_, maxJD_}));
+        throw ECalendarRangeError(FormatMsg("%f is not within the valid range of %f..%f", {jd, minJD_, maxJD_}));
     jd_ = jd;
     Update();  // sets DayFraction from the calendar's day start
 }
@@ -173,8 +187,7 @@ void TCalendar::SetCalendarJD(Extended jd)
 void TCalendar::SetTimeShift(Extended days)
 {
     if (!(days >= -0.5L && days <= 0.5L))
-        throw ECalendarRangeError(
-            FormatMsg("%f is not within the valid range of %f..%f", {days, -0.5L, 0.5L}));
+        throw ECalendarRangeError(FormatMsg("%f is not within the valid range of %f..%f", {days, -0.5L, 0.5L}));
     timeShift_ = days;
     Update();
 }
@@ -205,11 +218,17 @@ std::string TCalendar::YearMonthNameDayText() const
     return std::to_string(year_) + " " + MonthName(month_) + " " + TwoDigits(day_);
 }
 
-std::string TCalendar::DateText() const { return WithFraction(YearMonthNameDayText()); }
+std::string TCalendar::DateText() const
+{
+    return WithFraction(YearMonthNameDayText());
+}
 
 // ---------------------------------------------------------------- Julian
 
-TJulianCal::TJulianCal() : TCalendar("Julian calendar", 1721423.5L, 0.0L, -2999, 3000) { Update(); }
+TJulianCal::TJulianCal() : TCalendar("Julian calendar", 1721423.5L, 0.0L, -2999, 3000)
+{
+    Update();
+}
 
 std::int64_t TJulianCal::DayNumber(std::int32_t year, std::int32_t month, std::int32_t day)
 {
@@ -229,7 +248,10 @@ std::string TJulianCal::MonthName(std::int32_t m) const
     return kEnglishMonths[m - 1];
 }
 
-bool TJulianCal::IsLeap(std::int32_t year) const { return Mod(year, 4) == 0; }
+bool TJulianCal::IsLeap(std::int32_t year) const
+{
+    return Mod(year, 4) == 0;
+}
 
 std::int32_t TJulianCal::MonthLength(std::int32_t year, std::int32_t month) const
 {
@@ -237,18 +259,27 @@ std::int32_t TJulianCal::MonthLength(std::int32_t year, std::int32_t month) cons
     return month == 2 && IsLeap(year) ? 29 : kJulianMonthDays[month - 1];
 }
 
-std::string TJulianCal::DateText() const { return WithFraction(NumericDateText()); }
+std::string TJulianCal::DateText() const
+{
+    return WithFraction(NumericDateText());
+}
 
 std::int64_t TJulianCal::DayIndex(std::int32_t year, std::int32_t month, std::int32_t day) const
 {
     return DayNumber(year, month, day);
 }
 
-void TJulianCal::FromDayIndex(std::int64_t n) { FromDayNumber(n, year_, month_, day_); }
+void TJulianCal::FromDayIndex(std::int64_t n)
+{
+    FromDayNumber(n, year_, month_, day_);
+}
 
 // ---------------------------------------------------------------- Gregorian
 
-TGregorianCal::TGregorianCal() : TCalendar("Gregorian calendar", 1721425.5L, 0.0L, -2999, 3000) { Update(); }
+TGregorianCal::TGregorianCal() : TCalendar("Gregorian calendar", 1721425.5L, 0.0L, -2999, 3000)
+{
+    Update();
+}
 
 std::int64_t TGregorianCal::DayNumber(std::int32_t year, std::int32_t month, std::int32_t day)
 {
@@ -281,19 +312,24 @@ std::int32_t TGregorianCal::MonthLength(std::int32_t year, std::int32_t month) c
     return month == 2 && IsLeap(year) ? 29 : kJulianMonthDays[month - 1];
 }
 
-std::string TGregorianCal::DateText() const { return WithFraction(NumericDateText()); }
+std::string TGregorianCal::DateText() const
+{
+    return WithFraction(NumericDateText());
+}
 
 std::int64_t TGregorianCal::DayIndex(std::int32_t year, std::int32_t month, std::int32_t day) const
 {
     return DayNumber(year, month, day);
 }
 
-void TGregorianCal::FromDayIndex(std::int64_t n) { FromDayNumber(n, year_, month_, day_); }
+void TGregorianCal::FromDayIndex(std::int64_t n)
+{
+    FromDayNumber(n, year_, month_, day_);
+}
 
 // ---------------------------------------------------------------- Julian/Gregorian
 
-TJulianGregorianCal::TJulianGregorianCal()
-    : TCalendar("Julian/Gregorian calendar", 1721423.5L, 0.0L, -2999, 3000)
+TJulianGregorianCal::TJulianGregorianCal() : TCalendar("Julian/Gregorian calendar", 1721423.5L, 0.0L, -2999, 3000)
 {
     Update();
 }
@@ -353,7 +389,10 @@ std::int64_t TJulianGregorianCal::DayIndex(std::int32_t year, std::int32_t month
     return TJulianCal::DayNumber(year, month, day);
 }
 
-std::int64_t TJulianGregorianCal::NewYearIndex(std::int32_t year) const { return DayIndex(year, 1, 1); }
+std::int64_t TJulianGregorianCal::NewYearIndex(std::int32_t year) const
+{
+    return DayIndex(year, 1, 1);
+}
 
 void TJulianGregorianCal::FromDayIndex(std::int64_t n)
 {
@@ -381,7 +420,10 @@ std::string TJulianGregorianCal::DateText() const
 
 // ---------------------------------------------------------------- Islamic
 
-TMoslemCal::TMoslemCal() : TCalendar("Islamic calendar", 1948439.25L, 0.75L, -3732, 2451) { Update(); }
+TMoslemCal::TMoslemCal() : TCalendar("Islamic calendar", 1948439.25L, 0.75L, -3732, 2451)
+{
+    Update();
+}
 
 std::string TMoslemCal::MonthName(std::int32_t m) const
 {
@@ -389,7 +431,10 @@ std::string TMoslemCal::MonthName(std::int32_t m) const
     return kIslamicMonths[m - 1];
 }
 
-bool TMoslemCal::IsLeap(std::int32_t year) const { return Mod(11 * static_cast<std::int64_t>(year) + 14, 30) <= 10; }
+bool TMoslemCal::IsLeap(std::int32_t year) const
+{
+    return Mod(11 * static_cast<std::int64_t>(year) + 14, 30) <= 10;
+}
 
 std::int32_t TMoslemCal::MonthLength(std::int32_t year, std::int32_t month) const
 {
@@ -430,7 +475,10 @@ std::int64_t HebrewElapsedDays(std::int64_t year)
 
 }  // namespace
 
-THebrewCal::THebrewCal() : TCalendar("Hebrew calendar", 347997.25L, 0.75L, 761, 6760) { Update(); }
+THebrewCal::THebrewCal() : TCalendar("Hebrew calendar", 347997.25L, 0.75L, 761, 6760)
+{
+    Update();
+}
 
 std::int64_t THebrewCal::NewYear(std::int32_t year) const
 {
@@ -456,9 +504,15 @@ std::string THebrewCal::MonthName(std::int32_t m) const
     return kHebrewMonths[m - 1];
 }
 
-bool THebrewCal::IsLeap(std::int32_t year) const { return Mod(7 * static_cast<std::int64_t>(year) + 1, 19) < 7; }
+bool THebrewCal::IsLeap(std::int32_t year) const
+{
+    return Mod(7 * static_cast<std::int64_t>(year) + 1, 19) < 7;
+}
 
-std::int32_t THebrewCal::MonthCount(std::int32_t year) const { return IsLeap(year) ? 13 : 12; }
+std::int32_t THebrewCal::MonthCount(std::int32_t year) const
+{
+    return IsLeap(year) ? 13 : 12;
+}
 
 std::int32_t THebrewCal::MonthLength(std::int32_t year, std::int32_t month) const
 {
@@ -469,16 +523,20 @@ std::int32_t THebrewCal::MonthLength(std::int32_t year, std::int32_t month) cons
 std::int32_t THebrewCal::MonthLengthIn(std::int32_t month, std::int32_t yearLength)
 {
     switch (month) {
-    case 2: case 4: case 6: case 10: case 13:
-        return 29;
-    case 12:
-        return yearLength > 380 ? 30 : 29;  // Adar I of a leap year has 30 days
-    case 8:
-        return yearLength % 10 == 5 ? 30 : 29;  // Marheshvan: 30 in a complete year (355, 385)
-    case 9:
-        return yearLength % 10 == 3 ? 29 : 30;  // Kislev: 29 in a deficient year (353, 383)
-    default:
-        return 30;
+        case 2:
+        case 4:
+        case 6:
+        case 10:
+        case 13:
+            return 29;
+        case 12:
+            return yearLength > 380 ? 30 : 29;  // Adar I of a leap year has 30 days
+        case 8:
+            return yearLength % 10 == 5 ? 30 : 29;  // Marheshvan: 30 in a complete year (355, 385)
+        case 9:
+            return yearLength % 10 == 3 ? 29 : 30;  // Kislev: 29 in a deficient year (353, 383)
+        default:
+            return 30;
     }
 }
 
@@ -500,8 +558,7 @@ std::int64_t THebrewCal::DayIndex(std::int32_t year, std::int32_t month, std::in
 void THebrewCal::FromDayIndex(std::int64_t n)
 {
     std::int64_t e = EpochIndex();
-    auto year = static_cast<std::int32_t>(
-        std::floor(static_cast<Extended>(n - e) / 365.2468222L) - 1);
+    auto year = static_cast<std::int32_t>(std::floor(static_cast<Extended>(n - e) / 365.2468222L) - 1);
     while (n >= e + NewYear(year)) ++year;
     --year;
     // Walk the months from Tishri: Tishri .. Adar (II), then Nisan .. Elul.
@@ -526,18 +583,33 @@ void THebrewCal::UpdateYearData()
     monthsPerYear_ = MonthCount(year_);
     daysInYear_ = YearLength(year_);
     switch (daysInYear_) {
-    case 354: yearType_ = 1; break;
-    case 355: yearType_ = 2; break;
-    case 383: yearType_ = 3; break;
-    case 384: yearType_ = 4; break;
-    case 385: yearType_ = 5; break;
-    default: yearType_ = 0; break;  // 353
+        case 354:
+            yearType_ = 1;
+            break;
+        case 355:
+            yearType_ = 2;
+            break;
+        case 383:
+            yearType_ = 3;
+            break;
+        case 384:
+            yearType_ = 4;
+            break;
+        case 385:
+            yearType_ = 5;
+            break;
+        default:
+            yearType_ = 0;
+            break;  // 353
     }
 }
 
 // ---------------------------------------------------------------- Egyptian
 
-TEgyptianCal::TEgyptianCal() : TCalendar("Egyptian calendar", 1448638.0L, 0.5L, -2254, 3749) { Update(); }
+TEgyptianCal::TEgyptianCal() : TCalendar("Egyptian calendar", 1448638.0L, 0.5L, -2254, 3749)
+{
+    Update();
+}
 
 std::string TEgyptianCal::MonthName(std::int32_t m) const
 {
@@ -545,9 +617,15 @@ std::string TEgyptianCal::MonthName(std::int32_t m) const
     return kEgyptianMonths[m - 1];
 }
 
-bool TEgyptianCal::IsLeap(std::int32_t) const { return false; }
+bool TEgyptianCal::IsLeap(std::int32_t) const
+{
+    return false;
+}
 
-std::int32_t TEgyptianCal::MonthCount(std::int32_t) const { return 13; }
+std::int32_t TEgyptianCal::MonthCount(std::int32_t) const
+{
+    return 13;
+}
 
 std::int32_t TEgyptianCal::MonthLength(std::int32_t, std::int32_t month) const
 {
@@ -572,7 +650,10 @@ void TEgyptianCal::FromDayIndex(std::int64_t n)
 
 // ---------------------------------------------------------------- Coptic
 
-TCopticCal::TCopticCal() : TCalendar("Coptic calendar", 1825030.0L, 0.5L, -3283, 2715) { Update(); }
+TCopticCal::TCopticCal() : TCalendar("Coptic calendar", 1825030.0L, 0.5L, -3283, 2715)
+{
+    Update();
+}
 
 std::string TCopticCal::MonthName(std::int32_t m) const
 {
@@ -580,9 +661,15 @@ std::string TCopticCal::MonthName(std::int32_t m) const
     return kCopticMonths[m - 1];
 }
 
-bool TCopticCal::IsLeap(std::int32_t year) const { return Mod(year, 4) == 3; }
+bool TCopticCal::IsLeap(std::int32_t year) const
+{
+    return Mod(year, 4) == 3;
+}
 
-std::int32_t TCopticCal::MonthCount(std::int32_t) const { return 13; }
+std::int32_t TCopticCal::MonthCount(std::int32_t) const
+{
+    return 13;
+}
 
 std::int32_t TCopticCal::MonthLength(std::int32_t year, std::int32_t month) const
 {
@@ -608,11 +695,14 @@ void TCopticCal::FromDayIndex(std::int64_t n)
 // ---------------------------------------------------------------- Mayan
 
 namespace {
-constexpr std::int64_t kHaabOffset = 348;     // the long-count epoch is 8 Cumku
-constexpr std::int64_t kTzolkinOffset = -100; // ... and 4 Ahau
+constexpr std::int64_t kHaabOffset = 348;      // the long-count epoch is 8 Cumku
+constexpr std::int64_t kTzolkinOffset = -100;  // ... and 4 Ahau
 }  // namespace
 
-TMayanCal::TMayanCal() : TCalendar("Mayan calendar", 584282.5L, 0.0L, 0, 19) { Update(); }
+TMayanCal::TMayanCal() : TCalendar("Mayan calendar", 584282.5L, 0.0L, 0, 19)
+{
+    Update();
+}
 
 std::string TMayanCal::MonthName(std::int32_t m) const
 {
@@ -632,9 +722,15 @@ std::int32_t TMayanCal::MonthDays(std::int32_t m) const
     return MonthLength(0, m);
 }
 
-bool TMayanCal::IsLeap(std::int32_t) const { return false; }
+bool TMayanCal::IsLeap(std::int32_t) const
+{
+    return false;
+}
 
-std::int32_t TMayanCal::MonthCount(std::int32_t) const { return 19; }
+std::int32_t TMayanCal::MonthCount(std::int32_t) const
+{
+    return 19;
+}
 
 std::int32_t TMayanCal::MonthLength(std::int32_t, std::int32_t month) const
 {
@@ -703,11 +799,9 @@ void TMayanCal::SetLongCount(std::int32_t baktun, std::int32_t katun, std::int32
 {
     if (baktun < 0 || baktun > 19)
         throw ECalendarRangeError("Invalid date. Baktun number must range between 0 and 19.");
-    if (katun < 0 || katun > 19)
-        throw ECalendarRangeError("Invalid date. Katun number must range between 0 and 19.");
+    if (katun < 0 || katun > 19) throw ECalendarRangeError("Invalid date. Katun number must range between 0 and 19.");
     if (tun < 0 || tun > 19) throw ECalendarRangeError("Invalid date. Tun number must range between 0 and 19.");
-    if (uinal < 0 || uinal > 17)
-        throw ECalendarRangeError("Invalid date. Unial number must range between 0 and 17.");
+    if (uinal < 0 || uinal > 17) throw ECalendarRangeError("Invalid date. Unial number must range between 0 and 17.");
     if (kin < 0 || kin > 19) throw ECalendarRangeError("Invalid date. Kin number must range between 0 and 19.");
     if (!(fraction >= 0 && fraction < 1)) throw ECalendarRangeError("Invalid day number");
     std::int64_t n = EpochIndex() + 144000LL * baktun + 7200LL * katun + 360LL * tun + 20LL * uinal + kin;
@@ -747,7 +841,10 @@ std::string TMayanCal::LongCountText() const
            TwoDigits(kin_);
 }
 
-std::string TMayanCal::HaabText() const { return std::to_string(haabDay_) + " " + MonthName(haabMonth_); }
+std::string TMayanCal::HaabText() const
+{
+    return std::to_string(haabDay_) + " " + MonthName(haabMonth_);
+}
 
 std::string TMayanCal::TzolkinText() const
 {

@@ -304,10 +304,9 @@ public:
 
     // Sets the long count at the current day fraction. Baktun, katun, tun, kin 0..19,
     // uinal 0..17; each raises its own message.
-    void SetLongCount(std::int32_t baktun, std::int32_t katun, std::int32_t tun, std::int32_t uinal,
-                      std::int32_t kin);
-    void SetLongCount(std::int32_t baktun, std::int32_t katun, std::int32_t tun, std::int32_t uinal,
-                      std::int32_t kin, Extended fraction);
+    void SetLongCount(std::int32_t baktun, std::int32_t katun, std::int32_t tun, std::int32_t uinal, std::int32_t kin);
+    void SetLongCount(std::int32_t baktun, std::int32_t katun, std::int32_t tun, std::int32_t uinal, std::int32_t kin,
+                      Extended fraction);
     // Parses "baktun.katun.tun.uinal.kin" (five whole numbers, blanks allowed around
     // each) and sets it. A text of another shape raises EConvertError; a part that is
     // not a number raises the number conversion's error.

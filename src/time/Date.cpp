@@ -18,8 +18,7 @@ TDate::TDate()
 
 void TDate::SetJD(Extended jd)
 {
-    if (!(jd >= MinJD && jd <= MaxJD))
-        throw EMiravelError(FormatMsg("Julian date out of range (%f).", {jd}));
+    if (!(jd >= MinJD && jd <= MaxJD)) throw EMiravelError(FormatMsg("Julian date out of range (%f).", {jd}));
     jd_ = jd;
     decimalYear_ = DecimalYearFromJD(jd);
     Recompute();
@@ -38,7 +37,10 @@ void TDate::SetShowSeconds(bool show)
     if (OnChange) OnChange(*this);
 }
 
-TDateTimeRec TDate::Record() const { return JDToDateTime(jd_, timeShift_); }
+TDateTimeRec TDate::Record() const
+{
+    return JDToDateTime(jd_, timeShift_);
+}
 
 void TDate::Recompute()
 {
@@ -52,11 +54,26 @@ void TDate::Recompute()
     if (OnChange) OnChange(*this);
 }
 
-std::string TDate::DateTimeStr() const { return FormatDateTime(Record(), showSeconds_); }
-std::string TDate::DateStr() const { return FormatDate(Record()); }
-std::string TDate::TimeStr() const { return FormatTime(Record(), showSeconds_); }
-Extended TDate::ET() const { return UTToET(jd_); }
-Extended TDate::UT() const { return ETToUT(jd_); }
+std::string TDate::DateTimeStr() const
+{
+    return FormatDateTime(Record(), showSeconds_);
+}
+std::string TDate::DateStr() const
+{
+    return FormatDate(Record());
+}
+std::string TDate::TimeStr() const
+{
+    return FormatTime(Record(), showSeconds_);
+}
+Extended TDate::ET() const
+{
+    return UTToET(jd_);
+}
+Extended TDate::UT() const
+{
+    return ETToUT(jd_);
+}
 
 void TDate::ReadData(TValueReader& stream)
 {

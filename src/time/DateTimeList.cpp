@@ -20,11 +20,10 @@ void TDateTimeList::Clear()
 
 void TDateTimeList::Add(Extended jd)
 {
-    if (count_ >= MaxItems)
-        throw EMiravelError(FormatMsg("The maximum number of items (%d) was reached.", {MaxItems}));
+    if (count_ >= MaxItems) throw EMiravelError(FormatMsg("The maximum number of items (%d) was reached.", {MaxItems}));
     if (!(jd >= lowerLimit_ && jd <= upperLimit_))
-        throw EMiravelError(FormatMsg("Value to be added (%f) is out of range (%f .. %f).",
-                                      {jd, lowerLimit_, upperLimit_}));
+        throw EMiravelError(
+            FormatMsg("Value to be added (%f) is out of range (%f .. %f).", {jd, lowerLimit_, upperLimit_}));
     items_[static_cast<std::size_t>(count_)] = jd;
     ++count_;
     if (sort_) InsertLast();
@@ -56,8 +55,8 @@ void TDateTimeList::CreateList(std::int32_t a, std::int32_t b, Extended s, Exten
     Clear();
     bool keepSort = sort_;
     sort_ = false;
-    title_ = "JD0: " + FloatToFixedPrec(jd0, 10, 4) + ", " + "Interval: " + FloatToFixedPrec(s, 10, 4) +
-             ", " + "StepsA: " + std::to_string(a) + ", " + "StepsB: " + std::to_string(b);
+    title_ = "JD0: " + FloatToFixedPrec(jd0, 10, 4) + ", " + "Interval: " + FloatToFixedPrec(s, 10, 4) + ", " +
+             "StepsA: " + std::to_string(a) + ", " + "StepsB: " + std::to_string(b);
     for (long long d = -static_cast<long long>(b); d <= a; ++d) Add(jd0 + s * static_cast<Extended>(d));
     SetSort(keepSort);
     firstIndex_ = -b;
@@ -138,7 +137,8 @@ Extended TDateTimeList::IvlMin() const
 {
     if (count_ < 2) return 0;
     Extended m = items_[1] - items_[0];
-    for (std::int32_t i = 2; i < count_; ++i) m = std::min(m, items_[static_cast<std::size_t>(i)] - items_[static_cast<std::size_t>(i - 1)]);
+    for (std::int32_t i = 2; i < count_; ++i)
+        m = std::min(m, items_[static_cast<std::size_t>(i)] - items_[static_cast<std::size_t>(i - 1)]);
     return m;
 }
 
@@ -146,7 +146,8 @@ Extended TDateTimeList::IvlMax() const
 {
     if (count_ < 2) return 0;
     Extended m = items_[1] - items_[0];
-    for (std::int32_t i = 2; i < count_; ++i) m = std::max(m, items_[static_cast<std::size_t>(i)] - items_[static_cast<std::size_t>(i - 1)]);
+    for (std::int32_t i = 2; i < count_; ++i)
+        m = std::max(m, items_[static_cast<std::size_t>(i)] - items_[static_cast<std::size_t>(i - 1)]);
     return m;
 }
 

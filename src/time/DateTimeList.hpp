@@ -55,7 +55,7 @@ public:
     // "Time shift value out of range." outside -43200 .. 43200.
     void SetTimeShift(std::int32_t seconds);
     void SetUseET(bool useET) { useET_ = useET; }  // reinterprets, does not convert
-    void SetSort(bool sort);                          // sorts when switched on
+    void SetSort(bool sort);                       // sorts when switched on
     void SetFirstIndex(std::int32_t index) { firstIndex_ = index; }
     void SetShowSeconds(bool show) { showSeconds_ = show; }
     void SetTitle(std::string title) { title_ = std::move(title); }

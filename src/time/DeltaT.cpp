@@ -22,45 +22,45 @@ namespace {
 // the USNO/IERS Rapid Service in deltat.data), rounded to 0.01 s.
 constexpr std::array<std::int16_t, 401> BuiltInValues = {
     12400, 11900, 11500, 11000, 10600, 10200, 9800, 9500, 9100, 8800,  // 1620
-    8500, 8200, 7900, 7700, 7400, 7200, 7000, 6700, 6500, 6300,        // 1630
-    6200, 6000, 5800, 5700, 5500, 5400, 5300, 5100, 5000, 4900,        // 1640
-    4800, 4700, 4600, 4500, 4400, 4300, 4200, 4100, 4000, 3800,        // 1650
-    3700, 3600, 3500, 3400, 3300, 3200, 3100, 3000, 2800, 2700,        // 1660
-    2600, 2500, 2400, 2300, 2200, 2100, 2000, 1900, 1800, 1700,        // 1670
-    1600, 1500, 1400, 1400, 1300, 1200, 1200, 1100, 1100, 1000,        // 1680
-    1000, 1000, 900, 900, 900, 900, 900, 900, 900, 900,                // 1690
-    900, 900, 900, 900, 900, 900, 900, 900, 1000, 1000,                // 1700
-    1000, 1000, 1000, 1000, 1000, 1000, 1000, 1100, 1100, 1100,        // 1710
-    1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100,        // 1720
-    1100, 1100, 1100, 1100, 1200, 1200, 1200, 1200, 1200, 1200,        // 1730
-    1200, 1200, 1200, 1200, 1300, 1300, 1300, 1300, 1300, 1300,        // 1740
-    1300, 1400, 1400, 1400, 1400, 1400, 1400, 1400, 1500, 1500,        // 1750
-    1500, 1500, 1500, 1500, 1500, 1600, 1600, 1600, 1600, 1600,        // 1760
-    1600, 1600, 1600, 1600, 1600, 1700, 1700, 1700, 1700, 1700,        // 1770
-    1700, 1700, 1700, 1700, 1700, 1700, 1700, 1700, 1700, 1700,        // 1780
-    1700, 1700, 1600, 1600, 1600, 1600, 1500, 1500, 1400, 1400,        // 1790
-    1370, 1340, 1310, 1290, 1270, 1260, 1250, 1250, 1250, 1250,        // 1800
-    1250, 1250, 1250, 1250, 1250, 1250, 1250, 1240, 1230, 1220,        // 1810
-    1200, 1170, 1140, 1110, 1060, 1020, 960, 910, 860, 800,            // 1820
-    750, 700, 660, 630, 600, 580, 570, 560, 560, 560,                  // 1830
-    570, 580, 590, 610, 620, 630, 650, 660, 680, 690,                  // 1840
-    710, 720, 730, 740, 750, 760, 770, 770, 780, 780,                  // 1850
-    788, 782, 754, 697, 640, 602, 541, 410, 292, 182,                  // 1860
-    161, 10, -102, -128, -269, -324, -364, -454, -471, -511,           // 1870
-    -540, -542, -520, -546, -546, -579, -563, -564, -580, -566,        // 1880
-    -587, -601, -619, -664, -644, -647, -609, -576, -466, -374,        // 1890
-    -272, -154, -2, 124, 264, 386, 537, 614, 775, 913,                 // 1900
-    1046, 1153, 1336, 1465, 1601, 1720, 1824, 1906, 2025, 2095,        // 1910
-    2116, 2225, 2241, 2303, 2349, 2362, 2386, 2449, 2434, 2408,        // 1920
-    2402, 2400, 2387, 2395, 2386, 2393, 2373, 2392, 2396, 2402,        // 1930
-    2433, 2483, 2530, 2570, 2624, 2677, 2728, 2778, 2825, 2871,        // 1940
-    2915, 2957, 2997, 3036, 3072, 3107, 3135, 3168, 3218, 3268,        // 1950
-    3315, 3359, 3400, 3447, 3503, 3573, 3654, 3743, 3829, 3920,        // 1960
-    4018, 4117, 4223, 4337, 4449, 4548, 4646, 4752, 4853, 4959,        // 1970
-    5054, 5138, 5217, 5296, 5379, 5434, 5487, 5532, 5582, 5630,        // 1980
-    5686, 5757, 5831, 5912, 5998, 6078, 6163, 6230, 6297, 6347,        // 1990
-    6383, 6409, 6430, 6447, 6457, 6468, 6485, 6514, 6546, 6578,        // 2000
-    6607, 6632, 6660, 6691, 6728, 6764, 6810, 6859, 6897, 6922,        // 2010
+    8500,  8200,  7900,  7700,  7400,  7200,  7000, 6700, 6500, 6300,  // 1630
+    6200,  6000,  5800,  5700,  5500,  5400,  5300, 5100, 5000, 4900,  // 1640
+    4800,  4700,  4600,  4500,  4400,  4300,  4200, 4100, 4000, 3800,  // 1650
+    3700,  3600,  3500,  3400,  3300,  3200,  3100, 3000, 2800, 2700,  // 1660
+    2600,  2500,  2400,  2300,  2200,  2100,  2000, 1900, 1800, 1700,  // 1670
+    1600,  1500,  1400,  1400,  1300,  1200,  1200, 1100, 1100, 1000,  // 1680
+    1000,  1000,  900,   900,   900,   900,   900,  900,  900,  900,   // 1690
+    900,   900,   900,   900,   900,   900,   900,  900,  1000, 1000,  // 1700
+    1000,  1000,  1000,  1000,  1000,  1000,  1000, 1100, 1100, 1100,  // 1710
+    1100,  1100,  1100,  1100,  1100,  1100,  1100, 1100, 1100, 1100,  // 1720
+    1100,  1100,  1100,  1100,  1200,  1200,  1200, 1200, 1200, 1200,  // 1730
+    1200,  1200,  1200,  1200,  1300,  1300,  1300, 1300, 1300, 1300,  // 1740
+    1300,  1400,  1400,  1400,  1400,  1400,  1400, 1400, 1500, 1500,  // 1750
+    1500,  1500,  1500,  1500,  1500,  1600,  1600, 1600, 1600, 1600,  // 1760
+    1600,  1600,  1600,  1600,  1600,  1700,  1700, 1700, 1700, 1700,  // 1770
+    1700,  1700,  1700,  1700,  1700,  1700,  1700, 1700, 1700, 1700,  // 1780
+    1700,  1700,  1600,  1600,  1600,  1600,  1500, 1500, 1400, 1400,  // 1790
+    1370,  1340,  1310,  1290,  1270,  1260,  1250, 1250, 1250, 1250,  // 1800
+    1250,  1250,  1250,  1250,  1250,  1250,  1250, 1240, 1230, 1220,  // 1810
+    1200,  1170,  1140,  1110,  1060,  1020,  960,  910,  860,  800,   // 1820
+    750,   700,   660,   630,   600,   580,   570,  560,  560,  560,   // 1830
+    570,   580,   590,   610,   620,   630,   650,  660,  680,  690,   // 1840
+    710,   720,   730,   740,   750,   760,   770,  770,  780,  780,   // 1850
+    788,   782,   754,   697,   640,   602,   541,  410,  292,  182,   // 1860
+    161,   10,    -102,  -128,  -269,  -324,  -364, -454, -471, -511,  // 1870
+    -540,  -542,  -520,  -546,  -546,  -579,  -563, -564, -580, -566,  // 1880
+    -587,  -601,  -619,  -664,  -644,  -647,  -609, -576, -466, -374,  // 1890
+    -272,  -154,  -2,    124,   264,   386,   537,  614,  775,  913,   // 1900
+    1046,  1153,  1336,  1465,  1601,  1720,  1824, 1906, 2025, 2095,  // 1910
+    2116,  2225,  2241,  2303,  2349,  2362,  2386, 2449, 2434, 2408,  // 1920
+    2402,  2400,  2387,  2395,  2386,  2393,  2373, 2392, 2396, 2402,  // 1930
+    2433,  2483,  2530,  2570,  2624,  2677,  2728, 2778, 2825, 2871,  // 1940
+    2915,  2957,  2997,  3036,  3072,  3107,  3135, 3168, 3218, 3268,  // 1950
+    3315,  3359,  3400,  3447,  3503,  3573,  3654, 3743, 3829, 3920,  // 1960
+    4018,  4117,  4223,  4337,  4449,  4548,  4646, 4752, 4853, 4959,  // 1970
+    5054,  5138,  5217,  5296,  5379,  5434,  5487, 5532, 5582, 5630,  // 1980
+    5686,  5757,  5831,  5912,  5998,  6078,  6163, 6230, 6297, 6347,  // 1990
+    6383,  6409,  6430,  6447,  6457,  6468,  6485, 6514, 6546, 6578,  // 2000
+    6607,  6632,  6660,  6691,  6728,  6764,  6810, 6859, 6897, 6922,  // 2010
     6936};                                                             // 2020
 
 // Observed delta T at January 1.0 of 2021 .. 2026 in 0.01 s (same source),
@@ -88,7 +88,8 @@ Extended ExtrapolatedDeltaTSeconds(Extended y)
     if (!(s < 1.0L)) return LongTermParabola(y);
     const Extended last = static_cast<Extended>(ObservedAfterRecord.back()) / 100.0L;
     const Extended rate = (static_cast<Extended>(ObservedAfterRecord.back()) -
-                           static_cast<Extended>(ObservedAfterRecord[ObservedAfterRecord.size() - 2])) / 100.0L;
+                           static_cast<Extended>(ObservedAfterRecord[ObservedAfterRecord.size() - 2])) /
+                          100.0L;
     // Parabola's rate at y0 in seconds per year.
     const Extended parabolaRate = 64.0L * (y0 - 1820.0L) / 10000.0L;
     const Extended d0 = last - LongTermParabola(y0);
@@ -190,8 +191,7 @@ TInternalDeltaTTable BuiltInDeltaTTable()
     return t;
 }
 
-std::array<std::uint8_t, TInternalDeltaTTable::RecordSize> DeltaTRecordBytes(
-    const TInternalDeltaTTable& table)
+std::array<std::uint8_t, TInternalDeltaTTable::RecordSize> DeltaTRecordBytes(const TInternalDeltaTTable& table)
 {
     std::array<std::uint8_t, TInternalDeltaTTable::RecordSize> b{};
     b[TInternalDeltaTTable::HeaderOffset] = static_cast<std::uint8_t>(HeaderLength);
@@ -214,8 +214,7 @@ bool DeltaTRecordFromBytes(const std::uint8_t* data, std::size_t size, TInternal
         std::memcmp(data + TInternalDeltaTTable::HeaderOffset + 1, DeltaTRecordHeader, HeaderLength) != 0)
         return false;
     TInternalDeltaTTable t;
-    const std::size_t vlen =
-        std::min<std::size_t>(data[TInternalDeltaTTable::VersionOffset], VersionMaxLength);
+    const std::size_t vlen = std::min<std::size_t>(data[TInternalDeltaTTable::VersionOffset], VersionMaxLength);
     t.Version.assign(reinterpret_cast<const char*>(data + TInternalDeltaTTable::VersionOffset + 1), vlen);
     for (std::size_t i = 0; i < t.Values.size(); ++i) {
         const std::uint16_t lo = data[TInternalDeltaTTable::ValuesOffset + 2 * i];
@@ -226,10 +225,22 @@ bool DeltaTRecordFromBytes(const std::uint8_t* data, std::size_t size, TInternal
     return true;
 }
 
-TInternalDeltaTTable& InternalDeltaTTable() { return State().Internal; }
-TDeltaTTable& DeltaTTable() { return State().User; }
-bool UseInternalDeltaTTable() { return State().UseInternal; }
-void SetUseInternalDeltaTTable(bool use) { State().UseInternal = use; }
+TInternalDeltaTTable& InternalDeltaTTable()
+{
+    return State().Internal;
+}
+TDeltaTTable& DeltaTTable()
+{
+    return State().User;
+}
+bool UseInternalDeltaTTable()
+{
+    return State().UseInternal;
+}
+void SetUseInternalDeltaTTable(bool use)
+{
+    State().UseInternal = use;
+}
 
 void ResetDeltaT()
 {
@@ -286,8 +297,12 @@ Extended UserTableDeltaTSeconds(Extended x)
 {
     const TDeltaTTable& t = State().User;
     if (!t.Loaded || t.Count <= 0) return 0;
-    const auto key = [&t](std::int32_t j) { return static_cast<Extended>(t.Entries[static_cast<std::size_t>(j)].first); };
-    const auto val = [&t](std::int32_t j) { return static_cast<Extended>(t.Entries[static_cast<std::size_t>(j)].second); };
+    const auto key = [&t](std::int32_t j) {
+        return static_cast<Extended>(t.Entries[static_cast<std::size_t>(j)].first);
+    };
+    const auto val = [&t](std::int32_t j) {
+        return static_cast<Extended>(t.Entries[static_cast<std::size_t>(j)].second);
+    };
     const std::int32_t n = t.Count;
     if (x <= key(0)) return val(0);
     if (x >= key(n - 1)) return val(n - 1);
@@ -328,20 +343,32 @@ Extended deltaT(Extended jd)
     return seconds / 86400.0L;
 }
 
-Extended UTToET(Extended jd) { return jd + deltaT(jd); }
-Extended ETToUT(Extended jd) { return jd - deltaT(jd); }
+Extended UTToET(Extended jd)
+{
+    return jd + deltaT(jd);
+}
+Extended ETToUT(Extended jd)
+{
+    return jd - deltaT(jd);
+}
 
 std::string DeltaTTableMessage(std::int32_t status, std::int32_t line, const std::string& fileName)
 {
     const std::string head = "Error reading delta-T table:\r\n";
     const std::string at = "Line " + std::to_string(line) + ": ";
     switch (status) {
-    case 1: return head + "File not found:\r\n" + fileName;
-    case 2: return head + at + "Syntax error.\r\n" + fileName;
-    case 3: return head + at + "Too much data.\r\n" + fileName;
-    case 4: return head + at + "JD or year out of range.\r\n" + fileName;
-    case 5: return head + at + "No ascending order.\r\n" + fileName;
-    default: return head + fileName;
+        case 1:
+            return head + "File not found:\r\n" + fileName;
+        case 2:
+            return head + at + "Syntax error.\r\n" + fileName;
+        case 3:
+            return head + at + "Too much data.\r\n" + fileName;
+        case 4:
+            return head + at + "JD or year out of range.\r\n" + fileName;
+        case 5:
+            return head + at + "No ascending order.\r\n" + fileName;
+        default:
+            return head + fileName;
     }
 }
 

@@ -32,8 +32,8 @@ struct TInternalDeltaTTable {
     static constexpr std::size_t ValuesOffset = 50;
     static constexpr int FirstYear = 1620;
     static constexpr int LastYear = 2020;
-    std::string Version;                         // "2026" built in
-    std::array<std::int16_t, 401> Values{};      // 0.01 s at January 1.0 of each year
+    std::string Version;                     // "2026" built in
+    std::array<std::int16_t, 401> Values{};  // 0.01 s at January 1.0 of each year
 
     bool operator==(const TInternalDeltaTTable&) const = default;
 };
@@ -52,8 +52,8 @@ struct TDeltaTTable {
     static constexpr std::int32_t MaxEntries = 6000;
     std::int32_t Count = 0;
     bool Loaded = false;
-    std::string FileName;      // last file given to LoadDeltaTTable, kept on failure
-    std::int32_t Status = 0;   // 0 success, 1 not found, 2 syntax, 3 too much data, 4 range, 5 order
+    std::string FileName;     // last file given to LoadDeltaTTable, kept on failure
+    std::int32_t Status = 0;  // 0 success, 1 not found, 2 syntax, 3 too much data, 4 range, 5 order
     std::int32_t LineCount = 0;
     std::array<std::pair<float, float>, MaxEntries> Entries{};  // (JD, seconds), keys in single precision
 };
@@ -68,8 +68,7 @@ void SetUseInternalDeltaTTable(bool use);
 // (observed from 2008 on).
 TInternalDeltaTTable BuiltInDeltaTTable();
 // The record in its 852-byte file layout (version cut to four characters).
-std::array<std::uint8_t, TInternalDeltaTTable::RecordSize> DeltaTRecordBytes(
-    const TInternalDeltaTTable& table);
+std::array<std::uint8_t, TInternalDeltaTTable::RecordSize> DeltaTRecordBytes(const TInternalDeltaTTable& table);
 // Reads a record from the first 852 bytes of data. Returns false, leaving
 // table unchanged, when fewer bytes are given or the header (length byte and
 // text) is not the built-in one. A version length byte above 4 reads 4.

@@ -21,11 +21,15 @@ namespace mv {
 namespace integer_parts_detail {
 inline constexpr Extended kExactLimit = 0x1p62L;
 inline constexpr Extended kRoundingMagic = 0x1.8p63L;
-inline Extended NearestInt(Extended x) { return (x + kRoundingMagic) - kRoundingMagic; }
+inline Extended NearestInt(Extended x)
+{
+    return (x + kRoundingMagic) - kRoundingMagic;
+}
 }  // namespace integer_parts_detail
 
 // truncl(x), exactly.
-inline Extended TruncExact(Extended x) {
+inline Extended TruncExact(Extended x)
+{
     using namespace integer_parts_detail;
     if (!(std::fabs(x) < kExactLimit)) return std::trunc(x);
     Extended r = NearestInt(x);
@@ -38,7 +42,8 @@ inline Extended TruncExact(Extended x) {
 }
 
 // floorl(x), exactly.
-inline Extended FloorExact(Extended x) {
+inline Extended FloorExact(Extended x)
+{
     using namespace integer_parts_detail;
     if (!(std::fabs(x) < kExactLimit)) return std::floor(x);
     Extended r = NearestInt(x);
@@ -50,7 +55,8 @@ inline Extended FloorExact(Extended x) {
 // converted by the SSE unit), otherwise by the plain conversion. Only for
 // values that are already integers: a fraction could round up on the way
 // through double.
-inline long long IntegralToInt64(Extended integral) {
+inline long long IntegralToInt64(Extended integral)
+{
     if (std::fabs(integral) < 0x1p53L) return static_cast<long long>(static_cast<double>(integral));
     return static_cast<long long>(integral);
 }

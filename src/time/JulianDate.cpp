@@ -12,9 +12,18 @@ namespace mv {
 namespace {
 
 // The integer parts without x87 rounding-mode switches (IntegerParts.hpp).
-inline Extended TruncL(Extended x) { return TruncExact(x); }
-inline Extended FloorL(Extended x) { return FloorExact(x); }
-inline long long ToInt64(Extended integral) { return IntegralToInt64(integral); }
+inline Extended TruncL(Extended x)
+{
+    return TruncExact(x);
+}
+inline Extended FloorL(Extended x)
+{
+    return FloorExact(x);
+}
+inline long long ToInt64(Extended integral)
+{
+    return IntegralToInt64(integral);
+}
 
 }  // namespace
 
@@ -66,7 +75,8 @@ Extended JulianDay(const TDateTimeRec& rec)
     long long n = (2 * (g - 12 * (g / 12)) + 365 * g + 7) / 12 + rec.Day + g / 48 - 32083;
     if (n > 2299170) n = n + g / 4800 - g / 1200 + 38;
     Extended time = (static_cast<Extended>(rec.Hour) + static_cast<Extended>(rec.Minute) / 60.0L +
-                     static_cast<Extended>(rec.Second) / 3600.0L) / 24.0L;
+                     static_cast<Extended>(rec.Second) / 3600.0L) /
+                    24.0L;
     return static_cast<Extended>(n) + time - 0.5L - static_cast<Extended>(rec.TimeShift) / 86400.0L;
 }
 
@@ -160,16 +170,24 @@ bool IsLeapYear(std::int32_t y)
 std::int32_t DaysInMonth(std::int32_t m, std::int32_t y)
 {
     switch (m) {
-    case 1: case 3: case 5: case 7: case 8: case 12:
-        return 31;
-    case 10:
-        return y == 1582 ? 21 : 31;
-    case 4: case 6: case 9: case 11:
-        return 30;
-    case 2:
-        return IsLeapYear(y) ? 29 : 28;
-    default:
-        return 0;
+        case 1:
+        case 3:
+        case 5:
+        case 7:
+        case 8:
+        case 12:
+            return 31;
+        case 10:
+            return y == 1582 ? 21 : 31;
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+            return 30;
+        case 2:
+            return IsLeapYear(y) ? 29 : 28;
+        default:
+            return 0;
     }
 }
 
@@ -252,7 +270,10 @@ TDateTimeRec ShiftedClockRecord(std::time_t utc, std::int32_t s)
 
 }  // namespace
 
-Extended NowAt(std::time_t utc, std::int32_t s) { return JulianDay(ShiftedClockRecord(utc, s)); }
+Extended NowAt(std::time_t utc, std::int32_t s)
+{
+    return JulianDay(ShiftedClockRecord(utc, s));
+}
 
 Extended TodayAt(std::time_t utc, std::int32_t s)
 {
@@ -263,8 +284,17 @@ Extended TodayAt(std::time_t utc, std::int32_t s)
     return JulianDay(rec);
 }
 
-Extended Now(std::int32_t s) { return NowAt(std::time(nullptr), s); }
-Extended Today(std::int32_t s) { return TodayAt(std::time(nullptr), s); }
-Extended Tomorrow(std::int32_t s) { return Today(s) + 1; }
+Extended Now(std::int32_t s)
+{
+    return NowAt(std::time(nullptr), s);
+}
+Extended Today(std::int32_t s)
+{
+    return TodayAt(std::time(nullptr), s);
+}
+Extended Tomorrow(std::int32_t s)
+{
+    return Today(s) + 1;
+}
 
 }  // namespace mv

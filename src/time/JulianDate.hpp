@@ -53,7 +53,7 @@ TDateTimeRec JDToDateTime(Extended jd, std::int32_t timeShift);
 Extended DecimalYearFromJD(Extended jd);
 Extended JDFromDecimalYear(Extended year);
 
-bool IsLeapYear(std::int32_t year);                       // historical year
+bool IsLeapYear(std::int32_t year);                               // historical year
 std::int32_t DaysInMonth(std::int32_t month, std::int32_t year);  // 0 for a bad month
 
 // 0 valid, 2 month out of range, 3 day does not exist, 4 day in the 1582 gap.

@@ -16,7 +16,10 @@ namespace {
 constexpr Extended IntLimit = 2147483647.0L;
 
 // Round to nearest, halves to even (the system's Round).
-inline Extended RoundEven(Extended x) { return RoundHalfEven(x); }
+inline Extended RoundEven(Extended x)
+{
+    return RoundHalfEven(x);
+}
 
 // Trunc of a non-negative value into a 32-bit field; values beyond the
 // field saturate and a NaN gives 0 (no undefined conversion).
@@ -29,7 +32,10 @@ std::int32_t TruncToInt(Extended x)
     return static_cast<std::int32_t>(IntegralToInt64(x));
 }
 
-Extended Frac(Extended x) { return x - TruncExact(x); }
+Extended Frac(Extended x)
+{
+    return x - TruncExact(x);
+}
 
 // Sexagesimal split of an angle a (degrees or hours); the sign goes to Sign.
 TAngleRec SplitUnits(Extended a)
@@ -133,7 +139,10 @@ void CheckDecimalUnits(Extended value, const char* message)
 constexpr const char* DegreesRangeMsg = "degrees out of range in position-string (%d)";
 constexpr const char* HoursRangeMsg = "hours out of range in position-string (%d)";
 
-bool BeginsWithMinus(const std::string& item) { return !item.empty() && item.front() == '-'; }
+bool BeginsWithMinus(const std::string& item)
+{
+    return !item.empty() && item.front() == '-';
+}
 
 const char* AmPm(const std::string& item)
 {
@@ -142,7 +151,10 @@ const char* AmPm(const std::string& item)
     return nullptr;
 }
 
-[[noreturn]] void DHMSError() { throw EConvertError("Invalid DHMS format ([Dd] hh:mm[:ss])."); }
+[[noreturn]] void DHMSError()
+{
+    throw EConvertError("Invalid DHMS format ([Dd] hh:mm[:ss]).");
+}
 
 std::int32_t DHMSInt(std::string_view text)
 {
@@ -155,9 +167,15 @@ std::int32_t DHMSInt(std::string_view text)
 
 // ---- conversions ----
 
-TAngleRec RadToDMS(Extended radians) { return SplitUnits(radians * 180.0L / kPi); }
+TAngleRec RadToDMS(Extended radians)
+{
+    return SplitUnits(radians * 180.0L / kPi);
+}
 
-TAngleRec RadToHMS(Extended radians) { return SplitUnits(radians * 12.0L / kPi); }
+TAngleRec RadToHMS(Extended radians)
+{
+    return SplitUnits(radians * 12.0L / kPi);
+}
 
 Extended NormalizeAngle(Extended x)
 {
@@ -294,7 +312,10 @@ std::string FormatLatitudeShort(const TAngleRec& rec)
     return FormatDMS(Unsigned(rec), 0) + (rec.Sign == 1 ? " N" : " S");
 }
 
-std::string FormatLatitudePlain(const TAngleRec& rec) { return FormatPlain(rec, rec.Sign == 1 ? " N" : " S"); }
+std::string FormatLatitudePlain(const TAngleRec& rec)
+{
+    return FormatPlain(rec, rec.Sign == 1 ? " N" : " S");
+}
 
 std::string FormatLongitude(const TAngleRec& rec)
 {
@@ -306,7 +327,10 @@ std::string FormatLongitudeShort(const TAngleRec& rec)
     return FormatDMS(Unsigned(rec), 0) + (rec.Sign == 1 ? " W" : " E");
 }
 
-std::string FormatLongitudePlain(const TAngleRec& rec) { return FormatPlain(rec, rec.Sign == 1 ? " W" : " E"); }
+std::string FormatLongitudePlain(const TAngleRec& rec)
+{
+    return FormatPlain(rec, rec.Sign == 1 ? " W" : " E");
+}
 
 // ---- angle parsing ----
 
@@ -324,8 +348,7 @@ TAngleRec ParseDMS(std::string_view text)
     if (units < 0) units = -units;
     long long minutes = StrToInt(items[1]);
     long long seconds = items.size() == 3 ? StrToInt(items[2]) : 0;
-    if (units > 360)
-        throw EConvertError(FormatMsg(DegreesRangeMsg, {units}));
+    if (units > 360) throw EConvertError(FormatMsg(DegreesRangeMsg, {units}));
     CheckMinutesSeconds(static_cast<Extended>(minutes), static_cast<Extended>(seconds));
     TAngleRec r;
     r.Sign = BeginsWithMinus(items[0]) ? -1 : 1;
@@ -390,8 +413,7 @@ TAngleRec ParsePosition(std::string_view text, char& hemisphere)
         long long units = StrToInt(items[0]);
         long long minutes = StrToInt(items[1]);
         long long seconds = items.size() == 4 ? StrToInt(items[2]) : 0;
-        if (units < 0 || units > 180)
-            throw EConvertError(FormatMsg(DegreesRangeMsg, {units}));
+        if (units < 0 || units > 180) throw EConvertError(FormatMsg(DegreesRangeMsg, {units}));
         CheckMinutesSeconds(static_cast<Extended>(minutes), static_cast<Extended>(seconds));
         r.Sign = negative ? -1 : 1;
         r.Units = static_cast<std::int32_t>(units);
@@ -408,16 +430,23 @@ TAngleRec ParseBoundedPosition(std::string_view text, char first, char second, E
 {
     char h = ' ';
     TAngleRec r = ParsePosition(text, h);
-    if (h != first && h != second) throw EConvertError(FormatMsg("invalid item in position-string (%s)", {std::string(1, h)}));
+    if (h != first && h != second)
+        throw EConvertError(FormatMsg("invalid item in position-string (%s)", {std::string(1, h)}));
     if (Magnitude(r) > limit) throw EConvertError(FormatMsg("position out of range (%s)", {text}));
     return r;
 }
 
 }  // namespace
 
-TAngleRec ParseLatitude(std::string_view text) { return ParseBoundedPosition(text, 'N', 'S', 90.0L); }
+TAngleRec ParseLatitude(std::string_view text)
+{
+    return ParseBoundedPosition(text, 'N', 'S', 90.0L);
+}
 
-TAngleRec ParseLongitude(std::string_view text) { return ParseBoundedPosition(text, 'E', 'W', 180.0L); }
+TAngleRec ParseLongitude(std::string_view text)
+{
+    return ParseBoundedPosition(text, 'E', 'W', 180.0L);
+}
 
 // ---- dates and times ----
 
@@ -487,7 +516,8 @@ void ParseTime(std::string_view text, TDateTimeRec& rec)
     auto items = SplitAtBlanks(s);
     std::size_t k = items.size() - 1;
     if (k < 1 || k > 3)
-        throw EConvertError(FormatMsg("invalid number of arguments in time-string (%d)", {static_cast<long long>(k + 1)}));
+        throw EConvertError(
+            FormatMsg("invalid number of arguments in time-string (%d)", {static_cast<long long>(k + 1)}));
     for (auto& item : items) item = UpperCase(item);
 
     std::int32_t hour = StrToInt(items[0]);
@@ -582,9 +612,15 @@ Extended DHMS(std::string_view text)
 
 // ---- script forms ----
 
-std::string JDToStr(Extended jd, std::int32_t timeShift) { return FormatDateTime(JDToDateTime(jd, timeShift), false); }
+std::string JDToStr(Extended jd, std::int32_t timeShift)
+{
+    return FormatDateTime(JDToDateTime(jd, timeShift), false);
+}
 
-std::string JDToDateStr(Extended jd, std::int32_t timeShift) { return FormatDate(JDToDateTime(jd, timeShift)); }
+std::string JDToDateStr(Extended jd, std::int32_t timeShift)
+{
+    return FormatDate(JDToDateTime(jd, timeShift));
+}
 
 std::string JDToTimeStr(Extended jd, std::int32_t timeShift, bool showSeconds)
 {

@@ -50,7 +50,7 @@ enum class TScriptStmtKind : std::uint8_t {
     Break,
     Continue,
     Exit,
-    Declare,   // var / const inside a block: each of Slots gets its start value
+    Declare,  // var / const inside a block: each of Slots gets its start value
 };
 
 // One label of a case branch: a value or a range Low..High.
@@ -67,7 +67,7 @@ struct TScriptStmt {
     std::unique_ptr<TScriptExpr> Expr2;
     bool Downto = false;
     std::vector<std::unique_ptr<TScriptStmt>> Body;
-    std::vector<std::vector<TScriptCaseLabel>> Labels;  // Case: labels of Body[i]
+    std::vector<std::vector<TScriptCaseLabel>> Labels;   // Case: labels of Body[i]
     std::vector<std::unique_ptr<TScriptStmt>> ElseBody;  // Case: else statements
     std::vector<std::int32_t> Slots;                     // Declare: the variables declared
 };
@@ -80,7 +80,7 @@ struct TScriptStmt {
 // value, or the type's default without Init (a "for var" control variable is
 // set by its loop). Type Empty: the type is the initial value's.
 struct TScriptVarDecl {
-    std::string Name;   // as written
+    std::string Name;  // as written
     std::string Upper;
     TScriptType Type = TScriptType::Integer;
     std::int32_t Position = 0;

@@ -33,7 +33,10 @@ Extended RoundHalfEven(Extended x)
     return r;
 }
 
-V Real(Extended x) { return V::FromReal(CheckScriptReal(x)); }
+V Real(Extended x)
+{
+    return V::FromReal(CheckScriptReal(x));
+}
 
 std::string Lower(std::string s)
 {
@@ -42,7 +45,10 @@ std::string Lower(std::string s)
     return s;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 // 1-based position of needle in hay, 0 when absent (Knuth-Morris-Pratt: linear
 // in the lengths whatever the texts).
@@ -120,8 +126,8 @@ void AddNumberRoutines(TScriptSymbols& s)
     });
     s.AddRoutine("Sqr", 1, 1, [](Args& a) {
         if (a[0].Type == TScriptType::Integer)
-            return V::FromInteger(static_cast<std::int64_t>(static_cast<std::uint64_t>(a[0].Int) *
-                                                            static_cast<std::uint64_t>(a[0].Int)));
+            return V::FromInteger(
+                static_cast<std::int64_t>(static_cast<std::uint64_t>(a[0].Int) * static_cast<std::uint64_t>(a[0].Int)));
         Extended x = a[0].AsReal();
         return Real(x * x);
     });
@@ -179,8 +185,8 @@ void AddNumberRoutines(TScriptSymbols& s)
         return [up](Args& a) {
             std::int64_t n = a.size() > 1 ? a[1].AsInteger() : 1;
             std::int64_t x = a[0].AsInteger();
-            a[0] = V::FromInteger(up ? WrapAdd(x, n) : WrapAdd(x, static_cast<std::int64_t>(
-                                                                       0 - static_cast<std::uint64_t>(n))));
+            a[0] = V::FromInteger(up ? WrapAdd(x, n)
+                                     : WrapAdd(x, static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(n))));
             return V();
         };
     };
@@ -196,9 +202,8 @@ void AddTextRoutines(TScriptSymbols& s)
     s.AddRoutine("StrToFloat", 1, 1, [](Args& a) { return V::FromReal(StrToFloat(a[0].AsString())); });
     s.AddRoutine("Length", 1, 1,
                  [](Args& a) { return V::FromInteger(static_cast<std::int64_t>(a[0].AsString().size())); });
-    s.AddRoutine("Copy", 3, 3, [](Args& a) {
-        return V::FromString(CopyOf(a[0].AsString(), a[1].AsInteger(), a[2].AsInteger()));
-    });
+    s.AddRoutine("Copy", 3, 3,
+                 [](Args& a) { return V::FromString(CopyOf(a[0].AsString(), a[1].AsInteger(), a[2].AsInteger())); });
     s.AddRoutine("Pos", 2, 2, [](Args& a) { return V::FromInteger(FindPos(a[0].AsString(), a[1].AsString())); });
     s.AddRoutine("UpperCase", 1, 1, [](Args& a) { return V::FromString(UpperCase(a[0].AsString())); });
     s.AddRoutine("LowerCase", 1, 1, [](Args& a) { return V::FromString(Lower(a[0].AsString())); });
@@ -241,8 +246,8 @@ void AddTextRoutines(TScriptSymbols& s)
             std::int64_t index = a[1].AsInteger(), count = a[2].AsInteger();
             if (index >= 1 && count > 0 && static_cast<std::uint64_t>(index) <= t.size()) {
                 auto from = static_cast<std::size_t>(index - 1);
-                t.erase(from, static_cast<std::size_t>(
-                                  std::min(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(t.size() - from))));
+                t.erase(from, static_cast<std::size_t>(std::min(static_cast<std::uint64_t>(count),
+                                                                static_cast<std::uint64_t>(t.size() - from))));
             }
             a[0] = V::FromString(std::move(t));
             return V();
@@ -257,8 +262,8 @@ void AddTextRoutines(TScriptSymbols& s)
             std::int64_t index = a[2].AsInteger();
             CheckScriptStringLength(src.size() + t.size());
             if (index < 1) index = 1;
-            auto at = static_cast<std::size_t>(std::min(static_cast<std::uint64_t>(index - 1),
-                                                        static_cast<std::uint64_t>(t.size())));
+            auto at = static_cast<std::size_t>(
+                std::min(static_cast<std::uint64_t>(index - 1), static_cast<std::uint64_t>(t.size())));
             t.insert(at, src);
             a[1] = V::FromString(std::move(t));
             return V();

@@ -12,8 +12,8 @@ namespace mv {
 
 // ---- symbols ----
 
-void TScriptSymbols::AddRoutine(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs,
-                                THostRoutine fn, std::uint32_t varParams)
+void TScriptSymbols::AddRoutine(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs, THostRoutine fn,
+                                std::uint32_t varParams)
 {
     auto r = std::make_shared<TScriptRoutine>();
     r->Name = std::string(name);
@@ -45,11 +45,16 @@ const TScriptSymbol* TScriptSymbols::Find(const std::string& upper) const
 std::string_view ScriptTypeName(TScriptType type)
 {
     switch (type) {
-    case TScriptType::Integer: return "integer";
-    case TScriptType::Real: return "real";
-    case TScriptType::Boolean: return "boolean";
-    case TScriptType::String: return "string";
-    case TScriptType::Empty: break;
+        case TScriptType::Integer:
+            return "integer";
+        case TScriptType::Real:
+            return "real";
+        case TScriptType::Boolean:
+            return "boolean";
+        case TScriptType::String:
+            return "string";
+        case TScriptType::Empty:
+            break;
     }
     return "no value";
 }
@@ -117,11 +122,16 @@ private:
     static TScriptValue DefaultValue(TScriptType type)
     {
         switch (type) {
-        case TScriptType::Integer: return TScriptValue::FromInteger(0);
-        case TScriptType::Real: return TScriptValue::FromReal(0.0L);
-        case TScriptType::Boolean: return TScriptValue::FromBoolean(false);
-        case TScriptType::String: return TScriptValue::FromString(std::string());
-        case TScriptType::Empty: break;
+            case TScriptType::Integer:
+                return TScriptValue::FromInteger(0);
+            case TScriptType::Real:
+                return TScriptValue::FromReal(0.0L);
+            case TScriptType::Boolean:
+                return TScriptValue::FromBoolean(false);
+            case TScriptType::String:
+                return TScriptValue::FromString(std::string());
+            case TScriptType::Empty:
+                break;
         }
         return TScriptValue();
     }
@@ -183,40 +193,51 @@ private:
         if (s.Kind == SK::Empty) return TFlow::Normal;  // no step: loops count their own
         Step(s.Position);
         switch (s.Kind) {
-        case SK::Empty: return TFlow::Normal;
-        case SK::Assign: {
-            TScriptValue v = Value(*s.Expr);
-            Write(*s.Target, std::move(v));
-            return TFlow::Normal;
-        }
-        case SK::Call: CallStatement(*s.Target); return TFlow::Normal;
-        case SK::Compound: return ExecList(s.Body);
-        case SK::If:
-            if (Condition(*s.Expr)) return Exec(*s.Body[0]);
-            if (s.Body[1]) return Exec(*s.Body[1]);
-            return TFlow::Normal;
-        case SK::For: return ExecFor(s);
-        case SK::While:
-            for (;;) {
-                if (!Condition(*s.Expr)) return TFlow::Normal;
-                TFlow f = Exec(*s.Body[0]);
-                if (f == TFlow::Break) return TFlow::Normal;
-                if (f == TFlow::Exit) return f;
-                Step(s.Position);
+            case SK::Empty:
+                return TFlow::Normal;
+            case SK::Assign: {
+                TScriptValue v = Value(*s.Expr);
+                Write(*s.Target, std::move(v));
+                return TFlow::Normal;
             }
-        case SK::Repeat:
-            for (;;) {
-                TFlow f = ExecList(s.Body);
-                if (f == TFlow::Break) return TFlow::Normal;
-                if (f == TFlow::Exit) return f;
-                if (Condition(*s.Expr)) return TFlow::Normal;
-                Step(s.Position);
-            }
-        case SK::Case: return ExecCase(s);
-        case SK::Break: return TFlow::Break;
-        case SK::Continue: return TFlow::Continue;
-        case SK::Exit: return TFlow::Exit;
-        case SK::Declare: Declare(s); return TFlow::Normal;
+            case SK::Call:
+                CallStatement(*s.Target);
+                return TFlow::Normal;
+            case SK::Compound:
+                return ExecList(s.Body);
+            case SK::If:
+                if (Condition(*s.Expr)) return Exec(*s.Body[0]);
+                if (s.Body[1]) return Exec(*s.Body[1]);
+                return TFlow::Normal;
+            case SK::For:
+                return ExecFor(s);
+            case SK::While:
+                for (;;) {
+                    if (!Condition(*s.Expr)) return TFlow::Normal;
+                    TFlow f = Exec(*s.Body[0]);
+                    if (f == TFlow::Break) return TFlow::Normal;
+                    if (f == TFlow::Exit) return f;
+                    Step(s.Position);
+                }
+            case SK::Repeat:
+                for (;;) {
+                    TFlow f = ExecList(s.Body);
+                    if (f == TFlow::Break) return TFlow::Normal;
+                    if (f == TFlow::Exit) return f;
+                    if (Condition(*s.Expr)) return TFlow::Normal;
+                    Step(s.Position);
+                }
+            case SK::Case:
+                return ExecCase(s);
+            case SK::Break:
+                return TFlow::Break;
+            case SK::Continue:
+                return TFlow::Continue;
+            case SK::Exit:
+                return TFlow::Exit;
+            case SK::Declare:
+                Declare(s);
+                return TFlow::Normal;
         }
         return TFlow::Normal;
     }
@@ -411,18 +432,23 @@ private:
     TScriptValue Value(const TScriptExpr& e)
     {
         switch (e.Kind) {
-        case EK::Literal: return e.Value;
-        case EK::Name: return ReadName(e);
-        case EK::Call: {
-            if (e.Slot >= 0) Fail(e.Name + " is not a function.", e.Position);
-            const TScriptSymbol* sym = ctx_.Symbols->Find(e.Upper);
-            if (sym == nullptr) Fail("Unknown identifier: " + e.Name, e.Position);
-            if (sym->IsConstant) Fail(e.Name + " is not a function.", e.Position);
-            return Call(e, sym->Routine, true);
-        }
-        case EK::Unary: return Unary(e);
-        case EK::Binary: return Binary(e);
-        case EK::Index: return IndexOf(e);
+            case EK::Literal:
+                return e.Value;
+            case EK::Name:
+                return ReadName(e);
+            case EK::Call: {
+                if (e.Slot >= 0) Fail(e.Name + " is not a function.", e.Position);
+                const TScriptSymbol* sym = ctx_.Symbols->Find(e.Upper);
+                if (sym == nullptr) Fail("Unknown identifier: " + e.Name, e.Position);
+                if (sym->IsConstant) Fail(e.Name + " is not a function.", e.Position);
+                return Call(e, sym->Routine, true);
+            }
+            case EK::Unary:
+                return Unary(e);
+            case EK::Binary:
+                return Binary(e);
+            case EK::Index:
+                return IndexOf(e);
         }
         return TScriptValue();
     }
@@ -452,17 +478,17 @@ private:
         TScriptValue v = Value(*e.Operands[0]);
         K op = e.Ops[0];
         switch (op) {
-        case K::Minus:
-            if (v.Type == TScriptType::Integer) return TScriptValue::FromInteger(WrapSub(0, v.Int));
-            if (v.Type == TScriptType::Real) return TScriptValue::FromReal(-v.Real);
-            break;
-        case K::Plus:
-            if (v.IsNumber()) return v;
-            break;
-        default:  // not
-            if (v.Type == TScriptType::Boolean) return TScriptValue::FromBoolean(!v.Bool);
-            if (v.Type == TScriptType::Integer) return TScriptValue::FromInteger(~v.Int);
-            break;
+            case K::Minus:
+                if (v.Type == TScriptType::Integer) return TScriptValue::FromInteger(WrapSub(0, v.Int));
+                if (v.Type == TScriptType::Real) return TScriptValue::FromReal(-v.Real);
+                break;
+            case K::Plus:
+                if (v.IsNumber()) return v;
+                break;
+            default:  // not
+                if (v.Type == TScriptType::Boolean) return TScriptValue::FromBoolean(!v.Bool);
+                if (v.Type == TScriptType::Integer) return TScriptValue::FromInteger(~v.Int);
+                break;
         }
         Mismatch(op, v, e.Position);
     }
@@ -479,8 +505,7 @@ private:
         for (std::size_t i = 0; i < e.Ops.size(); ++i) {
             K op = e.Ops[i];
             // Short-circuit evaluation of boolean and / or.
-            if (acc.Type == TScriptType::Boolean &&
-                ((op == K::KwAnd && !acc.Bool) || (op == K::KwOr && acc.Bool)))
+            if (acc.Type == TScriptType::Boolean && ((op == K::KwAnd && !acc.Bool) || (op == K::KwOr && acc.Bool)))
                 continue;
             TScriptValue tmp;
             const TScriptValue& rhs = Ref(*e.Operands[i + 1], tmp);
@@ -531,66 +556,73 @@ private:
         bool nums = a.IsNumber() && b.IsNumber();
         bool bools = a.Type == TScriptType::Boolean && b.Type == TScriptType::Boolean;
         switch (op) {
-        case K::Plus:
-            if (ints) return TScriptValue::FromInteger(WrapAdd(a.Int, b.Int));
-            if (nums) return Real(a.AsReal() + b.AsReal(), position);
-            if (a.Type == TScriptType::String && b.Type == TScriptType::String) {
-                TScriptValue r = a;
-                Append(r.Str, b.Str, position);
-                return r;
-            }
-            break;
-        case K::Minus:
-            if (ints) return TScriptValue::FromInteger(WrapSub(a.Int, b.Int));
-            if (nums) return Real(a.AsReal() - b.AsReal(), position);
-            break;
-        case K::Star:
-            if (ints) return TScriptValue::FromInteger(WrapMul(a.Int, b.Int));
-            if (nums) return Real(a.AsReal() * b.AsReal(), position);
-            break;
-        case K::Slash:
-            if (nums) {
-                Extended d = b.AsReal();
-                if (d == 0.0L) Fail("Division by zero.", position);
-                return Real(a.AsReal() / d, position);
-            }
-            break;
-        case K::KwDiv:
-        case K::KwMod:
-            if (ints) {
-                if (b.Int == 0) Fail("Division by zero.", position);
-                if (b.Int == -1)  // also the one overflowing case, min div -1
-                    return TScriptValue::FromInteger(op == K::KwDiv ? WrapSub(0, a.Int) : 0);
-                return TScriptValue::FromInteger(op == K::KwDiv ? a.Int / b.Int : a.Int % b.Int);
-            }
-            break;
-        case K::KwAnd:
-            if (bools) return TScriptValue::FromBoolean(a.Bool && b.Bool);
-            if (ints) return TScriptValue::FromInteger(a.Int & b.Int);
-            break;
-        case K::KwOr:
-            if (bools) return TScriptValue::FromBoolean(a.Bool || b.Bool);
-            if (ints) return TScriptValue::FromInteger(a.Int | b.Int);
-            break;
-        case K::KwXor:
-            if (bools) return TScriptValue::FromBoolean(a.Bool != b.Bool);
-            if (ints) return TScriptValue::FromInteger(a.Int ^ b.Int);
-            break;
-        case K::KwShl:
-        case K::KwShr:
-            if (ints) {
-                auto u = static_cast<std::uint64_t>(a.Int);
-                auto n = static_cast<unsigned>(b.Int & 63);
-                return TScriptValue::FromInteger(static_cast<std::int64_t>(op == K::KwShl ? u << n : u >> n));
-            }
-            break;
-        case K::Equal: return TScriptValue::FromBoolean(Compare(a, b, position, op) == 0);
-        case K::NotEqual: return TScriptValue::FromBoolean(Compare(a, b, position, op) != 0);
-        case K::Less: return TScriptValue::FromBoolean(Compare(a, b, position, op) < 0);
-        case K::LessEqual: return TScriptValue::FromBoolean(Compare(a, b, position, op) <= 0);
-        case K::Greater: return TScriptValue::FromBoolean(Compare(a, b, position, op) > 0);
-        case K::GreaterEqual: return TScriptValue::FromBoolean(Compare(a, b, position, op) >= 0);
-        default: break;
+            case K::Plus:
+                if (ints) return TScriptValue::FromInteger(WrapAdd(a.Int, b.Int));
+                if (nums) return Real(a.AsReal() + b.AsReal(), position);
+                if (a.Type == TScriptType::String && b.Type == TScriptType::String) {
+                    TScriptValue r = a;
+                    Append(r.Str, b.Str, position);
+                    return r;
+                }
+                break;
+            case K::Minus:
+                if (ints) return TScriptValue::FromInteger(WrapSub(a.Int, b.Int));
+                if (nums) return Real(a.AsReal() - b.AsReal(), position);
+                break;
+            case K::Star:
+                if (ints) return TScriptValue::FromInteger(WrapMul(a.Int, b.Int));
+                if (nums) return Real(a.AsReal() * b.AsReal(), position);
+                break;
+            case K::Slash:
+                if (nums) {
+                    Extended d = b.AsReal();
+                    if (d == 0.0L) Fail("Division by zero.", position);
+                    return Real(a.AsReal() / d, position);
+                }
+                break;
+            case K::KwDiv:
+            case K::KwMod:
+                if (ints) {
+                    if (b.Int == 0) Fail("Division by zero.", position);
+                    if (b.Int == -1)  // also the one overflowing case, min div -1
+                        return TScriptValue::FromInteger(op == K::KwDiv ? WrapSub(0, a.Int) : 0);
+                    return TScriptValue::FromInteger(op == K::KwDiv ? a.Int / b.Int : a.Int % b.Int);
+                }
+                break;
+            case K::KwAnd:
+                if (bools) return TScriptValue::FromBoolean(a.Bool && b.Bool);
+                if (ints) return TScriptValue::FromInteger(a.Int & b.Int);
+                break;
+            case K::KwOr:
+                if (bools) return TScriptValue::FromBoolean(a.Bool || b.Bool);
+                if (ints) return TScriptValue::FromInteger(a.Int | b.Int);
+                break;
+            case K::KwXor:
+                if (bools) return TScriptValue::FromBoolean(a.Bool != b.Bool);
+                if (ints) return TScriptValue::FromInteger(a.Int ^ b.Int);
+                break;
+            case K::KwShl:
+            case K::KwShr:
+                if (ints) {
+                    auto u = static_cast<std::uint64_t>(a.Int);
+                    auto n = static_cast<unsigned>(b.Int & 63);
+                    return TScriptValue::FromInteger(static_cast<std::int64_t>(op == K::KwShl ? u << n : u >> n));
+                }
+                break;
+            case K::Equal:
+                return TScriptValue::FromBoolean(Compare(a, b, position, op) == 0);
+            case K::NotEqual:
+                return TScriptValue::FromBoolean(Compare(a, b, position, op) != 0);
+            case K::Less:
+                return TScriptValue::FromBoolean(Compare(a, b, position, op) < 0);
+            case K::LessEqual:
+                return TScriptValue::FromBoolean(Compare(a, b, position, op) <= 0);
+            case K::Greater:
+                return TScriptValue::FromBoolean(Compare(a, b, position, op) > 0);
+            case K::GreaterEqual:
+                return TScriptValue::FromBoolean(Compare(a, b, position, op) >= 0);
+            default:
+                break;
         }
         Mismatch(op, a, b, position);
     }

@@ -40,7 +40,8 @@ std::int64_t IntegerOf(const TScriptValue& v)
 std::int32_t Int32Of(const TScriptValue& v)
 {
     std::int64_t i = IntegerOf(v);
-    if (i < INT32_MIN || i > INT32_MAX) throw EMiravelError(FormatMsg("Integer value out of range (%d).", {static_cast<long long>(i)}));
+    if (i < INT32_MIN || i > INT32_MAX)
+        throw EMiravelError(FormatMsg("Integer value out of range (%d).", {static_cast<long long>(i)}));
     return static_cast<std::int32_t>(i);
 }
 
@@ -83,9 +84,15 @@ bool TryInstant(const TScriptValue& v, std::int32_t s, Extended& out)
     }
 }
 
-bool NameIs(const std::string& upper, std::string_view id) { return upper == id; }
+bool NameIs(const std::string& upper, std::string_view id)
+{
+    return upper == id;
+}
 
-[[noreturn]] void ReadOnly(std::string_view name) { throw EMiravelError(std::string(name) + " is read-only."); }
+[[noreturn]] void ReadOnly(std::string_view name)
+{
+    throw EMiravelError(std::string(name) + " is read-only.");
+}
 
 std::vector<std::string> SplitItems(const std::string& text)
 {
@@ -107,11 +114,16 @@ std::vector<std::string> SplitItems(const std::string& text)
 std::int32_t EngineBodyOf(std::int32_t code)
 {
     switch (code) {
-    case 1: return 0;    // Mercury
-    case 2: return 1;    // Venus
-    case 9: return 10;   // Sun
-    case 10: return 9;   // Moon
-    default: return code;  // Mars 3 .. Pluto 8 share their numbers
+        case 1:
+            return 0;  // Mercury
+        case 2:
+            return 1;  // Venus
+        case 9:
+            return 10;  // Sun
+        case 10:
+            return 9;  // Moon
+        default:
+            return code;  // Mars 3 .. Pluto 8 share their numbers
     }
 }
 
@@ -152,31 +164,52 @@ Extended TScriptHost::FromET(Extended jdET) const
     return ETToUT(jdET);
 }
 
-Extended TScriptHost::ToET(Extended jd) const { return list_.UseET() ? jd : UTToET(jd); }
+Extended TScriptHost::ToET(Extended jd) const
+{
+    return list_.UseET() ? jd : UTToET(jd);
+}
 
 // ---- variables ---------------------------------------------------------------
 
 bool TScriptHost::GetValue(std::string_view name, TScriptValue& value) const
 {
     const std::string id = UpperCase(name);
-    if (NameIs(id, "TIMESCALE")) value = TScriptValue::FromBoolean(list_.UseET());
-    else if (NameIs(id, "TIMESHIFT")) value = TScriptValue::FromReal(static_cast<Extended>(list_.TimeShift()) / 86400.0L);
-    else if (NameIs(id, "FIRSTINDEX")) value = TScriptValue::FromInteger(list_.FirstIndex());
-    else if (NameIs(id, "LASTINDEX")) value = TScriptValue::FromInteger(list_.LastIndex());
-    else if (NameIs(id, "COUNT")) value = TScriptValue::FromInteger(list_.Count());
-    else if (NameIs(id, "SORT")) value = TScriptValue::FromBoolean(list_.Sort());
-    else if (NameIs(id, "SHOWSECONDS")) value = TScriptValue::FromBoolean(list_.ShowSeconds());
-    else if (NameIs(id, "JDMIN")) value = TScriptValue::FromReal(list_.JDMin());
-    else if (NameIs(id, "JDMAX")) value = TScriptValue::FromReal(list_.JDMax());
-    else if (NameIs(id, "IVLMIN")) value = TScriptValue::FromReal(list_.IvlMin());
-    else if (NameIs(id, "IVLMAX")) value = TScriptValue::FromReal(list_.IvlMax());
-    else if (NameIs(id, "STEPSA")) value = TScriptValue::FromInteger(stepsA_);
-    else if (NameIs(id, "STEPSB")) value = TScriptValue::FromInteger(stepsB_);
-    else if (NameIs(id, "JD0")) value = TScriptValue::FromReal(jd0_);
-    else if (NameIs(id, "JD1")) value = TScriptValue::FromReal(jd1_);
-    else if (NameIs(id, "STEPSIZE") || NameIs(id, "INTERVAL")) value = TScriptValue::FromReal(stepSize_);
-    else if (NameIs(id, "ROW")) value = TScriptValue::FromInteger(row_);
-    else return false;
+    if (NameIs(id, "TIMESCALE"))
+        value = TScriptValue::FromBoolean(list_.UseET());
+    else if (NameIs(id, "TIMESHIFT"))
+        value = TScriptValue::FromReal(static_cast<Extended>(list_.TimeShift()) / 86400.0L);
+    else if (NameIs(id, "FIRSTINDEX"))
+        value = TScriptValue::FromInteger(list_.FirstIndex());
+    else if (NameIs(id, "LASTINDEX"))
+        value = TScriptValue::FromInteger(list_.LastIndex());
+    else if (NameIs(id, "COUNT"))
+        value = TScriptValue::FromInteger(list_.Count());
+    else if (NameIs(id, "SORT"))
+        value = TScriptValue::FromBoolean(list_.Sort());
+    else if (NameIs(id, "SHOWSECONDS"))
+        value = TScriptValue::FromBoolean(list_.ShowSeconds());
+    else if (NameIs(id, "JDMIN"))
+        value = TScriptValue::FromReal(list_.JDMin());
+    else if (NameIs(id, "JDMAX"))
+        value = TScriptValue::FromReal(list_.JDMax());
+    else if (NameIs(id, "IVLMIN"))
+        value = TScriptValue::FromReal(list_.IvlMin());
+    else if (NameIs(id, "IVLMAX"))
+        value = TScriptValue::FromReal(list_.IvlMax());
+    else if (NameIs(id, "STEPSA"))
+        value = TScriptValue::FromInteger(stepsA_);
+    else if (NameIs(id, "STEPSB"))
+        value = TScriptValue::FromInteger(stepsB_);
+    else if (NameIs(id, "JD0"))
+        value = TScriptValue::FromReal(jd0_);
+    else if (NameIs(id, "JD1"))
+        value = TScriptValue::FromReal(jd1_);
+    else if (NameIs(id, "STEPSIZE") || NameIs(id, "INTERVAL"))
+        value = TScriptValue::FromReal(stepSize_);
+    else if (NameIs(id, "ROW"))
+        value = TScriptValue::FromInteger(row_);
+    else
+        return false;
     return true;
 }
 
@@ -194,7 +227,8 @@ bool TScriptHost::SetValue(std::string_view name, const TScriptValue& value)
         // Any index whose list of up to 2049 items stays within 32-bit indices.
         constexpr std::int64_t lo = INT32_MIN, hi = INT32_MAX - TDateTimeList::MaxItems + 1;
         std::int64_t first = IntegerOf(value);
-        if (first < lo || first > hi) throw EMiravelError(FormatMsg("%s out of range (%d..%d).", {std::string(name), lo, hi}));
+        if (first < lo || first > hi)
+            throw EMiravelError(FormatMsg("%s out of range (%d..%d).", {std::string(name), lo, hi}));
         list_.SetFirstIndex(static_cast<std::int32_t>(first));
     } else if (NameIs(id, "SORT")) {
         list_.SetSort(BooleanOf(value));
@@ -213,8 +247,9 @@ bool TScriptHost::SetValue(std::string_view name, const TScriptValue& value)
         if (!TryInstant(value, list_.TimeShift(), jd))
             throw EMiravelError(first ? "JD0: Invalid date/time statement." : "JD1: Invalid date/time statement.");
         if (!(jd >= firstJD_ && jd <= lastJD_))
-            throw EMiravelError(FormatMsg(first ? "JD0 (%f) out of range (%f .. %f)." : "JD1 (%f) out of range (%f .. %f).",
-                                          {jd, firstJD_, lastJD_}));
+            throw EMiravelError(
+                FormatMsg(first ? "JD0 (%f) out of range (%f .. %f)." : "JD1 (%f) out of range (%f .. %f).",
+                          {jd, firstJD_, lastJD_}));
         (first ? jd0_ : jd1_) = static_cast<double>(jd);
     } else if (NameIs(id, "STEPSIZE") || NameIs(id, "INTERVAL")) {
         Extended s = 0;
@@ -251,7 +286,9 @@ void TScriptHost::RegisterConstants(TScriptInterpreter& in)
     auto integer = [&in](std::string_view name, std::int64_t v) {
         in.RegisterConstant(kUnit, name, TScriptValue::FromInteger(v));
     };
-    auto real = [&in](std::string_view name, Extended v) { in.RegisterConstant(kUnit, name, TScriptValue::FromReal(v)); };
+    auto real = [&in](std::string_view name, Extended v) {
+        in.RegisterConstant(kUnit, name, TScriptValue::FromReal(v));
+    };
 
     // Time scales.
     integer("ET", 1);
@@ -284,25 +321,46 @@ void TScriptHost::RegisterConstants(TScriptInterpreter& in)
 
     // Body codes of the event functions, lunar phases and nodes.
     static constexpr std::pair<std::string_view, std::int64_t> codes[] = {
-        {"Earth", 0}, {"Mercury", 1}, {"Venus", 2},   {"Mars", 3},  {"Jupiter", 4}, {"Saturn", 5},
-        {"Uranus", 6}, {"Neptune", 7}, {"Pluto", 8},  {"Sun", 9},   {"Moon", 10},   {"New", 0},
-        {"First", 1},  {"Full", 2},    {"Last", 3},   {"Ascending", 0}, {"Descending", 1}};
+        {"Earth", 0},  {"Mercury", 1}, {"Venus", 2}, {"Mars", 3},      {"Jupiter", 4},   {"Saturn", 5},
+        {"Uranus", 6}, {"Neptune", 7}, {"Pluto", 8}, {"Sun", 9},       {"Moon", 10},     {"New", 0},
+        {"First", 1},  {"Full", 2},    {"Last", 3},  {"Ascending", 0}, {"Descending", 1}};
     for (const auto& [name, v] : codes) integer(name, v);
 
     // Periods, in days.
-    static constexpr std::pair<std::string_view, Extended> periods[] = {
-        {"JulianYear", 365.25L},           {"GregorianYear", 365.2425L},      {"TropicalYear", 365.2421897L},
-        {"SiderealYear", 365.25636L},      {"AnomalisticYear", 365.25964L},   {"SynodicMonth", 29.53059L},
-        {"TropicalMonth", 27.32158L},      {"SiderealMonth", 27.32166L},      {"AnomalisticMonth", 27.55455L},
-        {"DraconicMonth", 27.21222L},      {"Saros", 6585.3333L},             {"Inex", 10572.0L},
-        {"MetonicCycle", 6940.6L},         {"MerTropical", 87.9684353625L},   {"VenTropical", 224.6954336925L},
-        {"MarTropical", 686.9297110125L},  {"JupTropical", 4330.595763555L},  {"SatTropical", 10746.9404425875L},
-        {"UraTropical", 30588.740341005L}, {"NepTropical", 59799.900443625L}, {"MerSidereal", 87.96858L},
-        {"VenSidereal", 224.70065L},       {"MarSidereal", 686.98038L},       {"JupSidereal", 4332.58686L},
-        {"SatSidereal", 10759.20217L},     {"UraSidereal", 30685.20533L},     {"NepSidereal", 60189.52058L},
-        {"MerSynodic", 115.8775L},         {"VenSynodic", 583.9214L},         {"MarSynodic", 779.9361L},
-        {"JupSynodic", 398.884L},          {"SatSynodic", 378.0919L},         {"UraSynodic", 369.656L},
-        {"NepSynodic", 367.4867L}};
+    static constexpr std::pair<std::string_view, Extended> periods[] = {{"JulianYear", 365.25L},
+                                                                        {"GregorianYear", 365.2425L},
+                                                                        {"TropicalYear", 365.2421897L},
+                                                                        {"SiderealYear", 365.25636L},
+                                                                        {"AnomalisticYear", 365.25964L},
+                                                                        {"SynodicMonth", 29.53059L},
+                                                                        {"TropicalMonth", 27.32158L},
+                                                                        {"SiderealMonth", 27.32166L},
+                                                                        {"AnomalisticMonth", 27.55455L},
+                                                                        {"DraconicMonth", 27.21222L},
+                                                                        {"Saros", 6585.3333L},
+                                                                        {"Inex", 10572.0L},
+                                                                        {"MetonicCycle", 6940.6L},
+                                                                        {"MerTropical", 87.9684353625L},
+                                                                        {"VenTropical", 224.6954336925L},
+                                                                        {"MarTropical", 686.9297110125L},
+                                                                        {"JupTropical", 4330.595763555L},
+                                                                        {"SatTropical", 10746.9404425875L},
+                                                                        {"UraTropical", 30588.740341005L},
+                                                                        {"NepTropical", 59799.900443625L},
+                                                                        {"MerSidereal", 87.96858L},
+                                                                        {"VenSidereal", 224.70065L},
+                                                                        {"MarSidereal", 686.98038L},
+                                                                        {"JupSidereal", 4332.58686L},
+                                                                        {"SatSidereal", 10759.20217L},
+                                                                        {"UraSidereal", 30685.20533L},
+                                                                        {"NepSidereal", 60189.52058L},
+                                                                        {"MerSynodic", 115.8775L},
+                                                                        {"VenSynodic", 583.9214L},
+                                                                        {"MarSynodic", 779.9361L},
+                                                                        {"JupSynodic", 398.884L},
+                                                                        {"SatSynodic", 378.0919L},
+                                                                        {"UraSynodic", 369.656L},
+                                                                        {"NepSynodic", 367.4867L}};
     for (const auto& [name, v] : periods) real(name, v);
 }
 
@@ -329,9 +387,8 @@ void TScriptHost::RegisterTimeFunctions(TScriptInterpreter& in)
     fn("Tomorrow", 0, [this](TArgs&) { return V::FromReal(Tomorrow(list_.TimeShift())); });
 
     auto field = [this, &fn](std::string_view name, std::int32_t TDateTimeRec::*member) {
-        fn(name, 1, [this, member](TArgs& a) {
-            return V::FromInteger(JDToDateTime(JDValue(a[0]), list_.TimeShift()).*member);
-        });
+        fn(name, 1,
+           [this, member](TArgs& a) { return V::FromInteger(JDToDateTime(JDValue(a[0]), list_.TimeShift()).*member); });
     };
     field("YearFromJD", &TDateTimeRec::Year);
     field("MonthFromJD", &TDateTimeRec::Month);
@@ -345,9 +402,8 @@ void TScriptHost::RegisterTimeFunctions(TScriptInterpreter& in)
     fn("UTToET", 1, [this](TArgs& a) { return V::FromReal(UTToET(JDValue(a[0]))); });
     fn("JDToStr", 1, [this](TArgs& a) { return V::FromString(JDToStr(JDValue(a[0]), list_.TimeShift())); });
     fn("JDToDateStr", 1, [this](TArgs& a) { return V::FromString(JDToDateStr(JDValue(a[0]), list_.TimeShift())); });
-    fn("JDToTimeStr", 2, [this](TArgs& a) {
-        return V::FromString(JDToTimeStr(JDValue(a[0]), list_.TimeShift(), BooleanOf(a[1])));
-    });
+    fn("JDToTimeStr", 2,
+       [this](TArgs& a) { return V::FromString(JDToTimeStr(JDValue(a[0]), list_.TimeShift(), BooleanOf(a[1]))); });
     auto strToJD = [this](TArgs& a) {
         if (a[0].IsNumber()) return V::FromReal(a[0].AsReal());
         return V::FromReal(StrToJD(a[0].AsString(), list_.TimeShift()));
@@ -363,10 +419,10 @@ void TScriptHost::RegisterTimeFunctions(TScriptInterpreter& in)
         if (a[0].IsNumber()) return V::FromReal(a[0].AsReal());
         return V::FromReal(DHMS(a[0].AsString()));
     });
-    fn("StdTimeZone", 0, [this](TArgs&) { return V::FromReal(static_cast<Extended>(observer_.StdTimeZone()) / 86400.0L); });
-    fn("MeanLocalTime", 0, [this](TArgs&) {
-        return V::FromReal(static_cast<Extended>(observer_.LocalMeanTimeShift()) / 86400.0L);
-    });
+    fn("StdTimeZone", 0,
+       [this](TArgs&) { return V::FromReal(static_cast<Extended>(observer_.StdTimeZone()) / 86400.0L); });
+    fn("MeanLocalTime", 0,
+       [this](TArgs&) { return V::FromReal(static_cast<Extended>(observer_.LocalMeanTimeShift()) / 86400.0L); });
 }
 
 void TScriptHost::RegisterListFunctions(TScriptInterpreter& in)
@@ -403,7 +459,8 @@ void TScriptHost::RegisterListFunctions(TScriptInterpreter& in)
         [this](TArgs& a) {
             if (ui_ == nullptr) throw EMiravelError("Selection boxes are not available here.");
             std::int32_t index = Int32Of(a[4]);
-            std::string chosen = ui_->Selection(Int32Of(a[0]), Int32Of(a[1]), a[2].AsString(), SplitItems(a[3].AsString()), index);
+            std::string chosen =
+                ui_->Selection(Int32Of(a[0]), Int32Of(a[1]), a[2].AsString(), SplitItems(a[3].AsString()), index);
             a[4] = V::FromInteger(index);
             return V::FromString(std::move(chosen));
         },
@@ -443,7 +500,8 @@ void TScriptHost::RegisterEventFunctions(TScriptInterpreter& in)
     // The body argument checked against its allowed codes.
     auto body = [](const TScriptValue& v, std::int64_t lo, std::int64_t hi) {
         std::int64_t b = IntegerOf(v);
-        if (b < lo || b > hi) throw EMiravelError(FormatMsg("Invalid parameter (Body=%d).", {static_cast<long long>(b)}));
+        if (b < lo || b > hi)
+            throw EMiravelError(FormatMsg("Invalid parameter (Body=%d).", {static_cast<long long>(b)}));
         return static_cast<std::int32_t>(b);
     };
 
@@ -510,9 +568,9 @@ void TScriptHost::RegisterEventFunctions(TScriptInterpreter& in)
         std::string_view Name;
         std::int32_t Kind, FirstBody, LastBody;
     };
-    static constexpr TPhenomenon phenomena[] = {
-        {"Opposition", 1, 3, 7},     {"Conjunction", 0, 3, 6},      {"SupConjunction", 2, 1, 2},
-        {"InfConjunction", 3, 1, 2}, {"GrEastElongation", 4, 1, 2}, {"GrWestElongation", 5, 1, 2}};
+    static constexpr TPhenomenon phenomena[] = {{"Opposition", 1, 3, 7},       {"Conjunction", 0, 3, 6},
+                                                {"SupConjunction", 2, 1, 2},   {"InfConjunction", 3, 1, 2},
+                                                {"GrEastElongation", 4, 1, 2}, {"GrWestElongation", 5, 1, 2}};
     for (const TPhenomenon& p : phenomena) {
         in.RegisterFunction(kUnit, p.Name, 2, [this, body, p](TArgs& a) {
             const Extended jd = JDValue(a[0]);
@@ -521,15 +579,15 @@ void TScriptHost::RegisterEventFunctions(TScriptInterpreter& in)
         });
     }
 
-    static constexpr std::string_view seasons[] = {"SpringEquinox", "SummerSolstice", "AutumnEquinox", "WinterSolstice"};
+    static constexpr std::string_view seasons[] = {"SpringEquinox", "SummerSolstice", "AutumnEquinox",
+                                                   "WinterSolstice"};
     for (std::int32_t kind = 0; kind < 4; ++kind) {
         in.RegisterFunction(kUnit, seasons[kind], 1, [this, kind](TArgs& a) {
             return V::FromReal(FromET(EquinoxSolstice(Int32Of(a[0]), kind)));
         });
     }
-    in.RegisterFunction(kUnit, "BeginOfBesselianYear", 1, [this](TArgs& a) {
-        return V::FromReal(FromET(BeginOfBesselianYear(Int32Of(a[0]))));
-    });
+    in.RegisterFunction(kUnit, "BeginOfBesselianYear", 1,
+                        [this](TArgs& a) { return V::FromReal(FromET(BeginOfBesselianYear(Int32Of(a[0])))); });
 }
 
 }  // namespace mv

@@ -78,8 +78,10 @@ std::int32_t LineOfPosition(std::string_view text, std::int32_t position)
     std::size_t end = std::min(static_cast<std::size_t>(position), text.size());
     std::int32_t line = 0;
     for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') ++line;
-        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++line;
+        if (text[i] == '\n')
+            ++line;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+            ++line;
     }
     return line;
 }
@@ -131,9 +133,15 @@ void TScriptInterpreter::RegisterConstant(std::string_view unit, std::string_vie
     impl_->Symbols.AddConstant(name, std::move(value));
 }
 
-void TScriptInterpreter::SetStepBudget(std::int64_t steps) { impl_->StepBudget = steps < 0 ? 0 : steps; }
+void TScriptInterpreter::SetStepBudget(std::int64_t steps)
+{
+    impl_->StepBudget = steps < 0 ? 0 : steps;
+}
 
-void TScriptInterpreter::SetCancelFlag(const std::atomic<bool>* flag) { impl_->Cancel = flag; }
+void TScriptInterpreter::SetCancelFlag(const std::atomic<bool>* flag)
+{
+    impl_->Cancel = flag;
+}
 
 void TScriptInterpreter::SetSource(std::string text)
 {
@@ -141,7 +149,10 @@ void TScriptInterpreter::SetSource(std::string text)
     impl_->Program.reset();
 }
 
-const std::string& TScriptInterpreter::Source() const { return impl_->Source; }
+const std::string& TScriptInterpreter::Source() const
+{
+    return impl_->Source;
+}
 
 void TScriptInterpreter::Run()
 {

@@ -62,9 +62,9 @@ struct TScriptValue {
     bool IsNumber() const { return Type == TScriptType::Integer || Type == TScriptType::Real; }
     // Conversions used by host routines; a value of the wrong type raises
     // EScriptError with a message naming the expected type.
-    Extended AsReal() const;          // Integer or Real
-    std::int64_t AsInteger() const;   // Integer only
-    bool AsBoolean() const;           // Boolean only
+    Extended AsReal() const;              // Integer or Real
+    std::int64_t AsInteger() const;       // Integer only
+    bool AsBoolean() const;               // Boolean only
     const std::string& AsString() const;  // String only
 };
 
@@ -73,9 +73,9 @@ struct TScriptValue {
 // of that offset (the number of line breaks before it; -1 when unknown).
 class EScriptError : public EMiravelError {
 public:
-    explicit EScriptError(const std::string& message, std::int32_t position = -1,
-                          std::int32_t line = -1)
-        : EMiravelError(message), Position(position), Line(line) {}
+    explicit EScriptError(const std::string& message, std::int32_t position = -1, std::int32_t line = -1)
+        : EMiravelError(message), Position(position), Line(line)
+    {}
     std::int32_t Position;
     std::int32_t Line;
 };
@@ -105,8 +105,8 @@ public:
     // Host vocabulary, registered under a unit name ("MV"); names are
     // case-insensitive, a later registration of the same name replaces the
     // earlier. `varParams` has bit i set when argument i is a var parameter.
-    void RegisterFunction(std::string_view unit, std::string_view name, std::int32_t argCount,
-                          THostRoutine routine, std::uint32_t varParams = 0);
+    void RegisterFunction(std::string_view unit, std::string_view name, std::int32_t argCount, THostRoutine routine,
+                          std::uint32_t varParams = 0);
     void RegisterConstant(std::string_view unit, std::string_view name, TScriptValue value);
 
     TGetValueHook InterpreterGetValue;

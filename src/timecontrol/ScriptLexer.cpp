@@ -19,28 +19,33 @@ struct TKeyword {
 };
 
 constexpr std::array<TKeyword, 30> kKeywords{{
-    {"and", K::KwAnd},       {"begin", K::KwBegin},   {"break", K::KwBreak},
-    {"case", K::KwCase},     {"const", K::KwConst},   {"continue", K::KwContinue},
-    {"div", K::KwDiv},       {"do", K::KwDo},         {"downto", K::KwDownto},
-    {"else", K::KwElse},     {"end", K::KwEnd},       {"exit", K::KwExit},
-    {"false", K::KwFalse},   {"for", K::KwFor},       {"if", K::KwIf},
-    {"mod", K::KwMod},       {"not", K::KwNot},       {"of", K::KwOf},
-    {"or", K::KwOr},         {"program", K::KwProgram}, {"repeat", K::KwRepeat},
-    {"shl", K::KwShl},       {"shr", K::KwShr},       {"then", K::KwThen},
-    {"to", K::KwTo},         {"true", K::KwTrue},     {"until", K::KwUntil},
-    {"var", K::KwVar},       {"while", K::KwWhile},   {"xor", K::KwXor},
+    {"and", K::KwAnd},     {"begin", K::KwBegin},     {"break", K::KwBreak},
+    {"case", K::KwCase},   {"const", K::KwConst},     {"continue", K::KwContinue},
+    {"div", K::KwDiv},     {"do", K::KwDo},           {"downto", K::KwDownto},
+    {"else", K::KwElse},   {"end", K::KwEnd},         {"exit", K::KwExit},
+    {"false", K::KwFalse}, {"for", K::KwFor},         {"if", K::KwIf},
+    {"mod", K::KwMod},     {"not", K::KwNot},         {"of", K::KwOf},
+    {"or", K::KwOr},       {"program", K::KwProgram}, {"repeat", K::KwRepeat},
+    {"shl", K::KwShl},     {"shr", K::KwShr},         {"then", K::KwThen},
+    {"to", K::KwTo},       {"true", K::KwTrue},       {"until", K::KwUntil},
+    {"var", K::KwVar},     {"while", K::KwWhile},     {"xor", K::KwXor},
 }};
 
 constexpr std::array<std::pair<K, std::string_view>, 19> kSymbols{{
-    {K::Plus, "+"},       {K::Minus, "-"},       {K::Star, "*"},       {K::Slash, "/"},
-    {K::Equal, "="},      {K::NotEqual, "<>"},   {K::Less, "<"},       {K::LessEqual, "<="},
-    {K::Greater, ">"},    {K::GreaterEqual, ">="}, {K::LParen, "("},   {K::RParen, ")"},
-    {K::LBracket, "["},   {K::RBracket, "]"},    {K::Comma, ","},      {K::Semicolon, ";"},
-    {K::Colon, ":"},      {K::Assign, ":="},     {K::Dot, "."},
+    {K::Plus, "+"},      {K::Minus, "-"},  {K::Star, "*"},       {K::Slash, "/"},    {K::Equal, "="},
+    {K::NotEqual, "<>"}, {K::Less, "<"},   {K::LessEqual, "<="}, {K::Greater, ">"},  {K::GreaterEqual, ">="},
+    {K::LParen, "("},    {K::RParen, ")"}, {K::LBracket, "["},   {K::RBracket, "]"}, {K::Comma, ","},
+    {K::Semicolon, ";"}, {K::Colon, ":"},  {K::Assign, ":="},    {K::Dot, "."},
 }};
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -83,11 +88,16 @@ TScriptToken TScriptLexer::Next()
     t.Position = static_cast<std::int32_t>(i_);
     if (i_ >= s_.size()) return t;
     char c = s_[i_];
-    if (IsLetter(c)) ReadWord(t);
-    else if (IsDigit(c)) ReadNumber(t);
-    else if (c == '$') ReadHex(t);
-    else if (c == '\'' || c == '#') ReadString(t);
-    else ReadSymbol(t);
+    if (IsLetter(c))
+        ReadWord(t);
+    else if (IsDigit(c))
+        ReadNumber(t);
+    else if (c == '$')
+        ReadHex(t);
+    else if (c == '\'' || c == '#')
+        ReadString(t);
+    else
+        ReadSymbol(t);
     return t;
 }
 
@@ -151,14 +161,12 @@ void TScriptLexer::ReadNumber(TScriptToken& t)
     if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
         std::size_t k = i_ + 1;
         if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
-        if (k >= s_.size() || !IsDigit(s_[k]))
-            Fail("Invalid number: '" + std::string(s_.substr(b, k - b)) + "'.", b);
+        if (k >= s_.size() || !IsDigit(s_[k])) Fail("Invalid number: '" + std::string(s_.substr(b, k - b)) + "'.", b);
         while (k < s_.size() && IsDigit(s_[k])) ++k;
         i_ = k;
         isReal = true;
     }
-    if (i_ < s_.size() && IsLetter(s_[i_]))
-        Fail("Invalid number: '" + std::string(s_.substr(b, i_ + 1 - b)) + "'.", b);
+    if (i_ < s_.size() && IsLetter(s_[i_])) Fail("Invalid number: '" + std::string(s_.substr(b, i_ + 1 - b)) + "'.", b);
     t.Text = std::string(s_.substr(b, i_ - b));
     if (!isReal) {
         // Decimal integer; beyond the 64-bit range it becomes a real.
@@ -252,37 +260,67 @@ void TScriptLexer::ReadSymbol(TScriptToken& t)
     char n = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
     std::size_t len = 1;
     switch (c) {
-    case '+': t.Kind = K::Plus; break;
-    case '-': t.Kind = K::Minus; break;
-    case '*': t.Kind = K::Star; break;
-    case '/': t.Kind = K::Slash; break;
-    case '=': t.Kind = K::Equal; break;
-    case '(': t.Kind = K::LParen; break;
-    case ')': t.Kind = K::RParen; break;
-    case '[': t.Kind = K::LBracket; break;
-    case ']': t.Kind = K::RBracket; break;
-    case ',': t.Kind = K::Comma; break;
-    case ';': t.Kind = K::Semicolon; break;
-    case '.': t.Kind = K::Dot; break;
-    case ':':
-        if (n == '=') t.Kind = K::Assign, len = 2;
-        else t.Kind = K::Colon;
-        break;
-    case '<':
-        if (n == '>') t.Kind = K::NotEqual, len = 2;
-        else if (n == '=') t.Kind = K::LessEqual, len = 2;
-        else t.Kind = K::Less;
-        break;
-    case '>':
-        if (n == '=') t.Kind = K::GreaterEqual, len = 2;
-        else t.Kind = K::Greater;
-        break;
-    default: {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x21 && u < 0x7F)
-            Fail(std::string("Illegal character '") + c + "'.", i_);
-        Fail(FormatMsg("Illegal character (#%d).", {static_cast<int>(u)}), i_);
-    }
+        case '+':
+            t.Kind = K::Plus;
+            break;
+        case '-':
+            t.Kind = K::Minus;
+            break;
+        case '*':
+            t.Kind = K::Star;
+            break;
+        case '/':
+            t.Kind = K::Slash;
+            break;
+        case '=':
+            t.Kind = K::Equal;
+            break;
+        case '(':
+            t.Kind = K::LParen;
+            break;
+        case ')':
+            t.Kind = K::RParen;
+            break;
+        case '[':
+            t.Kind = K::LBracket;
+            break;
+        case ']':
+            t.Kind = K::RBracket;
+            break;
+        case ',':
+            t.Kind = K::Comma;
+            break;
+        case ';':
+            t.Kind = K::Semicolon;
+            break;
+        case '.':
+            t.Kind = K::Dot;
+            break;
+        case ':':
+            if (n == '=')
+                t.Kind = K::Assign, len = 2;
+            else
+                t.Kind = K::Colon;
+            break;
+        case '<':
+            if (n == '>')
+                t.Kind = K::NotEqual, len = 2;
+            else if (n == '=')
+                t.Kind = K::LessEqual, len = 2;
+            else
+                t.Kind = K::Less;
+            break;
+        case '>':
+            if (n == '=')
+                t.Kind = K::GreaterEqual, len = 2;
+            else
+                t.Kind = K::Greater;
+            break;
+        default: {
+            auto u = static_cast<unsigned char>(c);
+            if (u >= 0x21 && u < 0x7F) Fail(std::string("Illegal character '") + c + "'.", i_);
+            Fail(FormatMsg("Illegal character (#%d).", {static_cast<int>(u)}), i_);
+        }
     }
     t.Text = std::string(s_.substr(i_, len));
     i_ += len;
@@ -304,21 +342,29 @@ std::string_view TokenKindText(TScriptTokenKind kind)
     for (const auto& [k, text] : kSymbols)
         if (k == kind) return text;
     switch (kind) {
-    case K::EndOfText: return "end of text";
-    case K::Identifier: return "identifier";
-    case K::Integer:
-    case K::Real: return "number";
-    case K::String: return "string";
-    default: return "?";
+        case K::EndOfText:
+            return "end of text";
+        case K::Identifier:
+            return "identifier";
+        case K::Integer:
+        case K::Real:
+            return "number";
+        case K::String:
+            return "string";
+        default:
+            return "?";
     }
 }
 
 std::string DescribeToken(const TScriptToken& token)
 {
     switch (token.Kind) {
-    case K::EndOfText: return "end of text";
-    case K::String: return "string constant";
-    default: return "'" + token.Text + "'";
+        case K::EndOfText:
+            return "end of text";
+        case K::String:
+            return "string constant";
+        default:
+            return "'" + token.Text + "'";
     }
 }
 

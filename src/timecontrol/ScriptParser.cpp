@@ -19,14 +19,12 @@ struct TTypeName {
 };
 
 constexpr TTypeName kTypeNames[] = {
-    {"INTEGER", TScriptType::Integer}, {"INT64", TScriptType::Integer},
-    {"LONGINT", TScriptType::Integer}, {"CARDINAL", TScriptType::Integer},
-    {"WORD", TScriptType::Integer},    {"BYTE", TScriptType::Integer},
-    {"SMALLINT", TScriptType::Integer}, {"SHORTINT", TScriptType::Integer},
-    {"REAL", TScriptType::Real},       {"DOUBLE", TScriptType::Real},
-    {"EXTENDED", TScriptType::Real},   {"SINGLE", TScriptType::Real},
-    {"CURRENCY", TScriptType::Real},   {"BOOLEAN", TScriptType::Boolean},
-    {"STRING", TScriptType::String},   {"CHAR", TScriptType::String},
+    {"INTEGER", TScriptType::Integer},  {"INT64", TScriptType::Integer},    {"LONGINT", TScriptType::Integer},
+    {"CARDINAL", TScriptType::Integer}, {"WORD", TScriptType::Integer},     {"BYTE", TScriptType::Integer},
+    {"SMALLINT", TScriptType::Integer}, {"SHORTINT", TScriptType::Integer}, {"REAL", TScriptType::Real},
+    {"DOUBLE", TScriptType::Real},      {"EXTENDED", TScriptType::Real},    {"SINGLE", TScriptType::Real},
+    {"CURRENCY", TScriptType::Real},    {"BOOLEAN", TScriptType::Boolean},  {"STRING", TScriptType::String},
+    {"CHAR", TScriptType::String},
 };
 
 class TParser {
@@ -46,9 +44,12 @@ public:
             Expect(K::Semicolon);
         }
         for (;;) {
-            if (Is(K::KwVar)) VarSection();
-            else if (Is(K::KwConst)) ConstSection();
-            else break;
+            if (Is(K::KwVar))
+                VarSection();
+            else if (Is(K::KwConst))
+                ConstSection();
+            else
+                break;
         }
         if (!Is(K::KwBegin)) Fail("'begin' expected but " + DescribeToken(Cur()) + " found");
         prog->Body = Compound();
@@ -81,10 +82,7 @@ private:
     {
         throw EScriptError(msg, position, LineOfPosition(text_, position));
     }
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        FailAt("Syntax error: " + what + ".", Cur().Position);
-    }
+    [[noreturn]] void Fail(const std::string& what) const { FailAt("Syntax error: " + what + ".", Cur().Position); }
     void Expect(K kind)
     {
         if (!Is(kind))
@@ -302,32 +300,39 @@ private:
     StmtPtr Statement()
     {
         switch (Cur().Kind) {
-        case K::Identifier: return SimpleStatement();
-        case K::KwBegin: return Compound();
-        case K::KwIf: return IfStatement();
-        case K::KwFor: return ForStatement();
-        case K::KwWhile: return WhileStatement();
-        case K::KwRepeat: return RepeatStatement();
-        case K::KwCase: return CaseStatement();
-        case K::KwBreak:
-        case K::KwContinue: {
-            if (loops_ == 0) Fail(std::string(TokenKindText(Cur().Kind)) + " outside a loop");
-            auto s = NewStmt(Is(K::KwBreak) ? TScriptStmtKind::Break : TScriptStmtKind::Continue);
-            Next();
-            return s;
-        }
-        case K::KwExit: {
-            auto s = NewStmt(TScriptStmtKind::Exit);
-            Next();
-            return s;
-        }
-        case K::Semicolon:
-        case K::EndOfText:  // the list reports the missing end
-        case K::KwEnd:
-        case K::KwUntil:
-            return NewStmt(TScriptStmtKind::Empty);
-        default:
-            Fail("statement expected but " + DescribeToken(Cur()) + " found");
+            case K::Identifier:
+                return SimpleStatement();
+            case K::KwBegin:
+                return Compound();
+            case K::KwIf:
+                return IfStatement();
+            case K::KwFor:
+                return ForStatement();
+            case K::KwWhile:
+                return WhileStatement();
+            case K::KwRepeat:
+                return RepeatStatement();
+            case K::KwCase:
+                return CaseStatement();
+            case K::KwBreak:
+            case K::KwContinue: {
+                if (loops_ == 0) Fail(std::string(TokenKindText(Cur().Kind)) + " outside a loop");
+                auto s = NewStmt(Is(K::KwBreak) ? TScriptStmtKind::Break : TScriptStmtKind::Continue);
+                Next();
+                return s;
+            }
+            case K::KwExit: {
+                auto s = NewStmt(TScriptStmtKind::Exit);
+                Next();
+                return s;
+            }
+            case K::Semicolon:
+            case K::EndOfText:  // the list reports the missing end
+            case K::KwEnd:
+            case K::KwUntil:
+                return NewStmt(TScriptStmtKind::Empty);
+            default:
+                Fail("statement expected but " + DescribeToken(Cur()) + " found");
         }
     }
 
@@ -392,13 +397,14 @@ private:
             if (s->Target->Slot < 0) NotAControlVariable(id);
             const TScriptVarDecl& v = prog_->Vars[static_cast<std::size_t>(s->Target->Slot)];
             // a type taken from an initial value is checked when the loop runs
-            if (v.IsConst || (v.Type != TScriptType::Integer && v.Type != TScriptType::Empty))
-                NotAControlVariable(id);
+            if (v.IsConst || (v.Type != TScriptType::Integer && v.Type != TScriptType::Empty)) NotAControlVariable(id);
         }
         Expect(K::Assign);
         s->Expr = Expression();
-        if (Is(K::KwDownto)) s->Downto = true;
-        else if (!Is(K::KwTo)) Fail("'to' expected but " + DescribeToken(Cur()) + " found");
+        if (Is(K::KwDownto))
+            s->Downto = true;
+        else if (!Is(K::KwTo))
+            Fail("'to' expected but " + DescribeToken(Cur()) + " found");
         Next();
         s->Expr2 = Expression();
         Expect(K::KwDo);
@@ -417,8 +423,7 @@ private:
 
     [[noreturn]] void NotAControlVariable(const TScriptToken& id) const
     {
-        FailAt("The control variable of a for loop must be a local integer variable: " + id.Text + ".",
-               id.Position);
+        FailAt("The control variable of a for loop must be a local integer variable: " + id.Text + ".", id.Position);
     }
 
     StmtPtr WhileStatement()
@@ -471,7 +476,8 @@ private:
             Expect(K::Colon);
             s->Labels.push_back(std::move(labels));
             s->Body.push_back(Statement());
-            if (Is(K::Semicolon)) Next();
+            if (Is(K::Semicolon))
+                Next();
             else if (!Is(K::KwElse) && !Is(K::KwEnd))
                 Fail("';' expected but " + DescribeToken(Cur()) + " found");
         }
@@ -526,8 +532,8 @@ private:
     static bool IsAdditive(K k) { return k == K::Plus || k == K::Minus || k == K::KwOr || k == K::KwXor; }
     static bool IsMultiplicative(K k)
     {
-        return k == K::Star || k == K::Slash || k == K::KwDiv || k == K::KwMod || k == K::KwAnd ||
-               k == K::KwShl || k == K::KwShr;
+        return k == K::Star || k == K::Slash || k == K::KwDiv || k == K::KwMod || k == K::KwAnd || k == K::KwShl ||
+               k == K::KwShr;
     }
 
     ExprPtr Expression()
@@ -567,54 +573,54 @@ private:
     {
         TScriptToken t = Cur();
         switch (t.Kind) {
-        case K::Integer: {
-            auto e = NewExpr(TScriptExprKind::Literal, t.Position);
-            e->Value = TScriptValue::FromInteger(t.Int);
-            Next();
-            return e;
-        }
-        case K::Real: {
-            auto e = NewExpr(TScriptExprKind::Literal, t.Position);
-            e->Value = TScriptValue::FromReal(t.Real);
-            Next();
-            return e;
-        }
-        case K::String: {
-            auto e = NewExpr(TScriptExprKind::Literal, t.Position);
-            e->Value = TScriptValue::FromString(t.Text);
-            Next();
-            return Postfix(std::move(e));
-        }
-        case K::KwTrue:
-        case K::KwFalse: {
-            auto e = NewExpr(TScriptExprKind::Literal, t.Position);
-            e->Value = TScriptValue::FromBoolean(t.Kind == K::KwTrue);
-            Next();
-            return e;
-        }
-        case K::Identifier: {
-            Next();
-            ExprPtr e = Is(K::LParen) ? CallExpr(t) : NameExpr(t, TScriptExprKind::Name);
-            return Postfix(std::move(e));
-        }
-        case K::LParen: {
-            Next();
-            ExprPtr e = Expression();
-            Expect(K::RParen);
-            return Postfix(std::move(e));
-        }
-        case K::KwNot:
-        case K::Minus:
-        case K::Plus: {
-            TDepth guard(*this, false);
-            auto e = NewExpr(TScriptExprKind::Unary, t.Position);
-            e->Ops.push_back(t.Kind);
-            Next();
-            e->Operands.push_back(Factor());
-            return e;
-        }
-        default:
-            Fail("expression expected but " + DescribeToken(t) + " found");
+            case K::Integer: {
+                auto e = NewExpr(TScriptExprKind::Literal, t.Position);
+                e->Value = TScriptValue::FromInteger(t.Int);
+                Next();
+                return e;
+            }
+            case K::Real: {
+                auto e = NewExpr(TScriptExprKind::Literal, t.Position);
+                e->Value = TScriptValue::FromReal(t.Real);
+                Next();
+                return e;
+            }
+            case K::String: {
+                auto e = NewExpr(TScriptExprKind::Literal, t.Position);
+                e->Value = TScriptValue::FromString(t.Text);
+                Next();
+                return Postfix(std::move(e));
+            }
+            case K::KwTrue:
+            case K::KwFalse: {
+                auto e = NewExpr(TScriptExprKind::Literal, t.Position);
+                e->Value = TScriptValue::FromBoolean(t.Kind == K::KwTrue);
+                Next();
+                return e;
+            }
+            case K::Identifier: {
+                Next();
+                ExprPtr e = Is(K::LParen) ? CallExpr(t) : NameExpr(t, TScriptExprKind::Name);
+                return Postfix(std::move(e));
+            }
+            case K::LParen: {
+                Next();
+                ExprPtr e = Expression();
+                Expect(K::RParen);
+                return Postfix(std::move(e));
+            }
+            case K::KwNot:
+            case K::Minus:
+            case K::Plus: {
+                TDepth guard(*this, false);
+                auto e = NewExpr(TScriptExprKind::Unary, t.Position);
+                e->Ops.push_back(t.Kind);
+                Next();
+                e->Operands.push_back(Factor());
+                return e;
+            }
+            default:
+                Fail("expression expected but " + DescribeToken(t) + " found");
         }
     }
 
@@ -648,7 +654,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TScriptProgram> ParseScriptProgram(std::string_view text) { return TParser(text).Program(); }
+std::unique_ptr<TScriptProgram> ParseScriptProgram(std::string_view text)
+{
+    return TParser(text).Program();
+}
 
 std::unique_ptr<TScriptProgram> ParseScriptExpression(std::string_view text)
 {

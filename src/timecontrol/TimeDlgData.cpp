@@ -78,8 +78,7 @@ std::string Quoted(const std::string& text)
 // with the script vocabulary in a list of its own.
 class TFieldReader {
 public:
-    TFieldReader(const TObserverData& observer, Extended firstJD, Extended lastJD, bool useET)
-        : host_(list_, observer)
+    TFieldReader(const TObserverData& observer, Extended firstJD, Extended lastJD, bool useET) : host_(list_, observer)
     {
         try {
             list_.SetTimeShift(observer.StdTimeZone());
@@ -128,11 +127,17 @@ private:
     TScriptHost host_;
 };
 
-bool InRange(Extended v, Extended lo, Extended hi) { return v >= lo && v <= hi; }
+bool InRange(Extended v, Extended lo, Extended hi)
+{
+    return v >= lo && v <= hi;
+}
 
 }  // namespace
 
-TTimeDlgData TTimeDlgData::FrameDefaults() { return TTimeDlgData{}; }
+TTimeDlgData TTimeDlgData::FrameDefaults()
+{
+    return TTimeDlgData{};
+}
 
 TTimeDlgData TTimeDlgData::DocumentDefaults()
 {
@@ -163,43 +168,46 @@ std::string GenerateScript(const TTimeDlgData& data, const TObserverData& observ
     lines.emplace_back(data.TimeScale == 1 ? "  TimeScale := ET;" : "  TimeScale := UT;");
     assign("  TimeShift := ", timeShift, IsDHMSText(timeShift));
     switch (data.Definition) {
-    case 0:
-        assign("  JD0       := ", jd0, IsDateTimeText(jd0));
-        lines.push_back("  StepsA    := " + std::to_string(data.StepsA) + ";");
-        lines.push_back("  StepsB    := " + std::to_string(data.StepsB) + ";");
-        assign("  StepSize  := ", stepSize, IsDHMSText(stepSize));
-        lines.emplace_back("  CreateList;");
-        goTo();
-        break;
-    case 1: {
-        assign("  JD0       := ", jd0, IsDateTimeText(jd0));
-        assign("  JD1       := ", jd1, IsDateTimeText(jd1));
-        assign("  StepSize  := ", stepSize, IsDHMSText(stepSize));
-        TFieldReader reader(observer, MinJD, MaxJD, data.TimeScale == 1);
-        Extended shift = 0, v0 = 0, v1 = 0;
-        if (reader.Span(timeShift, shift) && shift >= -0.5L && shift <= 0.5L)
-            reader.List().SetTimeShift(static_cast<std::int32_t>(RoundHalfEven(shift * 86400.0L)));
-        if (reader.Instant(jd0, v0) && reader.Instant(jd1, v1) && v1 > v0) {
-            lines.emplace_back("  StepsA    := round((JD1 - JD0) / StepSize);");
-            lines.emplace_back("  StepsB    := 0;");
-        } else {
-            lines.emplace_back("  StepsA    := 0;");
-            lines.emplace_back("  StepsB    := round((JD0 - JD1) / StepSize);");
+        case 0:
+            assign("  JD0       := ", jd0, IsDateTimeText(jd0));
+            lines.push_back("  StepsA    := " + std::to_string(data.StepsA) + ";");
+            lines.push_back("  StepsB    := " + std::to_string(data.StepsB) + ";");
+            assign("  StepSize  := ", stepSize, IsDHMSText(stepSize));
+            lines.emplace_back("  CreateList;");
+            goTo();
+            break;
+        case 1: {
+            assign("  JD0       := ", jd0, IsDateTimeText(jd0));
+            assign("  JD1       := ", jd1, IsDateTimeText(jd1));
+            assign("  StepSize  := ", stepSize, IsDHMSText(stepSize));
+            TFieldReader reader(observer, MinJD, MaxJD, data.TimeScale == 1);
+            Extended shift = 0, v0 = 0, v1 = 0;
+            if (reader.Span(timeShift, shift) && shift >= -0.5L && shift <= 0.5L)
+                reader.List().SetTimeShift(static_cast<std::int32_t>(RoundHalfEven(shift * 86400.0L)));
+            if (reader.Instant(jd0, v0) && reader.Instant(jd1, v1) && v1 > v0) {
+                lines.emplace_back("  StepsA    := round((JD1 - JD0) / StepSize);");
+                lines.emplace_back("  StepsB    := 0;");
+            } else {
+                lines.emplace_back("  StepsA    := 0;");
+                lines.emplace_back("  StepsB    := round((JD0 - JD1) / StepSize);");
+            }
+            lines.emplace_back("  CreateList;");
+            goTo();
+            break;
         }
-        lines.emplace_back("  CreateList;");
-        goTo();
-        break;
-    }
-    default:
-        lines.emplace_back("  Sort := true;");
-        for (const std::string& line : Lines(data.Discrete)) {
-            std::string value, comment;
-            SplitComment(line, value, comment);
-            if (value.empty()) lines.push_back("  " + comment);
-            else if (!comment.empty()) lines.push_back("  Add('" + Quoted(value) + "');  " + comment);
-            else lines.push_back("  Add('" + Quoted(value) + "');");
-        }
-        break;
+        default:
+            lines.emplace_back("  Sort := true;");
+            for (const std::string& line : Lines(data.Discrete)) {
+                std::string value, comment;
+                SplitComment(line, value, comment);
+                if (value.empty())
+                    lines.push_back("  " + comment);
+                else if (!comment.empty())
+                    lines.push_back("  Add('" + Quoted(value) + "');  " + comment);
+                else
+                    lines.push_back("  Add('" + Quoted(value) + "');");
+            }
+            break;
     }
     lines.emplace_back("end;");
 
@@ -211,8 +219,7 @@ std::string GenerateScript(const TTimeDlgData& data, const TObserverData& observ
     return script;
 }
 
-std::string CheckTimeDlgData(const TTimeDlgData& data, const TObserverData& observer, Extended firstJD,
-                             Extended lastJD)
+std::string CheckTimeDlgData(const TTimeDlgData& data, const TObserverData& observer, Extended firstJD, Extended lastJD)
 {
     TFieldReader reader(observer, firstJD, lastJD, data.TimeScale == 1);
     TScriptHost& host = reader.Host();

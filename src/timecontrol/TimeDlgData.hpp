@@ -15,15 +15,15 @@ struct TTimeDlgData {
     // 0 start time, step size, number of steps; 1 start time, end time, step
     // size; 2 discrete time values.
     std::int32_t Definition = 0;
-    std::int32_t TimeScale = 1;          // 0 UT, 1 ET
+    std::int32_t TimeScale = 1;             // 0 UT, 1 ET
     std::string TimeShift = "StdTimeZone";  // DHMS text or expression (days)
-    std::string JD;                      // instant to go to (may be empty)
-    std::string JD0 = "Today";           // date/time text or expression
+    std::string JD;                         // instant to go to (may be empty)
+    std::string JD0 = "Today";              // date/time text or expression
     std::string JD1 = "Tomorrow";
     std::int32_t StepsA = 0;
     std::int32_t StepsB = 0;
     std::string StepSize = "1d 00:00:00";  // DHMS text or expression (days)
-    std::string Discrete;                // lines of values, "//" starts a comment
+    std::string Discrete;                  // lines of values, "//" starts a comment
 
     // The values a new frame starts with (the member initialisers above).
     static TTimeDlgData FrameDefaults();

@@ -22,10 +22,16 @@ namespace {
 
 constexpr const char* kCaption = "Calendars";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // The JD as the field shows it (five decimals, about one second).
-QString JDText(Extended jd) { return Q(FloatToFixed(jd, 5)); }
+QString JDText(Extended jd)
+{
+    return Q(FloatToFixed(jd, 5));
+}
 
 QToolButton* ArrowButton(Qt::ArrowType arrow)
 {
@@ -147,9 +153,8 @@ TCalendarsDlg::~TCalendarsDlg()
 void TCalendarsDlg::SetMode(TCalendarsDlgMode mode)
 {
     mode_ = mode;
-    buttons_->setStandardButtons(mode == TCalendarsDlgMode::OkCancel
-                                     ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
-                                     : QDialogButtonBox::Close);
+    buttons_->setStandardButtons(mode == TCalendarsDlgMode::OkCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
+                                                                     : QDialogButtonBox::Close);
     // Enter in a field applies the entry; it never closes the dialog.
     for (QAbstractButton* b : buttons_->buttons())
         if (auto* p = qobject_cast<QPushButton*>(b)) {

@@ -21,54 +21,54 @@ QColor SystemColor(std::uint32_t index)
 {
     const QPalette p = QApplication::palette();
     switch (index) {
-    case 0:   // COLOR_SCROLLBAR
-    case 4:   // COLOR_MENU
-    case 10:  // COLOR_ACTIVEBORDER
-    case 11:  // COLOR_INACTIVEBORDER
-    case 30:  // COLOR_MENUBAR
-        return p.color(QPalette::Window);
-    case 1:   // COLOR_BACKGROUND (desktop)
-    case 12:  // COLOR_APPWORKSPACE
-    case 3:   // COLOR_INACTIVECAPTION
-        return p.color(QPalette::Mid);
-    case 2:   // COLOR_ACTIVECAPTION
-    case 13:  // COLOR_HIGHLIGHT
-    case 27:  // COLOR_GRADIENTACTIVECAPTION
-    case 28:  // COLOR_GRADIENTINACTIVECAPTION
-    case 29:  // COLOR_MENUHILIGHT
-        return p.color(QPalette::Highlight);
-    case 7:   // COLOR_MENUTEXT
-        return p.color(QPalette::WindowText);
-    case 8:   // COLOR_WINDOWTEXT
-    case 19:  // COLOR_INACTIVECAPTIONTEXT
-        return p.color(QPalette::Text);
-    case 9:   // COLOR_CAPTIONTEXT
-    case 14:  // COLOR_HIGHLIGHTTEXT
-        return p.color(QPalette::HighlightedText);
-    case 15:  // COLOR_BTNFACE
-        return p.color(QPalette::Button);
-    case 6:   // COLOR_WINDOWFRAME
-    case 21:  // COLOR_3DDKSHADOW
-        return p.color(QPalette::Shadow);
-    case 16:  // COLOR_BTNSHADOW
-        return p.color(QPalette::Dark);
-    case 17:  // COLOR_GRAYTEXT
-        return p.color(QPalette::Disabled, QPalette::Text);
-    case 18:  // COLOR_BTNTEXT
-        return p.color(QPalette::ButtonText);
-    case 20:  // COLOR_BTNHIGHLIGHT
-        return p.color(QPalette::Light);
-    case 22:  // COLOR_3DLIGHT
-        return p.color(QPalette::Midlight);
-    case 23:  // COLOR_INFOTEXT
-        return p.color(QPalette::ToolTipText);
-    case 24:  // COLOR_INFOBK
-        return p.color(QPalette::ToolTipBase);
-    case 26:  // COLOR_HOTLIGHT
-        return p.color(QPalette::Link);
-    case 5:   // COLOR_WINDOW
-    default:
-        return p.color(QPalette::Base);
+        case 0:   // COLOR_SCROLLBAR
+        case 4:   // COLOR_MENU
+        case 10:  // COLOR_ACTIVEBORDER
+        case 11:  // COLOR_INACTIVEBORDER
+        case 30:  // COLOR_MENUBAR
+            return p.color(QPalette::Window);
+        case 1:   // COLOR_BACKGROUND (desktop)
+        case 12:  // COLOR_APPWORKSPACE
+        case 3:   // COLOR_INACTIVECAPTION
+            return p.color(QPalette::Mid);
+        case 2:   // COLOR_ACTIVECAPTION
+        case 13:  // COLOR_HIGHLIGHT
+        case 27:  // COLOR_GRADIENTACTIVECAPTION
+        case 28:  // COLOR_GRADIENTINACTIVECAPTION
+        case 29:  // COLOR_MENUHILIGHT
+            return p.color(QPalette::Highlight);
+        case 7:  // COLOR_MENUTEXT
+            return p.color(QPalette::WindowText);
+        case 8:   // COLOR_WINDOWTEXT
+        case 19:  // COLOR_INACTIVECAPTIONTEXT
+            return p.color(QPalette::Text);
+        case 9:   // COLOR_CAPTIONTEXT
+        case 14:  // COLOR_HIGHLIGHTTEXT
+            return p.color(QPalette::HighlightedText);
+        case 15:  // COLOR_BTNFACE
+            return p.color(QPalette::Button);
+        case 6:   // COLOR_WINDOWFRAME
+        case 21:  // COLOR_3DDKSHADOW
+            return p.color(QPalette::Shadow);
+        case 16:  // COLOR_BTNSHADOW
+            return p.color(QPalette::Dark);
+        case 17:  // COLOR_GRAYTEXT
+            return p.color(QPalette::Disabled, QPalette::Text);
+        case 18:  // COLOR_BTNTEXT
+            return p.color(QPalette::ButtonText);
+        case 20:  // COLOR_BTNHIGHLIGHT
+            return p.color(QPalette::Light);
+        case 22:  // COLOR_3DLIGHT
+            return p.color(QPalette::Midlight);
+        case 23:  // COLOR_INFOTEXT
+            return p.color(QPalette::ToolTipText);
+        case 24:  // COLOR_INFOBK
+            return p.color(QPalette::ToolTipBase);
+        case 26:  // COLOR_HOTLIGHT
+            return p.color(QPalette::Link);
+        case 5:  // COLOR_WINDOW
+        default:
+            return p.color(QPalette::Base);
     }
 }
 
@@ -78,8 +78,7 @@ QColor ColorFromValue(std::int32_t value)
 {
     const auto v = static_cast<std::uint32_t>(value);
     if ((v >> 24) == 0xFFu) return SystemColor(v & 0xFFu);
-    return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu),
-                  static_cast<int>((v >> 16) & 0xFFu));
+    return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu), static_cast<int>((v >> 16) & 0xFFu));
 }
 
 std::int32_t ValueFromColor(const QColor& color)
@@ -124,9 +123,15 @@ TColorsDlg::TColorsDlg(QWidget* parent) : QDialog(parent)
     UpdateSwatches();
 }
 
-void TColorsDlg::LoadFrom(const TFreeBase& cfg) { SetColors(ReadMainColors(cfg)); }
+void TColorsDlg::LoadFrom(const TFreeBase& cfg)
+{
+    SetColors(ReadMainColors(cfg));
+}
 
-void TColorsDlg::StoreTo(TFreeBase& cfg) const { WriteMainColors(cfg, colors_); }
+void TColorsDlg::StoreTo(TFreeBase& cfg) const
+{
+    WriteMainColors(cfg, colors_);
+}
 
 void TColorsDlg::SetColors(const TMainColors& colors)
 {

@@ -62,8 +62,7 @@ void TDeltaTDlg::LoadFrom(const std::filesystem::path& dir)
     const std::string current = std::filesystem::path(DeltaTTable().FileName).filename().string();
     for (std::size_t i = 0; i < paths_.size(); ++i) {
         files_->addItem(QString::fromStdString(paths_[i].filename().string()));
-        if (!current.empty() && paths_[i].filename().string() == current)
-            files_->setCurrentRow(static_cast<int>(i));
+        if (!current.empty() && paths_[i].filename().string() == current) files_->setCurrentRow(static_cast<int>(i));
     }
 
     const QSignalBlocker block(useInternal_);
@@ -102,7 +101,10 @@ void TDeltaTDlg::accept()
     QDialog::accept();  // done() refuses while the load failed
 }
 
-bool TDeltaTDlg::CanClose() const { return DeltaTTable().Status == 0 || paths_.empty(); }
+bool TDeltaTDlg::CanClose() const
+{
+    return DeltaTTable().Status == 0 || paths_.empty();
+}
 
 void TDeltaTDlg::done(int result)
 {

@@ -26,16 +26,46 @@ struct TNamedColor {
 
 // The colour menu: five rows of eight, dark to light.
 constexpr TNamedColor kColors[TColorSelector::ColorCount] = {
-    {"Black", 0x000000},        {"Brown", 0x993300},          {"Olive Green", 0x333300},  {"Dark Green", 0x003300},
-    {"Dark Teal", 0x003366},    {"Dark Blue", 0x000080},      {"Indigo", 0x333399},       {"Gray-80%", 0x333333},
-    {"Dark Red", 0x800000},     {"Orange", 0xFF6600},         {"Dark Yellow", 0x808000},  {"Green", 0x008000},
-    {"Teal", 0x008080},         {"Blue", 0x0000FF},           {"Blue-Gray", 0x666699},    {"Gray-50%", 0x808080},
-    {"Red", 0xFF0000},          {"Light Orange", 0xFF9900},   {"Lime", 0x99CC00},         {"Sea Green", 0x339966},
-    {"Aqua", 0x33CCCC},         {"Light Blue", 0x3366FF},     {"Violet", 0x800080},       {"Gray-40%", 0x969696},
-    {"Pink", 0xFF00FF},         {"Gold", 0xFFCC00},           {"Yellow", 0xFFFF00},       {"Bright Green", 0x00FF00},
-    {"Turquoise", 0x00FFFF},    {"Sky Blue", 0x00CCFF},       {"Plum", 0x993366},         {"Gray-25%", 0xC0C0C0},
-    {"Rose", 0xFF99CC},         {"Tan", 0xFFCC99},            {"Light Yellow", 0xFFFF99}, {"Light Green", 0xCCFFCC},
-    {"Light Turquoise", 0xCCFFFF}, {"Pale Blue", 0x99CCFF},   {"Lavender", 0xCC99FF},     {"White", 0xFFFFFF},
+    {"Black", 0x000000},
+    {"Brown", 0x993300},
+    {"Olive Green", 0x333300},
+    {"Dark Green", 0x003300},
+    {"Dark Teal", 0x003366},
+    {"Dark Blue", 0x000080},
+    {"Indigo", 0x333399},
+    {"Gray-80%", 0x333333},
+    {"Dark Red", 0x800000},
+    {"Orange", 0xFF6600},
+    {"Dark Yellow", 0x808000},
+    {"Green", 0x008000},
+    {"Teal", 0x008080},
+    {"Blue", 0x0000FF},
+    {"Blue-Gray", 0x666699},
+    {"Gray-50%", 0x808080},
+    {"Red", 0xFF0000},
+    {"Light Orange", 0xFF9900},
+    {"Lime", 0x99CC00},
+    {"Sea Green", 0x339966},
+    {"Aqua", 0x33CCCC},
+    {"Light Blue", 0x3366FF},
+    {"Violet", 0x800080},
+    {"Gray-40%", 0x969696},
+    {"Pink", 0xFF00FF},
+    {"Gold", 0xFFCC00},
+    {"Yellow", 0xFFFF00},
+    {"Bright Green", 0x00FF00},
+    {"Turquoise", 0x00FFFF},
+    {"Sky Blue", 0x00CCFF},
+    {"Plum", 0x993366},
+    {"Gray-25%", 0xC0C0C0},
+    {"Rose", 0xFF99CC},
+    {"Tan", 0xFFCC99},
+    {"Light Yellow", 0xFFFF99},
+    {"Light Green", 0xCCFFCC},
+    {"Light Turquoise", 0xCCFFFF},
+    {"Pale Blue", 0x99CCFF},
+    {"Lavender", 0xCC99FF},
+    {"White", 0xFFFFFF},
 };
 
 QIcon SwatchIcon(const QColor& color)
@@ -244,6 +274,9 @@ void TEditorSettingsDlg::ShowStyle()
     loading_ = false;
 }
 
-void TEditorSettingsDlg::UpdateSample() { ApplyEditorSettings(*sample_, *lexer_, settings_); }
+void TEditorSettingsDlg::UpdateSample()
+{
+    ApplyEditorSettings(*sample_, *lexer_, settings_);
+}
 
 }  // namespace mv

@@ -23,7 +23,10 @@ namespace mv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 QListWidgetItem* AddCheckItem(QListWidget* list, const QString& text, std::int32_t id)
 {
@@ -203,7 +206,10 @@ void TEphDataDlg::FillSources()
     sourceNote_->setText(note);
 }
 
-QString TEphDataDlg::SourceProblems() const { return problems_; }
+QString TEphDataDlg::SourceProblems() const
+{
+    return problems_;
+}
 
 void TEphDataDlg::LoadFrom(TBodySet bodies, std::uint16_t columns)
 {
@@ -259,8 +265,14 @@ void TEphDataDlg::SetColumnTicked(std::int32_t col, bool flag)
     if (item != nullptr && (item->flags() & Qt::ItemIsEnabled)) item->setCheckState(flag ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TEphDataDlg::ColumnTicked(std::int32_t col) const { return columns_->item(col)->checkState() == Qt::Checked; }
-bool TEphDataDlg::ColumnEnabled(std::int32_t col) const { return (columns_->item(col)->flags() & Qt::ItemIsEnabled) != 0; }
+bool TEphDataDlg::ColumnTicked(std::int32_t col) const
+{
+    return columns_->item(col)->checkState() == Qt::Checked;
+}
+bool TEphDataDlg::ColumnEnabled(std::int32_t col) const
+{
+    return (columns_->item(col)->flags() & Qt::ItemIsEnabled) != 0;
+}
 
 void TEphDataDlg::SetBodyTicked(std::int32_t id, bool flag)
 {
@@ -279,8 +291,14 @@ bool TEphDataDlg::BodyEnabled(std::int32_t id) const
     return item != nullptr && (item->flags() & Qt::ItemIsEnabled) != 0;
 }
 
-bool TEphDataDlg::ReferenceEnabled() const { return reference_->isEnabled(); }
-bool TEphDataDlg::OkEnabled() const { return ok_->isEnabled(); }
+bool TEphDataDlg::ReferenceEnabled() const
+{
+    return reference_->isEnabled();
+}
+bool TEphDataDlg::OkEnabled() const
+{
+    return ok_->isEnabled();
+}
 
 std::int32_t TEphDataDlg::ReferenceBody() const
 {
@@ -297,7 +315,8 @@ void TEphDataDlg::RefreshEntries()
         const TSBEC& b = *bodies_[static_cast<std::size_t>(k)];
         small_->item(k)->setText(QStringLiteral("%1: ").arg(k + 1) +
                                  (b.Assigned ? Q(b.Name) : QStringLiteral("not assigned")));
-        stars_list_->item(k)->setText(QStringLiteral("%1: ").arg(k + 1) + Q(stars_[static_cast<std::size_t>(k)]->Name()));
+        stars_list_->item(k)->setText(QStringLiteral("%1: ").arg(k + 1) +
+                                      Q(stars_[static_cast<std::size_t>(k)]->Name()));
     }
     filling_ = was;
 }
@@ -314,8 +333,8 @@ void TEphDataDlg::RebuildReference()
                             (b.Assigned ? Q(b.Name) : QStringLiteral("not assigned")) + QLatin1Char(')'));
     }
     for (int k = 0; k < 3; ++k)
-        reference_->addItem(QStringLiteral("Fixed Star %1 (").arg(k + 1) + Q(stars_[static_cast<std::size_t>(k)]->Name()) +
-                            QLatin1Char(')'));
+        reference_->addItem(QStringLiteral("Fixed Star %1 (").arg(k + 1) +
+                            Q(stars_[static_cast<std::size_t>(k)]->Name()) + QLatin1Char(')'));
     reference_->setCurrentIndex(pos >= 0 ? pos : 0);
     reference_->blockSignals(was);
 }
@@ -367,7 +386,8 @@ bool TEphDataDlg::AssignSmallBody(int entry, const TSBEC& body)
     bool taken = false;
     bool duplicate = false;
     for (int k = 0; k < 3; ++k)
-        if (k != entry && bodies_[static_cast<std::size_t>(k)]->Assigned && bodies_[static_cast<std::size_t>(k)]->Name == body.Name)
+        if (k != entry && bodies_[static_cast<std::size_t>(k)]->Assigned &&
+            bodies_[static_cast<std::size_t>(k)]->Name == body.Name)
             duplicate = true;
     if (duplicate) {
         Message(QStringLiteral("The selected object (") + Q(body.Name) + QStringLiteral(") is already in list."));

@@ -32,11 +32,11 @@ class TEphDataDlg : public QDialog {
     Q_OBJECT
 public:
     // Major bodies in list order and the reference list's body ids.
-    static constexpr std::array<std::int32_t, 11> kMajorBodies = {
-        bSun, bMercury, bVenus, bEarth, bMoon, bMars, bJupiter, bSaturn, bUranus, bNeptune, bPluto};
+    static constexpr std::array<std::int32_t, 11> kMajorBodies = {bSun,     bMercury, bVenus,  bEarth,   bMoon, bMars,
+                                                                  bJupiter, bSaturn,  bUranus, bNeptune, bPluto};
     static constexpr std::array<std::int32_t, 17> kReferenceBodies = {
-        bSun, bMercury, bVenus, bEarth, bMoon, bMars, bJupiter, bSaturn, bUranus, bNeptune, bPluto,
-        bSmallBody1, bSmallBody2, bSmallBody3, bFixStar1, bFixStar2, bFixStar3};
+        bSun,     bMercury, bVenus,      bEarth,      bMoon,       bMars,     bJupiter,  bSaturn,  bUranus,
+        bNeptune, bPluto,   bSmallBody1, bSmallBody2, bSmallBody3, bFixStar1, bFixStar2, bFixStar3};
 
     explicit TEphDataDlg(TEphemeris& eph, QWidget* parent = nullptr);
     ~TEphDataDlg() override;

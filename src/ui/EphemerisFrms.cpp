@@ -27,13 +27,17 @@ TEphemerisFrm::TEphemerisFrm(QWidget* parent) : QWidget(parent), grid_(new TResu
     notice_->setText(QStringLiteral("Settings have been changed. Press F9 to recalculate."));
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setAutoFillBackground(true);
-    notice_->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE1; color: black; padding: 4px; border-bottom: 1px solid gray; }"));
+    notice_->setStyleSheet(
+        QStringLiteral("QLabel { background: #FFFFE1; color: black; padding: 4px; border-bottom: 1px solid gray; }"));
     layout->addWidget(notice_);
     layout->addWidget(grid_, 1);
     connect(grid_, &TResultGrid::UserMovedCurrentCell, this, &TEphemerisFrm::CurrentRowMoved);
 }
 
-TEphemerisFrm::~TEphemerisFrm() { Detach(); }
+TEphemerisFrm::~TEphemerisFrm()
+{
+    Detach();
+}
 
 void TEphemerisFrm::Detach()
 {
@@ -59,7 +63,8 @@ void TEphemerisFrm::ApplySelection()
     if (eph_ == nullptr) return;
     const std::uint16_t cols = columns_ != 0 ? columns_ : 1u;
     for (std::int32_t b = 0; b < kBodyCount; ++b)
-        for (std::int32_t c = 0; c < kColumnCount; ++c) eph_->SetSelected(b, c, BodyInSet(bodies_, b) && ((cols >> c) & 1u) != 0);
+        for (std::int32_t c = 0; c < kColumnCount; ++c)
+            eph_->SetSelected(b, c, BodyInSet(bodies_, b) && ((cols >> c) & 1u) != 0);
 }
 
 void TEphemerisFrm::RebuildSelection()
@@ -75,9 +80,15 @@ void TEphemerisFrm::RebuildSelection()
             }
 }
 
-void TEphemerisFrm::SetNotice(const QString& text) { notice_->setText(text); }
+void TEphemerisFrm::SetNotice(const QString& text)
+{
+    notice_->setText(text);
+}
 
-void TEphemerisFrm::UpdateNotice() { notice_->setVisible(eph_ != nullptr && eph_->NeedsRecalculation()); }
+void TEphemerisFrm::UpdateNotice()
+{
+    notice_->setVisible(eph_ != nullptr && eph_->NeedsRecalculation());
+}
 
 bool TEphemerisFrm::RunCalculation()
 {
@@ -143,7 +154,8 @@ void TEphemerisFrm::ExecuteSearch(std::int32_t columnItem, std::int32_t kind, bo
     }
     if (!found) {
         const QString text = QStringLiteral("The search was not successful.");
-        ShowMessage ? ShowMessage(text) : (void)QMessageBox::information(this, QStringLiteral("Miravel Ephemeris"), text);
+        ShowMessage ? ShowMessage(text)
+                    : (void)QMessageBox::information(this, QStringLiteral("Miravel Ephemeris"), text);
     } else {
         emit CurrentRowMoved();
     }
@@ -161,7 +173,8 @@ void TEphemerisFrm::SearchAgain()
     }
     if (!found) {
         const QString text = QStringLiteral("The search was not (longer) successful.");
-        ShowMessage ? ShowMessage(text) : (void)QMessageBox::information(this, QStringLiteral("Miravel Ephemeris"), text);
+        ShowMessage ? ShowMessage(text)
+                    : (void)QMessageBox::information(this, QStringLiteral("Miravel Ephemeris"), text);
     } else {
         emit CurrentRowMoved();
     }
@@ -169,7 +182,10 @@ void TEphemerisFrm::SearchAgain()
 
 // ---- selection and go-to ----
 
-void TEphemerisFrm::SelectAllCells() { grid_->SelectRange(0, 0, grid_->ColCount() - 1, grid_->RowCount() - 1); }
+void TEphemerisFrm::SelectAllCells()
+{
+    grid_->SelectRange(0, 0, grid_->ColCount() - 1, grid_->RowCount() - 1);
+}
 
 void TEphemerisFrm::SelectCurrentColumn()
 {
@@ -187,7 +203,10 @@ void TEphemerisFrm::GoToRowIndex(std::int32_t index)
     eph_->SetGridRowIndex(index);
 }
 
-QString TEphemerisFrm::SelectionText() const { return grid_->SelectionText(); }
+QString TEphemerisFrm::SelectionText() const
+{
+    return grid_->SelectionText();
+}
 
 void TEphemerisFrm::SetColors(const QColor& background, const QColor& fixed, const QColor& font)
 {

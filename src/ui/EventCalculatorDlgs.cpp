@@ -57,8 +57,7 @@ QTreeWidgetItem* Branch(QTreeWidgetItem* parent, const char* text)
     return item;
 }
 
-QTreeWidgetItem* Leaf(QTreeWidgetItem* parent, const char* text, TEventKind kind, std::int32_t which,
-                      std::int32_t body)
+QTreeWidgetItem* Leaf(QTreeWidgetItem* parent, const char* text, TEventKind kind, std::int32_t which, std::int32_t body)
 {
     auto* item = new QTreeWidgetItem(parent, {QString::fromLatin1(text)});
     item->setData(0, kLeafRole, true);
@@ -91,8 +90,7 @@ std::span<const TTimeZoneConstant> TEventCalculatorDlg::Zones()
     return TimeZoneConstants();
 }
 
-TEventCalculatorDlg::TEventCalculatorDlg(QWidget* parent)
-    : QDialog(parent), calc_(std::make_unique<TEventCalculator>())
+TEventCalculatorDlg::TEventCalculatorDlg(QWidget* parent) : QDialog(parent), calc_(std::make_unique<TEventCalculator>())
 {
     setWindowTitle(QStringLiteral("Astronomical event calculator"));
     setObjectName(QStringLiteral("EventCalculatorDlg"));
@@ -115,8 +113,10 @@ TEventCalculatorDlg::TEventCalculatorDlg(QWidget* parent)
     auto* zoneMenu = new QMenu(zones_);
     for (std::size_t i = 0; i < Zones().size(); ++i) {
         const TTimeZoneConstant& z = Zones()[i];
-        QAction* a = zoneMenu->addAction(QStringLiteral("%1  (%2)").arg(QString::fromLatin1(z.Name.data(), static_cast<qsizetype>(z.Name.size())),
-                                                                         QString::fromStdString(TimeShiftFieldText(z.Minutes * 60))));
+        QAction* a =
+            zoneMenu->addAction(QStringLiteral("%1  (%2)")
+                                    .arg(QString::fromLatin1(z.Name.data(), static_cast<qsizetype>(z.Name.size())),
+                                         QString::fromStdString(TimeShiftFieldText(z.Minutes * 60))));
         connect(a, &QAction::triggered, this, [this, i] { ChooseZone(i); });
     }
     zones_->setMenu(zoneMenu);
@@ -278,8 +278,8 @@ void TEventCalculatorDlg::AddRiseSetBranch()
     building_ = true;
     riseSet_ = Branch(tree_->invisibleRootItem(), "rise, culmination, set");
     static const std::pair<const char*, std::int32_t> bodies[] = {
-        {"Sun", bSun},         {"Mercury", bMercury}, {"Venus", bVenus},     {"Moon", bMoon},      {"Mars", bMars},
-        {"Jupiter", bJupiter}, {"Saturn", bSaturn},   {"Uranus", bUranus},   {"Neptune", bNeptune}};
+        {"Sun", bSun},         {"Mercury", bMercury}, {"Venus", bVenus},   {"Moon", bMoon},      {"Mars", bMars},
+        {"Jupiter", bJupiter}, {"Saturn", bSaturn},   {"Uranus", bUranus}, {"Neptune", bNeptune}};
     const std::pair<const char*, TEventKind> kinds[] = {
         {"rise", TEventKind::Rise}, {"culmination", TEventKind::Culmination}, {"set", TEventKind::Set}};
     for (const auto& [name, kind] : kinds) {
@@ -327,7 +327,10 @@ void TEventCalculatorDlg::SetUseET(bool useET)
     (useET ? et_ : ut_)->setChecked(true);
 }
 
-bool TEventCalculatorDlg::UseET() const { return et_->isChecked(); }
+bool TEventCalculatorDlg::UseET() const
+{
+    return et_->isChecked();
+}
 
 void TEventCalculatorDlg::SetTimeShift(std::int32_t seconds)
 {
@@ -337,7 +340,10 @@ void TEventCalculatorDlg::SetTimeShift(std::int32_t seconds)
     FieldChanged();
 }
 
-std::int32_t TEventCalculatorDlg::TimeShift() const { return calc_->TimeShift; }
+std::int32_t TEventCalculatorDlg::TimeShift() const
+{
+    return calc_->TimeShift;
+}
 
 void TEventCalculatorDlg::SetStartText(const QString& text)
 {
@@ -376,7 +382,10 @@ bool TEventCalculatorDlg::SelectEvent(const TEventSpec& spec)
     return false;
 }
 
-std::optional<TEventSpec> TEventCalculatorDlg::CurrentEvent() const { return SpecOf(tree_->currentItem()); }
+std::optional<TEventSpec> TEventCalculatorDlg::CurrentEvent() const
+{
+    return SpecOf(tree_->currentItem());
+}
 
 void TEventCalculatorDlg::FieldChanged()
 {
@@ -548,7 +557,10 @@ QString TEventCalculatorDlg::ResultText() const
     return QString::fromStdString(calc_->ResultText(mode_, rows));
 }
 
-QString TEventCalculatorDlg::Description() const { return QString::fromStdString(calc_->Description()); }
+QString TEventCalculatorDlg::Description() const
+{
+    return QString::fromStdString(calc_->Description());
+}
 
 QString TEventCalculatorDlg::SelectionText() const
 {

@@ -55,16 +55,31 @@ void TFindDlg::SetColumns(const QStringList& columns, int current)
     if (current >= 0 && current < columns.size()) columns_->setCurrentIndex(current);
 }
 
-int TFindDlg::ColumnItem() const { return columns_->currentIndex(); }
-void TFindDlg::SetColumnItem(int item) { columns_->setCurrentIndex(item); }
-int TFindDlg::Kind() const { return kinds_->checkedId(); }
+int TFindDlg::ColumnItem() const
+{
+    return columns_->currentIndex();
+}
+void TFindDlg::SetColumnItem(int item)
+{
+    columns_->setCurrentIndex(item);
+}
+int TFindDlg::Kind() const
+{
+    return kinds_->checkedId();
+}
 
 void TFindDlg::SetKind(int kind)
 {
     if (auto* b = kinds_->button(kind)) b->setChecked(true);
 }
 
-bool TFindDlg::FromCurrentRow() const { return start_->checkedId() == 1; }
-void TFindDlg::SetFromCurrentRow(bool flag) { start_->button(flag ? 1 : 0)->setChecked(true); }
+bool TFindDlg::FromCurrentRow() const
+{
+    return start_->checkedId() == 1;
+}
+void TFindDlg::SetFromCurrentRow(bool flag)
+{
+    start_->button(flag ? 1 : 0)->setChecked(true);
+}
 
 }  // namespace mv

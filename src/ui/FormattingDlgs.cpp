@@ -56,7 +56,10 @@ TFormattingDlg::TFormattingDlg(QWidget* parent) : QDialog(parent)
     UpdateStates();
 }
 
-int TFormattingDlg::Item(TGroup g) const { return groups_[g]->checkedId(); }
+int TFormattingDlg::Item(TGroup g) const
+{
+    return groups_[g]->checkedId();
+}
 
 void TFormattingDlg::SetItem(TGroup g, int item)
 {

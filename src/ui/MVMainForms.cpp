@@ -11,13 +11,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -87,7 +87,8 @@ public:
     {
         QFile f(QString::fromStdString(file.string()));
         if (!f.open(QIODevice::ReadOnly)) return false;
-        const auto result = QByteArray::fromBase64Encoding(f.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto result =
+            QByteArray::fromBase64Encoding(f.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         return result.decodingStatus == QByteArray::Base64DecodingStatus::Ok && !result.decoded.isEmpty() &&
                form_.restoreState(result.decoded);
     }
@@ -122,8 +123,7 @@ private:
     TMVMainForm& form_;
 };
 
-TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent)
-    : QMainWindow(parent), programDir_(programDir)
+TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMainWindow(parent), programDir_(programDir)
 {
     setWindowTitle(QString::fromLatin1(kTitle));
     setAcceptDrops(true);
@@ -286,7 +286,8 @@ void TMVMainForm::CreateDocks()
     };
     const TDef defs[] = {
         {"DCEphemeris", "Ephemeris data", ephFrm_, Qt::TopDockWidgetArea},
-        {"DCTimeControl", "Time control", (timeFrm_ = new TTimeControlFrm(*eph_, *timeControl_)), Qt::LeftDockWidgetArea},
+        {"DCTimeControl", "Time control", (timeFrm_ = new TTimeControlFrm(*eph_, *timeControl_)),
+         Qt::LeftDockWidgetArea},
         {"DCMemo", "Memo", memoFrm_, Qt::BottomDockWidgetArea},
         {"DCXYPlot", "XY-Plot", LaterPane(QStringLiteral("XY plot")), Qt::BottomDockWidgetArea},
         {"DCParamPlot", "Parametric plot", LaterPane(QStringLiteral("parametric plot")), Qt::BottomDockWidgetArea},
@@ -407,21 +408,21 @@ bool TMVMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (calculating_) {
         switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancelRequested_ = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Drop:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            break;
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancelRequested_ = true;
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::Drop:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                break;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -548,7 +549,10 @@ void TMVMainForm::EventCalculatorCommand()
     dlg.exec();
 }
 
-void TMVMainForm::RefreshStatusTexts() { status_->SetTexts(StatusPanelTexts(*eph_)); }
+void TMVMainForm::RefreshStatusTexts()
+{
+    status_->SetTexts(StatusPanelTexts(*eph_));
+}
 
 void TMVMainForm::RefreshCommandStates()
 {
@@ -560,7 +564,7 @@ void TMVMainForm::RefreshCommandStates()
     }
     Action(TActionId::actStarChartGoTo)
         ->setText(eph_->EphType() == TEphType::TopoHorizontal ? QStringLiteral("Go to...")
-                                                               : QStringLiteral("Go to / Show paths..."));
+                                                              : QStringLiteral("Go to / Show paths..."));
 }
 
 void TMVMainForm::BringToFront(QDockWidget* dock)
@@ -599,31 +603,31 @@ void TMVMainForm::StatusPanelClicked(int panel, QPoint globalPos)
         if (a->isEnabled()) a->trigger();
     };
     switch (panel) {
-    case 0:
-    case 8:
-        trigger(TActionId::actEphemerisData);
-        break;
-    case 1:
-        diffMenu_->popup(QPoint(globalPos.x(), globalPos.y() - 90));
-        break;
-    case 2:
-    case 4:
-        trigger(TActionId::actEphemerisDateTime);
-        break;
-    case 3:
-        trigger(TActionId::actEphemerisObserver);
-        break;
-    case 5:
-        trigger(TActionId::actEphemerisSettings);
-        break;
-    case 6:
-        trigger(TActionId::actEphemerisNutation);
-        break;
-    case 7:
-        trigger(TActionId::actEphemerisRefraction);
-        break;
-    default:
-        break;
+        case 0:
+        case 8:
+            trigger(TActionId::actEphemerisData);
+            break;
+        case 1:
+            diffMenu_->popup(QPoint(globalPos.x(), globalPos.y() - 90));
+            break;
+        case 2:
+        case 4:
+            trigger(TActionId::actEphemerisDateTime);
+            break;
+        case 3:
+            trigger(TActionId::actEphemerisObserver);
+            break;
+        case 5:
+            trigger(TActionId::actEphemerisSettings);
+            break;
+        case 6:
+            trigger(TActionId::actEphemerisNutation);
+            break;
+        case 7:
+            trigger(TActionId::actEphemerisRefraction);
+            break;
+        default:
+            break;
     }
 }
 
@@ -646,7 +650,8 @@ void TMVMainForm::showEvent(QShowEvent* event)
     if (started_) return;
     started_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (correctionFailed_) Message(QString::fromLatin1(kCorrectionFileMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (correctionFailed_)
+            Message(QString::fromLatin1(kCorrectionFileMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (toolBar_ != nullptr && cfg_.Active()) toolBar_->setVisible(ReadToolbarVisible(cfg_));
         ApplyColors();
         RefreshCommandStates();
@@ -723,7 +728,8 @@ bool TMVMainForm::OpenFile(const std::filesystem::path& file)
     try {
         ok = docs_->OpenByExtension(file);
     } catch (const std::exception&) {
-        Message(QString::fromStdString(OpenFailedMessage(file.string())).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        Message(QString::fromStdString(OpenFailedMessage(file.string()))
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         layout_->Reset();
         RefreshCommandStates();
         return false;
@@ -742,7 +748,8 @@ void TMVMainForm::OpenTemporaryDocument()
     try {
         if (!docs_->OpenDocument(file)) return;
     } catch (const std::exception&) {
-        Message(QString::fromStdString(OpenFailedMessage(file.string())).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        Message(QString::fromStdString(OpenFailedMessage(file.string()))
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         layout_->Reset();
         RefreshCommandStates();
         return;
@@ -818,8 +825,8 @@ void TMVMainForm::RebuildReopenCommands()
 }
 
 namespace {
-const QString kFileFilter = QStringLiteral(
-    "Miravel Ephemeris Files (*.mv);;Miravel Ephemeris Template Files (*.mvt);;All Files (*)");
+const QString kFileFilter =
+    QStringLiteral("Miravel Ephemeris Files (*.mv);;Miravel Ephemeris Template Files (*.mvt);;All Files (*)");
 }
 
 void TMVMainForm::FileOpenCommand()

@@ -8,9 +8,9 @@
 // run with "Calculation cancelled.".
 #pragma once
 
+#include <QByteArray>
 #include <QEvent>
 #include <QMainWindow>
-#include <QByteArray>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -43,7 +43,15 @@ class TTimeControlFrm;
 class TMVStatusBar;
 
 // The docking panes, named as their controls, in the order they are made.
-enum class TPaneId : std::uint8_t { DCEphemeris, DCTimeControl, DCMemo, DCXYPlot, DCParamPlot, DCD3Viewer, DCStarChart };
+enum class TPaneId : std::uint8_t {
+    DCEphemeris,
+    DCTimeControl,
+    DCMemo,
+    DCXYPlot,
+    DCParamPlot,
+    DCD3Viewer,
+    DCStarChart
+};
 inline constexpr std::size_t kPaneCount = static_cast<std::size_t>(TPaneId::DCStarChart) + 1;
 
 class TMVMainForm : public QMainWindow {

@@ -39,9 +39,15 @@ struct TMainActionTable {
     static bool RefractionOn(const F& f) { return f.eph_->Refraction() != 0; }
     static bool NutationOn(const F& f) { return f.eph_->Nutation() != 0; }
     template <int Mode>
-    static bool DiffModeIs(const F& f) { return f.eph_->DiffMode() == Mode; }
+    static bool DiffModeIs(const F& f)
+    {
+        return f.eph_->DiffMode() == Mode;
+    }
     template <TPaneId Pane>
-    static bool PaneShown(const F& f) { return f.Dock(Pane)->isVisible(); }
+    static bool PaneShown(const F& f)
+    {
+        return f.Dock(Pane)->isVisible();
+    }
     static bool ToolBarShown(const F& f) { return f.toolBar_ != nullptr && !f.toolBar_->isHidden(); }
 
     // ---- handlers ----
@@ -92,7 +98,10 @@ struct TMainActionTable {
         f.Recalculate();
     }
     template <TPaneId Pane>
-    static void TogglePane(F& f) { f.TogglePane(f.Dock(Pane)); }
+    static void TogglePane(F& f)
+    {
+        f.TogglePane(f.Dock(Pane));
+    }
     static void ToggleToolBar(F& f)
     {
         f.toolBar_->setVisible(!f.toolBar_->isVisible());
@@ -237,9 +246,15 @@ std::span<const TActionDef> TMainActionTable::Rows()
     return rows;
 }
 
-std::span<const TActionDef> MainActionTable() { return TMainActionTable::Rows(); }
+std::span<const TActionDef> MainActionTable()
+{
+    return TMainActionTable::Rows();
+}
 
-const TActionDef& ActionDef(TActionId id) { return MainActionTable()[Index(id)]; }
+const TActionDef& ActionDef(TActionId id)
+{
+    return MainActionTable()[Index(id)];
+}
 
 std::span<const TMenuDef> MainMenuTable()
 {

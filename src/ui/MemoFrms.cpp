@@ -66,7 +66,10 @@ void TMemoFrm::AppendText(const QString& text)
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
 }
 
-void TMemoFrm::Clear() { memo_->clear(); }
+void TMemoFrm::Clear()
+{
+    memo_->clear();
+}
 
 void TMemoFrm::SetWordWrap(bool flag)
 {
@@ -75,7 +78,10 @@ void TMemoFrm::SetWordWrap(bool flag)
     if (actWordwrap->isChecked() != flag) actWordwrap->setChecked(flag);
 }
 
-bool TMemoFrm::WordWrap() const { return memo_->lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool TMemoFrm::WordWrap() const
+{
+    return memo_->lineWrapMode() != QPlainTextEdit::NoWrap;
+}
 
 void TMemoFrm::SetColors(const QColor& background, const QColor& font)
 {

@@ -15,11 +15,11 @@
 namespace mv {
 
 struct TProgramOptions {
-    bool Help = false;        // --help or -h: print the usage and exit
-    bool Version = false;     // --version: print the version and exit
-    std::string DataDir;      // --data-dir: the program directory instead of the per-user one
-    std::string Screenshot;   // --screenshot: write a PNG of the main window and exit
-    int Width = 0, Height = 0;  // --size WxH (both > 0), else 0
+    bool Help = false;                   // --help or -h: print the usage and exit
+    bool Version = false;                // --version: print the version and exit
+    std::string DataDir;                 // --data-dir: the program directory instead of the per-user one
+    std::string Screenshot;              // --screenshot: write a PNG of the main window and exit
+    int Width = 0, Height = 0;           // --size WxH (both > 0), else 0
     std::vector<std::string> Documents;  // the words of the document's name
 };
 

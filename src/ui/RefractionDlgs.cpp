@@ -63,7 +63,8 @@ TRefractionDlg::TRefractionDlg(QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     for (int k = 0; k < 6; ++k) {
         const int m = kAltitudeMinutes[k];
-        auto* item = new QTableWidgetItem(QStringLiteral("%1\u00b0 %2'").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0')));
+        auto* item =
+            new QTableWidgetItem(QStringLiteral("%1\u00b0 %2'").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0')));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(k % 3, (k / 3) * 2, item);
     }
@@ -133,9 +134,9 @@ void TRefractionDlg::UpdateTable()
 void TRefractionDlg::UpdateStates()
 {
     const bool on = refraction_->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(tempEdit_), static_cast<QWidget*>(pressEdit_),
-                       static_cast<QWidget*>(tempLabel_), static_cast<QWidget*>(pressLabel_),
-                       static_cast<QWidget*>(tableLabel_), static_cast<QWidget*>(table_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(tempEdit_), static_cast<QWidget*>(pressEdit_), static_cast<QWidget*>(tempLabel_),
+          static_cast<QWidget*>(pressLabel_), static_cast<QWidget*>(tableLabel_), static_cast<QWidget*>(table_)})
         w->setEnabled(on);
 }
 

@@ -26,7 +26,8 @@ std::string WithoutTrailingSeparator(std::string s)
 
 void TReopenList::Add(const std::string& path)
 {
-    auto it = std::find_if(items_.begin(), items_.end(), [&](const std::string& s) { return SameIgnoringCase(s, path); });
+    auto it =
+        std::find_if(items_.begin(), items_.end(), [&](const std::string& s) { return SameIgnoringCase(s, path); });
     if (it != items_.end()) items_.erase(it);
     items_.insert(items_.begin(), path);
     if (items_.size() > MaxCount) items_.resize(MaxCount);
@@ -52,7 +53,8 @@ void TReopenList::Save(TFreeBase& cfg) const
     for (std::int32_t n = static_cast<std::int32_t>(items_.size()); n < old && n < 1000; ++n)
         if (TFBEntry* e = cfg.GetEntry(cfg::LRUItemKey(n), TFBKind::String)) e->Destroy();
     cfg.WriteInteger(cfg::LRUCount, static_cast<std::int32_t>(items_.size()));
-    for (std::size_t n = 0; n < items_.size(); ++n) cfg.WriteString(cfg::LRUItemKey(static_cast<std::int32_t>(n)), items_[n]);
+    for (std::size_t n = 0; n < items_.size(); ++n)
+        cfg.WriteString(cfg::LRUItemKey(static_cast<std::int32_t>(n)), items_[n]);
 }
 
 std::string TReopenList::Caption(std::size_t index, const std::filesystem::path& documentsDir) const

@@ -16,17 +16,20 @@ namespace {
 Qt::Alignment QtAlignment(std::uint8_t a)
 {
     switch (static_cast<TCellAlignment>(a)) {
-    case TCellAlignment::Left:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    case TCellAlignment::Center:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    case TCellAlignment::Right:
-        break;
+        case TCellAlignment::Left:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case TCellAlignment::Center:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case TCellAlignment::Right:
+            break;
     }
     return Qt::AlignRight | Qt::AlignVCenter;
 }
 
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString ToQ(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 void SetupView(QTableView* v, const QFont& font)
 {
@@ -47,24 +50,30 @@ void SetupView(QTableView* v, const QFont& font)
 
 // ---- model ----
 
-int TResultGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows; }
-int TResultGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols; }
+int TResultGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows;
+}
+int TResultGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : cols;
+}
 
 QVariant TResultGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() >= cols || index.row() >= rows) return {};
     const std::size_t k = At(index.column(), index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return text[k];
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(QtAlignment(align[k]));
-    case Qt::BackgroundRole:
-        return IsFixed(index.column(), index.row()) ? fixed : background;
-    case Qt::ForegroundRole:
-        return font;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return text[k];
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(QtAlignment(align[k]));
+        case Qt::BackgroundRole:
+            return IsFixed(index.column(), index.row()) ? fixed : background;
+        case Qt::ForegroundRole:
+            return font;
+        default:
+            return {};
     }
 }
 

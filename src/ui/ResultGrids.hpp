@@ -30,7 +30,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     bool IsFixed(int col, int row) const { return col < fixedCols || row < fixedRows; }
-    std::size_t At(int col, int row) const { return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col); }
+    std::size_t At(int col, int row) const
+    {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col);
+    }
     void Begin() { beginResetModel(); }
     void End() { endResetModel(); }
     void CellChanged(int col, int row);

@@ -21,7 +21,8 @@ QString VersionLine(const QString& version, const QString& programFile)
     QString line = QStringLiteral("v") + version;
     const QFileInfo info(programFile);
     if (!programFile.isEmpty() && info.exists())
-        line += QStringLiteral("  (") + info.lastModified().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(")");
+        line +=
+            QStringLiteral("  (") + info.lastModified().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(")");
     return line;
 }
 
@@ -55,8 +56,9 @@ QString DataAcknowledgements(const QString& dataReadme)
 {
     QFile file(dataReadme);
     if (dataReadme.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QStringLiteral("The sources, licences and acknowledgements of the shipped data are listed in the "
-                              "README.md of the program's data directory.");
+        return QStringLiteral(
+            "The sources, licences and acknowledgements of the shipped data are listed in the "
+            "README.md of the program's data directory.");
     return QString::fromUtf8(file.readAll());
 }
 
@@ -65,7 +67,8 @@ void ShowAboutBox(QWidget* parent, const QString& dataReadme)
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(ProductName));
     auto* layout = new QVBoxLayout(&dlg);
-    auto* head = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(QString::fromLatin1(ProductName), ProgramVersionLine()));
+    auto* head =
+        new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(QString::fromLatin1(ProductName), ProgramVersionLine()));
     layout->addWidget(head);
     auto* text = new QTextBrowser;
     text->setOpenExternalLinks(true);

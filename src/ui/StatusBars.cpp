@@ -50,7 +50,10 @@ int TMVStatusBar::PanelAt(int x) const
     return -1;
 }
 
-QSize TMVStatusBar::sizeHint() const { return {400, fontMetrics().height() + 8}; }
+QSize TMVStatusBar::sizeHint() const
+{
+    return {400, fontMetrics().height() + 8};
+}
 
 void TMVStatusBar::paintEvent(QPaintEvent*)
 {

@@ -1,5 +1,7 @@
 #include "ui/TimeControlFrms.hpp"
 
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -10,8 +12,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -58,8 +58,7 @@ QString ForDisplay(const QString& text)
 QColor TScriptEditorSettings::ToColor(std::int32_t c)
 {
     const auto v = static_cast<std::uint32_t>(c);
-    return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu),
-                  static_cast<int>((v >> 16) & 0xFFu));
+    return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu), static_cast<int>((v >> 16) & 0xFFu));
 }
 
 namespace {
@@ -67,12 +66,12 @@ namespace {
 std::string StyleKey(int n)
 {
     switch (n) {
-    case TScriptEditorSettings::Comments:
-        return "\\Styles\\Comments";
-    case TScriptEditorSettings::Numbers:
-        return "\\Styles\\Numbers";
-    default:
-        return "\\Styles\\Style" + std::to_string(n - TScriptEditorSettings::Keywords);
+        case TScriptEditorSettings::Comments:
+            return "\\Styles\\Comments";
+        case TScriptEditorSettings::Numbers:
+            return "\\Styles\\Numbers";
+        default:
+            return "\\Styles\\Style" + std::to_string(n - TScriptEditorSettings::Keywords);
     }
 }
 
@@ -142,8 +141,7 @@ TTimeControlFrm::TTimeControlFrm(TEphemeris& eph, TTimeControl& control, QWidget
     protectBox_->setObjectName(QStringLiteral("CBProtect"));
     tools->addSeparator();
     tools->addWidget(protectBox_);
-    QAction* editorSettings =
-        tools->addAction(QStringLiteral("Settings"), this, [this] { EditorSettingsDialog(); });
+    QAction* editorSettings = tools->addAction(QStringLiteral("Settings"), this, [this] { EditorSettingsDialog(); });
     editorSettings->setObjectName(QStringLiteral("SBEditorSettings"));
     editorSettings->setToolTip(QStringLiteral("Editor settings"));
     layout->addWidget(tools);
@@ -449,8 +447,7 @@ void TTimeControlFrm::FillTemplateMenu()
     }
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
-        templateMenu_->addAction(QString::fromStdString(f.stem().string()), this,
-                                 [this, f] { NewFromTemplate(f); });
+        templateMenu_->addAction(QString::fromStdString(f.stem().string()), this, [this, f] { NewFromTemplate(f); });
     }
     if (files.empty()) templateMenu_->addAction(QStringLiteral("(no templates)"))->setEnabled(false);
 }

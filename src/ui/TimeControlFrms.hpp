@@ -142,10 +142,10 @@ public:
     void SetColors(const QColor& background, const QColor& font);
 
     // Hooks of the main window.
-    std::function<void()> Recalculate;           // opening and generating recalculate
-    std::function<void()> TextChanged;           // any change of the text
-    std::function<void()> ShowPane;              // bring this pane to the front
-    std::function<void()> DeltaTDialog;          // the time dialog's delta T button
+    std::function<void()> Recalculate;   // opening and generating recalculate
+    std::function<void()> TextChanged;   // any change of the text
+    std::function<void()> ShowPane;      // bring this pane to the front
+    std::function<void()> DeltaTDialog;  // the time dialog's delta T button
     std::function<void(const QString&)> ShowMessage;
     // The save prompt: QMessageBox::Yes, No or Cancel.
     std::function<int(const QString&)> AskSave;

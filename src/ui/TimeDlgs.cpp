@@ -85,10 +85,10 @@ QStringList TTimeDlg::TimeExamples()
 
 QStringList TTimeDlg::SpanExamples()
 {
-    return {QStringLiteral("1d 00:00"),   QStringLiteral("0d 01:00"),   QStringLiteral("00:10:00"),
-            QStringLiteral("day"),        QStringLiteral("7 * day"),    QStringLiteral("hour"),
-            QStringLiteral("SynodicMonth"), QStringLiteral("TropicalYear"), QStringLiteral("StdTimeZone"),
-            QStringLiteral("MeanLocalTime"), QStringLiteral("CET"),       QStringLiteral("00:00")};
+    return {QStringLiteral("1d 00:00"),      QStringLiteral("0d 01:00"),     QStringLiteral("00:10:00"),
+            QStringLiteral("day"),           QStringLiteral("7 * day"),      QStringLiteral("hour"),
+            QStringLiteral("SynodicMonth"),  QStringLiteral("TropicalYear"), QStringLiteral("StdTimeZone"),
+            QStringLiteral("MeanLocalTime"), QStringLiteral("CET"),          QStringLiteral("00:00")};
 }
 
 TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended lastJD, QWidget* parent)
@@ -338,7 +338,8 @@ void TTimeDlg::SaveDiscrete()
     const QByteArray bytes = discrete_->toPlainText().toUtf8();
     out.write(bytes.constData(), bytes.size());
     out.close();
-    if (!out) QMessageBox::warning(this, windowTitle(), QStringLiteral("The file \"%1\" could not be written.").arg(name));
+    if (!out)
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("The file \"%1\" could not be written.").arg(name));
 }
 
 }  // namespace mv

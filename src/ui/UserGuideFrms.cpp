@@ -21,7 +21,10 @@
 
 // The guide's resources live in the static library mvui: registering them
 // explicitly keeps the linker from dropping them.
-static void InitGuideResources() { Q_INIT_RESOURCE(guide); }
+static void InitGuideResources()
+{
+    Q_INIT_RESOURCE(guide);
+}
 
 namespace mv {
 
@@ -55,11 +58,20 @@ TChapters ReadChapters()
 
 }  // namespace
 
-QUrl TUserGuideFrm::ContentsUrl() { return QUrl(QStringLiteral("qrc:/guide/index.md")); }
+QUrl TUserGuideFrm::ContentsUrl()
+{
+    return QUrl(QStringLiteral("qrc:/guide/index.md"));
+}
 
-QStringList TUserGuideFrm::ChapterFiles() { return ReadChapters().Files; }
+QStringList TUserGuideFrm::ChapterFiles()
+{
+    return ReadChapters().Files;
+}
 
-QStringList TUserGuideFrm::ChapterTitles() { return ReadChapters().Titles; }
+QStringList TUserGuideFrm::ChapterTitles()
+{
+    return ReadChapters().Titles;
+}
 
 TUserGuideFrm::TUserGuideFrm(QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -162,9 +174,15 @@ TUserGuideFrm::TUserGuideFrm(QWidget* parent)
 
 TUserGuideFrm::~TUserGuideFrm() = default;
 
-void TUserGuideFrm::ShowPage(const QUrl& url) { browser_->setSource(url, QTextDocument::MarkdownResource); }
+void TUserGuideFrm::ShowPage(const QUrl& url)
+{
+    browser_->setSource(url, QTextDocument::MarkdownResource);
+}
 
-QUrl TUserGuideFrm::CurrentPage() const { return browser_->source(); }
+QUrl TUserGuideFrm::CurrentPage() const
+{
+    return browser_->source();
+}
 
 bool TUserGuideFrm::Find(const QString& text)
 {

@@ -12,7 +12,10 @@ namespace {
 
 using mv::test::CliRun;
 
-CliRun Calendars(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "calendars"); }
+CliRun Calendars(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args), "calendars");
+}
 
 TEST(CalendarsCommand, PrintsEveryRowForAJulianDate)
 {
@@ -38,8 +41,7 @@ TEST(CalendarsCommand, PrintsEveryRowForAJulianDate)
 
 TEST(CalendarsCommand, CsvTimeShiftAndIntroduction)
 {
-    auto r = Calendars({"--format", "csv", "--jd", "2299160.5", "--time-shift", "3600", "--introduction",
-                        "2361221.5"});
+    auto r = Calendars({"--format", "csv", "--jd", "2299160.5", "--time-shift", "3600", "--introduction", "2361221.5"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::string header, first;
@@ -63,7 +65,7 @@ TEST(CalendarsCommand, ConvertsATypedDate)
         {"julian-gregorian", "1582-10-04.5", "Julian day number                       2299160.00000"},
         {"julian", "-2999-01-01", "Julian day number                       625673.50000"},
         {"islamic", "1429-1-1", "Julian day number                       2454475.25000"},  // 2008-01-09 18h
-        {"hebrew", "5768-7-1", "Julian day number                       2454356.25000"},  // 2007-09-12 18h
+        {"hebrew", "5768-7-1", "Julian day number                       2454356.25000"},   // 2007-09-12 18h
         {"egyptian", "1-1-1", "Julian day number                       1448638.00000"},
         {"coptic", "1-1-1.25", "Julian day number                       1825030.25000"},
         {"mayan", "13.0.0.0.0", "Julian day number                       2456282.50000"},
@@ -91,17 +93,21 @@ TEST(CalendarsCommand, InvalidDatesAndUsage)
         {{"--from", "hebrew", "--date", "5767-13-01"}, 1, "Invalid month number\n"},
         {{"--from", "gregorian", "--date", "2001/02/28"}, 1, "'2001/02/28' is not a valid date (Y-M-D[.fraction])\n"},
         {{"--from", "gregorian", "--date", "2001-x-28"}, 1, "'x' is not a valid integer value\n"},
-        {{"--from", "mayan", "--date", "13.0.0.0"}, 1,
+        {{"--from", "mayan", "--date", "13.0.0.0"},
+         1,
          "'13.0.0.0' is not a valid long count (five numbers joined by \".\")\n"},
-        {{"--from", "mayan", "--date", "13.0.0.0.0.0"}, 1,
+        {{"--from", "mayan", "--date", "13.0.0.0.0.0"},
+         1,
          "'13.0.0.0.0.0' is not a valid long count (five numbers joined by \".\")\n"},
         {{"--from", "mayan", "--date", "13.0.-1.0.0"}, 1, "Invalid date. Tun number must range between 0 and 19.\n"},
         {{"--from", "mayan", "--date", "13.a.0.0.0"}, 1, "'a' is not a valid integer value\n"},
         {{"--jd", "3000000"}, 1, "3000000.00 is not within the valid range of 625673.50..2816787.50\n"},
         {{"--jd", "nan"}, 1, "'nan' is not a valid floating point value\n"},
-        {{"--jd", "2451545", "--time-shift", "50000"}, 1,
+        {{"--jd", "2451545", "--time-shift", "50000"},
+         1,
          "50000.00 is not within the valid range of -43200.00..43200.00\n"},
-        {{"--jd", "2451545", "--introduction", "2299160"}, 1,
+        {{"--jd", "2451545", "--introduction", "2299160"},
+         1,
          "Introduction of Gregorian calendar must be after 1582-10-15.\n"},
         {{}, 2, "mvcli calendars: give --jd, or --from with --date\n"},
         {{"--from", "gregorian"}, 2, "mvcli calendars: give --jd, or --from with --date\n"},

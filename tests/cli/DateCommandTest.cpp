@@ -9,7 +9,10 @@ namespace {
 
 using mv::test::CliRun;
 
-CliRun Cli(std::vector<std::string> args) { return mv::test::RunCli(std::move(args)); }
+CliRun Cli(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args));
+}
 
 }  // namespace
 
@@ -29,7 +32,10 @@ TEST(CliDate, HelpAndVersion)
 TEST(CliDate, TextToJulianDate)
 {
     // Meeus ch. 7: 1957 October 4.81 = JD 2436116.31; 333 January 27, 12h = 1842713.0.
-    struct { std::vector<std::string> args; std::string out; } cases[] = {
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
         {{"date", "2000-01-01", "12:00"}, "2451545.00000000\n"},
         {{"date", "2000-01-01 12:00"}, "2451545.00000000\n"},
         {{"date", "1957-10-04", "19:26:24"}, "2436116.31000000\n"},
@@ -46,7 +52,10 @@ TEST(CliDate, TextToJulianDate)
 
 TEST(CliDate, JulianDateToText)
 {
-    struct { std::vector<std::string> args; std::string out; } cases[] = {
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
         {{"date", "--jd", "2451545"}, "2000-01-01  12:00:00\n"},
         {{"date", "--jd", "2451545", "--shift", "-43200"}, "2000-01-01  00:00:00\n"},
         {{"date", "--jd", "2299160.5"}, "1582-10-15  00:00:00\n"},
@@ -63,7 +72,10 @@ TEST(CliDate, JulianDateToText)
 
 TEST(CliDate, ErrorsPrintTheMessageAndExitOne)
 {
-    struct { std::vector<std::string> args; std::string err; } cases[] = {
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
         {{"date", "2007-2-29"}, "Invalid date: date does not exist (2007-2-29)\n"},
         {{"date", "2008/03/05"}, "Invalid date format (2008/03/05).\n"},
         {{"date", "--jd", "625673.4"}, "Julian date out of range (625673.40).\n"},

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/Cli.hpp"
 #include "CliRun.hpp"
+#include "cli/Cli.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
 #include "time/DateTimeList.hpp"
@@ -22,7 +22,10 @@ namespace {
 
 using mv::test::CliRun;
 
-CliRun Cli(std::vector<std::string> args) { return mv::test::RunCli(std::move(args)); }
+CliRun Cli(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args));
+}
 
 std::size_t Lines(const std::string& text)
 {
@@ -35,9 +38,8 @@ class DocCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("mv_doccmd_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("mv_doccmd_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -71,8 +73,8 @@ const char* kScript = "begin\n  TimeShift := '01:00';\n  Add(2460000.5);\n  Add(
 TEST_F(DocCommandTest, PrintsTheGridAsTableDoesAndOptionsOverrideTheDocument)
 {
     const std::string doc = WriteDocument("mars.mv", kScript);
-    const std::vector<std::string> same = {"--type", "0", "--bodies", "mars", "--columns", "0,1", "--angle-fmt", "1",
-                                           "--script-text", kScript};
+    const std::vector<std::string> same = {"--type", "0",           "--bodies", "mars",          "--columns",
+                                           "0,1",    "--angle-fmt", "1",        "--script-text", kScript};
     for (const char* format : {"text", "csv", "json"}) {
         SCOPED_TRACE(format);
         auto expected = same;

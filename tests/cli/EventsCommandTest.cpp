@@ -14,7 +14,10 @@ namespace {
 
 using mv::test::CliRun;
 
-CliRun Events(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "events"); }
+CliRun Events(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args), "events");
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -27,8 +30,8 @@ std::vector<std::string> Lines(const std::string& text)
 TEST(EventsCommand, FullMoonsAsCsvInUTAndET)
 {
     // Full moon 2000 January 21, 4:40 UT (published): listed first with --before 0.
-    auto r = Events({"--kind", "phase", "--phase", "2", "--start", "2000-01-21 12:00", "--before", "0", "--after",
-                     "1", "--format", "csv"});
+    auto r = Events({"--kind", "phase", "--phase", "2", "--start", "2000-01-21 12:00", "--before", "0", "--after", "1",
+                     "--format", "csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 3u);
@@ -41,8 +44,8 @@ TEST(EventsCommand, FullMoonsAsCsvInUTAndET)
     EXPECT_EQ(lines[1].find(',') - lines[1].find('.') - 1, 8u);
 
     // ET: the jd column moves by delta T (about 64 s), and so does the text.
-    auto e = Events({"--kind", "phase", "--phase", "2", "--start", "2000-01-21 12:00", "--before", "0", "--after",
-                     "0", "--format", "csv", "--et"});
+    auto e = Events({"--kind", "phase", "--phase", "2", "--start", "2000-01-21 12:00", "--before", "0", "--after", "0",
+                     "--format", "csv", "--et"});
     ASSERT_EQ(e.status, 0) << e.err;
     auto elines = Lines(e.out);
     ASSERT_EQ(elines.size(), 2u);
@@ -88,8 +91,8 @@ TEST(EventsCommand, KindsBodiesAndForms)
             EXPECT_EQ(lines[i].substr(lines[i].rfind('\t') + 1), c.Description);
     }
 
-    auto json = Events({"--kind", "besselian", "--start", "2451544.5", "--before", "0", "--after", "0", "--format",
-                        "json"});
+    auto json =
+        Events({"--kind", "besselian", "--start", "2451544.5", "--before", "0", "--after", "0", "--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out.substr(0, 14), "[\n {\"jd\": 2451");
     EXPECT_NE(json.out.find("\"description\": \"start of Besselian year\"}"), std::string::npos);
@@ -111,14 +114,19 @@ TEST(EventsCommand, BadArguments)
         {{"--kind", "opposition", "--body", "venus"}, 2, "mvcli events: Invalid parameter (Body=2).\n"},
         {{"--kind", "east-elongation", "--body", "mars"}, 2, "mvcli events: Invalid parameter (Body=3).\n"},
         {{"--kind", "node", "--body", "earth"}, 2, "mvcli events: Invalid parameter (Body=0).\n"},
-        {{"--kind", "rise", "--body", "2"}, 2,
+        {{"--kind", "rise", "--body", "2"},
+         2,
          "mvcli events: --body: 2 is the Earth-Moon barycentre, which does not rise\n"},
-        {{"--kind", "rise", "--body", "ceres"}, 2, "mvcli events: --body: 'ceres' is not a whole number from 0 to 10\n"},
+        {{"--kind", "rise", "--body", "ceres"},
+         2,
+         "mvcli events: --body: 'ceres' is not a whole number from 0 to 10\n"},
         {{"--kind", "phase", "--phase", "4"}, 2, "mvcli events: --phase: '4' is not a whole number from 0 to 3\n"},
         {{"--kind", "phase", "--start", "2816788.5"}, 1, "Starting date out of range (2816788.50).\n"},
-        {{"--kind", "phase", "--start", "nan"}, 2,
+        {{"--kind", "phase", "--start", "nan"},
+         2,
          "mvcli events: --start: 'nan' is not a date/time in range (e.g. 2024-03-20 12:00)\n"},
-        {{"--kind", "phase", "--start", "someday"}, 2,
+        {{"--kind", "phase", "--start", "someday"},
+         2,
          "mvcli events: --start: 'someday' is not a date/time in range (e.g. 2024-03-20 12:00)\n"},
         {{"--kind", "phase", "--format", "xml"}, 2, "mvcli events: --format: text, csv, tsv or json, not 'xml'\n"},
         {{"--kind", "phase", "--jd", "2451545"}, 2, "mvcli events: --jd: not an option of mvcli events\n"},
@@ -133,8 +141,8 @@ TEST(EventsCommand, BadArguments)
         EXPECT_EQ(r.out, "");
     }
     // Steps beyond 512 are clamped, as in the event calculator.
-    auto r = Events({"--kind", "besselian", "--start", "2451544.5", "--before", "0", "--after", "600", "--format",
-                     "csv"});
+    auto r =
+        Events({"--kind", "besselian", "--start", "2451544.5", "--before", "0", "--after", "600", "--format", "csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.out).size(), 514u);
 }

@@ -70,10 +70,9 @@ protected:
 
     CliRun Table(std::vector<std::string> more)
     {
-        std::vector<std::string> args = {"table",   "--type",  "3",       "--bodies", "sun,moon,mars,pluto",
-                                         "--columns", "0,1",    "--raw",   "--et",     "--start",
-                                         "2451545.0", "--step", "0.5",     "--count",  "20",
-                                         "--data-dir", dir.string()};
+        std::vector<std::string> args = {"table", "--type",  "3",    "--bodies",   "sun,moon,mars,pluto", "--columns",
+                                         "0,1",   "--raw",   "--et", "--start",    "2451545.0",           "--step",
+                                         "0.5",   "--count", "20",   "--data-dir", dir.string()};
         args.insert(args.end(), more.begin(), more.end());
         return RunCli(args);
     }
@@ -94,14 +93,16 @@ TEST_F(JPLOptionsTest, ListsTheVersionsOfTheDirectory)
     const CliRun r = RunCli({"table", "--de-list", "--de-dir", JPL()});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string d = JPL() + "/";
-    EXPECT_EQ(r.out, "JPL ephemerides in " + d + ":\n"
-                     "  DE200        1999-12-24 .. 2000-02-26  (JD 2451536.5 .. 2451600.5)\n"
-                     "      de200.bin\n"
-                     "  DE405        1998-12-05 .. 2001-01-11  (JD 2451152.5 .. 2451920.5)\n"
-                     "      lnxp1999.405\n"
-                     "  DE405 (SPK)  1999-10-21 .. 2000-07-03  (JD 2451472.5 .. 2451728.5)\n"
-                     "      de405_2000.bsp\n"
-                     "  not readable: broken.eph: Error reading ephemeris file header. (File: " + d + "broken.eph)\n");
+    EXPECT_EQ(r.out, "JPL ephemerides in " + d +
+                         ":\n"
+                         "  DE200        1999-12-24 .. 2000-02-26  (JD 2451536.5 .. 2451600.5)\n"
+                         "      de200.bin\n"
+                         "  DE405        1998-12-05 .. 2001-01-11  (JD 2451152.5 .. 2451920.5)\n"
+                         "      lnxp1999.405\n"
+                         "  DE405 (SPK)  1999-10-21 .. 2000-07-03  (JD 2451472.5 .. 2451728.5)\n"
+                         "      de405_2000.bsp\n"
+                         "  not readable: broken.eph: Error reading ephemeris file header. (File: " +
+                         d + "broken.eph)\n");
     // The data directory when --de-dir is not given.
     const CliRun empty = RunCli({"table", "--de-list", "--data-dir", dir.string()});
     EXPECT_EQ(empty.out, "JPL ephemerides in " + dir.string() + "/:\n  none\n");
@@ -140,7 +141,8 @@ TEST_F(JPLOptionsTest, Failures)
 {
     const CliRun missing = Table({"--de", "430", "--de-dir", JPL()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Could not initialize ephemeris.\nNo JPL DE430 ephemeris in the directory.\n(" + JPL() + "/)\n");
+    EXPECT_EQ(missing.err,
+              "Could not initialize ephemeris.\nNo JPL DE430 ephemeris in the directory.\n(" + JPL() + "/)\n");
     const CliRun outside = Table({"--de", "200", "--de-dir", JPL(), "--start", "2451700.5"});
     EXPECT_EQ(outside.status, 1);
     EXPECT_NE(outside.err.find("Julian date out of range."), std::string::npos) << outside.err;

@@ -64,8 +64,8 @@ TEST(ManualPage, SameOptionsAsTheHelpTexts)
     }
     EXPECT_EQ(Missing(inHelp, onPage), "") << "options of the help texts missing from " << kPage;
     EXPECT_EQ(Missing(onPage, inHelp), "") << "options of " << kPage << " missing from the help texts";
-    std::printf("%zu commands, %zu options in the help texts, %zu on the manual page\n", commands.size(),
-                inHelp.size(), onPage.size());
+    std::printf("%zu commands, %zu options in the help texts, %zu on the manual page\n", commands.size(), inHelp.size(),
+                onPage.size());
 }
 
 TEST(ManualPage, EveryOptionTheParsersKnowIsOnThePage)

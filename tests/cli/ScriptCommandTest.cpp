@@ -16,7 +16,10 @@ namespace {
 
 using mv::test::CliRun;
 
-CliRun Cli(std::vector<std::string> args) { return mv::test::RunCli(std::move(args)); }
+CliRun Cli(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args));
+}
 
 // A script file that is removed again at the end of the test.
 class TScriptFile {
@@ -58,7 +61,8 @@ TEST(CliScript, PrintsTheListAndTheInformationLine)
     EXPECT_EQ(f.out, expected);
 
     // The time zone option is the script's StdTimeZone and initial time shift.
-    CliRun z = Cli({"script", "--tz", "-18000", "--text", "begin Add(JD('2000-01-01 07:00')); Add(J2000 + StdTimeZone); end;"});
+    CliRun z = Cli(
+        {"script", "--tz", "-18000", "--text", "begin Add(JD('2000-01-01 07:00')); Add(J2000 + StdTimeZone); end;"});
     EXPECT_EQ(z.status, 0) << z.err;
     EXPECT_EQ(z.out, "0,2451544.79166667,2000-01-01  02:00:00\n1,2451545.00000000,2000-01-01  07:00:00\n");
 }
@@ -83,7 +87,8 @@ TEST(CliScript, FailuresAndUsage)
         {{"script", "a.tcs", "--text", "begin end;"}, "mvcli script: give one script: a file or --text\n"},
         {{"script", "--et", "a.tcs"}, "mvcli script: unknown option '--et' (see mvcli script --help)\n"},
         {{"script", "/no/such/dir/x.tcs"}, "mvcli script: cannot read the script file '/no/such/dir/x.tcs'\n"},
-        {{"script", "--lat", "91", "--text", "begin Add(J2000); end;"}, "mvcli script: Geographic latitude out of range (91 degrees).\n"},
+        {{"script", "--lat", "91", "--text", "begin Add(J2000); end;"},
+         "mvcli script: Geographic latitude out of range (91 degrees).\n"},
     };
     for (const auto& u : usage) {
         CliRun r = Cli(u.args);
@@ -147,7 +152,8 @@ TEST(CliTable, ScriptGivesTheListOfItsInstants)
     EXPECT_EQ(text.out.find("\n-1,"), text.out.find('\n'));
 
     // The script's time scale and time shift replace the options'.
-    CliRun et = with({"--time-shift", "3600", "--script-text", "begin ShowSeconds := true; TimeScale := ET; Add(J2000); end;"});
+    CliRun et =
+        with({"--time-shift", "3600", "--script-text", "begin ShowSeconds := true; TimeScale := ET; Add(J2000); end;"});
     ASSERT_EQ(et.status, 0) << et.err;
     CliRun etSeries = with({"--et", "--time-shift", "3600", "--jd", "2451545"});
     EXPECT_EQ(et.out, etSeries.out);

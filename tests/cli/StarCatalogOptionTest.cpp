@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 using mv::test::CliRun;
 
-CliRun Table(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "table"); }
+CliRun Table(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args), "table");
+}
 
 class StarCatalogOption : public ::testing::Test {
 protected:
@@ -40,8 +43,8 @@ fs::path StarCatalogOption::dir_;
 
 TEST_F(StarCatalogOption, CatalogueStarEqualsItsTypedValues)
 {
-    const std::vector<std::string> common = {"--jd", "2460000.5", "--type", "3", "--bodies", "star2", "--raw",
-                                             "--format", "csv"};
+    const std::vector<std::string> common = {"--jd",  "2460000.5", "--type",   "3",  "--bodies",
+                                             "star2", "--raw",     "--format", "csv"};
     auto a = common;
     a.insert(a.end(), {"--star", "2=2491", "--catalog", Db()});
     // Sirius as printed in the catalogue: 06 45 08.9, -16 42 58, pm -0.553 -1.205 "/yr, V -1.46.
@@ -88,8 +91,8 @@ TEST_F(StarCatalogOption, StarsMissingFromTheCatalogue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Spec);
-        const CliRun r = Table({"--jd", "2460000.5", "--type", "3", "--bodies", "star1", "--star", c.Spec,
-                                "--catalog", c.Catalog});
+        const CliRun r =
+            Table({"--jd", "2460000.5", "--type", "3", "--bodies", "star1", "--star", c.Spec, "--catalog", c.Catalog});
         EXPECT_NE(r.status, 0);
         EXPECT_EQ(r.err, c.Err);
     }

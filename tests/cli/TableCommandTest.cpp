@@ -17,7 +17,10 @@ namespace {
 
 using mv::test::CliRun;
 
-CliRun Table(std::vector<std::string> args) { return mv::test::RunCli(std::move(args), "table"); }
+CliRun Table(std::vector<std::string> args)
+{
+    return mv::test::RunCli(std::move(args), "table");
+}
 
 std::vector<std::string> SplitCsv(const std::string& line)
 {
@@ -93,8 +96,8 @@ std::vector<std::vector<std::string>> ReferenceLines(const std::string& file)
 }
 
 const std::map<int, std::string> kNames = {{0, "Mercury"}, {1, "Venus"},  {3, "Mars"},    {4, "Jupiter"},
-                                           {5, "Saturn"},  {6, "Uranus"},  {7, "Neptune"}, {8, "Pluto"},
-                                           {9, "Moon"},    {10, "Sun"},    {13, "Earth"}};
+                                           {5, "Saturn"},  {6, "Uranus"}, {7, "Neptune"}, {8, "Pluto"},
+                                           {9, "Moon"},    {10, "Sun"},   {13, "Earth"}};
 
 }  // namespace
 
@@ -113,8 +116,8 @@ TEST(CliTable, GoldenTextOfASmallRequest)
 
     // The same request's stored numbers against Meeus: L 203.494701, a 0.387098310,
     // e 0.20564510, i 7.006171, node 49.107650, perihelion 78.475382 (degrees).
-    CliRun raw = Table({"--jd", "2475460.5", "--et", "--type", "mean elements", "--bodies", "0", "--raw",
-                        "--format", "csv"});
+    CliRun raw =
+        Table({"--jd", "2475460.5", "--et", "--type", "mean elements", "--bodies", "0", "--raw", "--format", "csv"});
     ASSERT_EQ(raw.status, 0) << raw.err;
     Csv c = ParseCsv(raw.out);
     EXPECT_NEAR(c.At(0, "Mercury:mean lon."), 203.494701, 1e-6);
@@ -141,9 +144,10 @@ TEST(CliTable, ApparentPlacesAgainstTheSameSeriesInAnotherProgram)
     ASSERT_GE(jds.size(), 10u);
     std::string list;
     for (auto& j : jds) list += (list.empty() ? "" : ",") + j;
-    CliRun r = Table({"--jd", list, "--et", "--type", "3", "--nutation", "1", "--correction-mode", "2",
-                      "--moon-correction", "0", "--bodies", "sun,moon,mercury,venus,mars,jupiter,saturn,uranus,neptune,pluto",
-                      "--columns", "0,1", "--raw", "--format", "csv"});
+    CliRun r =
+        Table({"--jd", list, "--et", "--type", "3", "--nutation", "1", "--correction-mode", "2", "--moon-correction",
+               "0", "--bodies", "sun,moon,mercury,venus,mars,jupiter,saturn,uranus,neptune,pluto", "--columns", "0,1",
+               "--raw", "--format", "csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     Csv c = ParseCsv(r.out);
     ASSERT_EQ(c.rows.size(), jds.size());
@@ -167,8 +171,8 @@ TEST(CliTable, HeliocentricAndGeocentricEclipticAgainstDE431)
     // Types 0 and 2 against swetest with the JPL DE431 files, 1800 .. 2200:
     // what remains is the series' own error (0.1" .. 5" by body).
     auto ref = ReferenceLines("ecliptic_swetest.txt");
-    const std::map<int, double> limit = {{0, 1.5}, {1, 1.5}, {3, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 4},
-                                         {8, 8},   {9, 5},   {10, 1}, {13, 1}};
+    const std::map<int, double> limit = {{0, 1.5}, {1, 1.5}, {3, 2}, {4, 2},  {5, 2}, {6, 3},
+                                         {7, 4},   {8, 8},   {9, 5}, {10, 1}, {13, 1}};
     for (std::string kind : {"helio", "geo"}) {
         std::vector<std::string> jds;
         std::map<std::string, std::map<int, std::vector<double>>> expect;
@@ -182,8 +186,18 @@ TEST(CliTable, HeliocentricAndGeocentricEclipticAgainstDE431)
         if (jds.empty()) continue;
         std::string list;
         for (auto& j : jds) list += (list.empty() ? "" : ",") + j;
-        std::vector<std::string> args = {"--jd", list, "--et", "--type", kind == "helio" ? "0" : "2", "--raw",
-                                         "--format", "csv", "--correction-mode", "2", "--moon-correction", "0"};
+        std::vector<std::string> args = {"--jd",
+                                         list,
+                                         "--et",
+                                         "--type",
+                                         kind == "helio" ? "0" : "2",
+                                         "--raw",
+                                         "--format",
+                                         "csv",
+                                         "--correction-mode",
+                                         "2",
+                                         "--moon-correction",
+                                         "0"};
         if (kind == "geo") args.insert(args.end(), {"--nutation", "1"});
         CliRun r = Table(args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -194,11 +208,13 @@ TEST(CliTable, HeliocentricAndGeocentricEclipticAgainstDE431)
                 const std::string& n = kNames.at(id);
                 double coslat = std::cos(v[1] * M_PI / 180);
                 double err = AngleDiffArcsec(c.At(row, n + ":longitude"), v[0]) * coslat;
-                if (c.col.count(n + ":latitude")) err = std::max(err, std::fabs(c.At(row, n + ":latitude") - v[1]) * 3600);
+                if (c.col.count(n + ":latitude"))
+                    err = std::max(err, std::fabs(c.At(row, n + ":latitude") - v[1]) * 3600);
                 worst[id] = std::max(worst[id], err);
             }
         for (auto& [id, w] : worst) {
-            std::printf("type %s vs DE431, %s: largest %.3f\"\n", kind == "helio" ? "0" : "2", kNames.at(id).c_str(), w);
+            std::printf("type %s vs DE431, %s: largest %.3f\"\n", kind == "helio" ? "0" : "2", kNames.at(id).c_str(),
+                        w);
             EXPECT_LT(w, limit.at(id)) << kind << " " << kNames.at(id);
         }
     }
@@ -217,10 +233,32 @@ TEST(CliTable, HorizontalCoordinatesAgainstDE431)
         if (jd < 2447892.5 || jd > 2458849.5) continue;
         double ourDeltaT = static_cast<double>(mv::deltaT(jd)) * 86400;
         if (std::fabs(ourDeltaT - std::stod(f[6])) > 0.2) continue;
-        CliRun r = Table({"--jd", f[5], "--ut", "--lon", f[1], "--lat", f[2], "--elev", f[3], "--type", "6",
-                          "--nutation", "1", "--refraction", "0", "--bodies", f[4] == "0" ? "sun" : "moon",
-                          "--columns", "0,1", "--raw", "--format", "csv", "--correction-mode", "2",
-                          "--moon-correction", "0"});
+        CliRun r = Table({"--jd",
+                          f[5],
+                          "--ut",
+                          "--lon",
+                          f[1],
+                          "--lat",
+                          f[2],
+                          "--elev",
+                          f[3],
+                          "--type",
+                          "6",
+                          "--nutation",
+                          "1",
+                          "--refraction",
+                          "0",
+                          "--bodies",
+                          f[4] == "0" ? "sun" : "moon",
+                          "--columns",
+                          "0,1",
+                          "--raw",
+                          "--format",
+                          "csv",
+                          "--correction-mode",
+                          "2",
+                          "--moon-correction",
+                          "0"});
         ASSERT_EQ(r.status, 0) << r.err;
         Csv c = ParseCsv(r.out);
         std::string n = f[4] == "0" ? "Sun" : "Moon";
@@ -253,8 +291,8 @@ TEST(CliTable, LibrationAgainstMeeus53a)
 
 TEST(CliTable, OutputForms)
 {
-    std::vector<std::string> req = {"--jd", "2451545,2451546", "--type", "3", "--bodies", "venus", "--columns", "0,8",
-                                    "--global", "0,3"};
+    std::vector<std::string> req = {"--jd",  "2451545,2451546", "--type", "3",        "--bodies",
+                                    "venus", "--columns",       "0,8",    "--global", "0,3"};
     auto with = [&](std::vector<std::string> extra) {
         auto a = req;
         a.insert(a.end(), extra.begin(), extra.end());
@@ -262,9 +300,11 @@ TEST(CliTable, OutputForms)
     };
     CliRun csv = with({"--format", "csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "index,datetime,jd,idx,JD number,Venus:right asc.,Venus:app. dia.");
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "index,datetime,jd,idx,JD number,Venus:right asc.,Venus:app. dia.");
     CliRun tsv = with({"--format", "tsv"});
-    EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "index\tdatetime\tjd\tidx\tJD number\tVenus:right asc.\tVenus:app. dia.");
+    EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')),
+              "index\tdatetime\tjd\tidx\tJD number\tVenus:right asc.\tVenus:app. dia.");
     CliRun json = with({"--format", "json", "--raw"});
     ASSERT_EQ(json.status, 0);
     EXPECT_EQ(json.out.substr(0, 2), "[\n");
@@ -299,7 +339,8 @@ TEST(CliTable, BadArgumentsExitTwoWithAMessage)
          "mvcli table: --count: 0 instants do not fit the list indices 0 .. 1024\n"},
         {{"--start", "2451545", "--count", "3"}, "mvcli table: --start needs --step\n"},
         {{"--lat", "91"}, "mvcli table: Geographic latitude out of range (91 degrees).\n"},
-        {{"--small-body", "1=/no/such/file.mvd"}, "mvcli table: --small-body: '/no/such/file.mvd' is not a readable small-body file\n"},
+        {{"--small-body", "1=/no/such/file.mvd"},
+         "mvcli table: --small-body: '/no/such/file.mvd' is not a readable small-body file\n"},
         {{"--bodies", "sb1"}, "mvcli table: --bodies: small body 1 needs --small-body 1=FILE.mvd\n"},
         {{"--type", "7", "--bodies", "sun"}, "mvcli table: --bodies: Sun has no data in type 7 (mean elements)\n"},
         {{"--script", "/no/such/dir/x.tcs"}, "mvcli table: cannot read the script file '/no/such/dir/x.tcs'\n"},

@@ -25,12 +25,25 @@ TEST(MessageFormat, Placeholders)
 
 TEST(MessageFormat, FixedPointRoundsToPrecisionThenDecimals)
 {
-    struct { long double v; int p, d; const char* text; } cases[] = {
-        {2451545.0L, 10, 4, "2451545.0000"}, {0.5L, 10, 4, "0.5000"},
-        {2451545.123456L, 10, 4, "2451545.1230"}, {1234.5678L, 5, 3, "1234.600"},
-        {0.5L, 5, 3, "0.500"}, {0.99996L, 5, 3, "1.000"}, {59.96L, 3, 1, "60.0"},
-        {3.45L, 2, 0, "3"}, {0.125L, 5, 2, "0.12"}, {9.5L, 2, 0, "10"}, {-12.345L, 4, 2, "-12.35"},
-        {0.0L, 4, 2, "0.00"}, {-0.0001L, 4, 2, "0.00"}, {123456.0L, 3, 1, "123000.0"},
+    struct {
+        long double v;
+        int p, d;
+        const char* text;
+    } cases[] = {
+        {2451545.0L, 10, 4, "2451545.0000"},
+        {0.5L, 10, 4, "0.5000"},
+        {2451545.123456L, 10, 4, "2451545.1230"},
+        {1234.5678L, 5, 3, "1234.600"},
+        {0.5L, 5, 3, "0.500"},
+        {0.99996L, 5, 3, "1.000"},
+        {59.96L, 3, 1, "60.0"},
+        {3.45L, 2, 0, "3"},
+        {0.125L, 5, 2, "0.12"},
+        {9.5L, 2, 0, "10"},
+        {-12.345L, 4, 2, "-12.35"},
+        {0.0L, 4, 2, "0.00"},
+        {-0.0001L, 4, 2, "0.00"},
+        {123456.0L, 3, 1, "123000.0"},
         {1.23e-5L, 5, 3, "0.000"},
     };
     for (auto c : cases) EXPECT_EQ(FloatToFixedPrec(c.v, c.p, c.d), c.text) << (double)c.v;
@@ -86,7 +99,8 @@ TEST(ValueStream, RoundTripOfEveryKind)
     w.WriteString(std::string(300, 'x'));
     w.WriteString("Chapront-Touz\xC3\xA9");
     TValueReader r(w.Data());
-    for (long long v : {0LL, -128LL, 127LL, 128LL, -32769LL, 2147483647LL, -2147483648LL}) EXPECT_EQ(r.ReadInteger(), v);
+    for (long long v : {0LL, -128LL, 127LL, 128LL, -32769LL, 2147483647LL, -2147483648LL})
+        EXPECT_EQ(r.ReadInteger(), v);
     EXPECT_EQ(r.ReadFloat(), 2451545.123456789L);
     EXPECT_EQ(r.ReadFloat(), -1e-4000L);
     EXPECT_EQ(r.ReadFloat(), static_cast<long double>(0.1));
@@ -105,7 +119,9 @@ TEST(ValueStream, TagsOfOtherWritersAndBrokenInput)
     std::vector<std::uint8_t> bytes = {6, 3, 'T', 'o', 0xE9, 18, 2, 0, 0, 0, 0xAC, 0x20, 'A', 0, 3, 0x10, 0x27};
     TValueReader r(bytes);
     EXPECT_EQ(r.ReadString(), "To\xC3\xA9");
-    EXPECT_EQ(r.ReadString(), "\xE2\x82\xAC" "A");
+    EXPECT_EQ(r.ReadString(),
+              "\xE2\x82\xAC"
+              "A");
     EXPECT_EQ(r.ReadFloat(), 10000.0L);
 
     // Wrong tag, truncated payload, absurd lengths: errors, never a crash.

@@ -124,7 +124,8 @@ TEST_F(BrightStars, KnownStarsMatchPublishedPositionsAndNames)
         const double ra = (k.RAh + k.RAm / 60 + k.RAs / 3600) * 15 * Pi / 180;
         const double dec = k.DecSign * (k.DecD + k.DecM / 60 + k.DecS / 3600) * Pi / 180;
         // Angular separation in arcseconds.
-        const double c = std::sin(dec) * std::sin(*s->FDEC) + std::cos(dec) * std::cos(*s->FDEC) * std::cos(ra - *s->FRA);
+        const double c =
+            std::sin(dec) * std::sin(*s->FDEC) + std::cos(dec) * std::cos(*s->FDEC) * std::cos(ra - *s->FRA);
         const double sep = std::acos(std::min(1.0, c)) * 180 / Pi * 3600;
         EXPECT_LT(sep, k.TolArcsec);
         worst = std::max(worst, k.TolArcsec == 2.0 ? sep : 0.0);
@@ -209,31 +210,18 @@ TEST_F(BrightStars, SearchGrammarRows)
     TBSCBrowser b(DbFile());
     struct Case {
         const char* Text;
-        std::int64_t Count;       // -1: not checked
-        std::int32_t MustHold;    // HR that must be listed (0: none)
+        std::int64_t Count;     // -1: not checked
+        std::int32_t MustHold;  // HR that must be listed (0: none)
         const char* FirstColumn;
     };
     const Case cases[] = {
-        {"", 9110, 2491, "HR"},
-        {"  all ", 9110, 0, "HR"},
-        {"hr", 9110, 0, "HR"},
-        {"lyra", -1, 7001, "HR"},
-        {"CANIS MAJOR", -1, 2491, "HR"},
-        {"FK5", -1, 2491, "FK5"},
-        {"sao", -1, 2491, "SAO"},
-        {"Lyr", -1, 7001, "HR"},
-        {"7001", 1, 7001, "HR"},
-        {"alpha", -1, 7001, "HR"},
-        {"Sirius", 1, 2491, "HR"},
-        {"alpha Cen", 2, 5459, "HR"},
-        {"alpha 1 Cen", 1, 5459, "HR"},
-        {"alpha 2 cen", 1, 5460, "HR"},
-        {"9 CMa", 1, 2491, "HR"},
-        {"HR 424", 1, 424, "HR"},
-        {"SAO 151881", 1, 2491, "HR"},
-        {"Rigil Kent", 1, 5459, "HR"},
-        {"Nosuchname", 0, 0, "HR"},
-        {"a b c d", 0, 0, "HR"},
+        {"", 9110, 2491, "HR"},         {"  all ", 9110, 0, "HR"},       {"hr", 9110, 0, "HR"},
+        {"lyra", -1, 7001, "HR"},       {"CANIS MAJOR", -1, 2491, "HR"}, {"FK5", -1, 2491, "FK5"},
+        {"sao", -1, 2491, "SAO"},       {"Lyr", -1, 7001, "HR"},         {"7001", 1, 7001, "HR"},
+        {"alpha", -1, 7001, "HR"},      {"Sirius", 1, 2491, "HR"},       {"alpha Cen", 2, 5459, "HR"},
+        {"alpha 1 Cen", 1, 5459, "HR"}, {"alpha 2 cen", 1, 5460, "HR"},  {"9 CMa", 1, 2491, "HR"},
+        {"HR 424", 1, 424, "HR"},       {"SAO 151881", 1, 2491, "HR"},   {"Rigil Kent", 1, 5459, "HR"},
+        {"Nosuchname", 0, 0, "HR"},     {"a b c d", 0, 0, "HR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

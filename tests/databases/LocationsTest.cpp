@@ -19,7 +19,6 @@
 namespace mv {
 namespace {
 
-
 class Locations : public ::testing::Test {
 protected:
     // Each test works on its own copy of the shipped file.
@@ -74,9 +73,9 @@ TEST_F(Locations, ShippedTablesHoldEverySourceRow)
 
 TEST(LocationTexts, DisplayColumns)
 {
-    const std::pair<double, const char*> zones[] = {
-        {0.0, "GMT"}, {5.5, "GMT+5:30"}, {-3.75, "GMT-3:45"}, {1.0, "GMT+1:00"}, {-10.0, "GMT-10:00"},
-        {5.75, "GMT+5:45"}, {0.004, "GMT"}, {0.1, "GMT+0:06"}, {-0.0166667, "GMT-0:01"}};
+    const std::pair<double, const char*> zones[] = {{0.0, "GMT"},      {5.5, "GMT+5:30"},    {-3.75, "GMT-3:45"},
+                                                    {1.0, "GMT+1:00"}, {-10.0, "GMT-10:00"}, {5.75, "GMT+5:45"},
+                                                    {0.004, "GMT"},    {0.1, "GMT+0:06"},    {-0.0166667, "GMT-0:01"}};
     for (const auto& [h, text] : zones) EXPECT_EQ(PlaceTZStr(h), text) << h;
     EXPECT_EQ(PlaceElevStr(9999.0), "");
     EXPECT_EQ(PlaceElevStr(9900.0), "");
@@ -271,9 +270,9 @@ TEST(LocationEdit, TimeZoneField)
         const char* Shown;
     };
     const Case cases[] = {
-        {"-5:30", true, -330, "-5:30"}, {"90", true, 90, "+1:30"},     {"gmt", true, 0, "GMT"},
-        {"  ", true, 0, "GMT"},         {"+5:45", true, 345, "+5:45"}, {"abc", false, 345, "+5:45"},
-        {"3:xx", true, 180, "+3:00"},   {"x:15", true, 15, "+0:15"},   {"1.5", false, 15, "+0:15"},
+        {"-5:30", true, -330, "-5:30"}, {"90", true, 90, "+1:30"},      {"gmt", true, 0, "GMT"},
+        {"  ", true, 0, "GMT"},         {"+5:45", true, 345, "+5:45"},  {"abc", false, 345, "+5:45"},
+        {"3:xx", true, 180, "+3:00"},   {"x:15", true, 15, "+0:15"},    {"1.5", false, 15, "+0:15"},
         {"-0:05", true, -5, "-0:05"},   {"12:00", true, 720, "+12:00"}, {"99999999999", false, 720, "+12:00"},
     };
     for (const auto& c : cases) {

@@ -24,8 +24,7 @@ struct FileSpec {
     FileSpec(std::string name, std::int32_t type = 0, std::int32_t id = 1, double created = kDay,
              std::vector<std::string> lines = {})
         : Name(std::move(name)), Type(type), ID(id), Created(created), Lines(std::move(lines))
-    {
-    }
+    {}
     std::string Name;
     std::int32_t Type;
     std::int32_t ID;
@@ -46,7 +45,8 @@ std::vector<std::uint8_t> MakeFile(const FileSpec& s)
     o.Header.NameDescription = "Named after " + s.Name;
     o.Header.Source = "JPL Horizons";
     o.Header.Rights = "public domain";
-    for (std::size_t i = 0; i < s.Lines.size() && i < o.Header.DataLines.size(); ++i) o.Header.DataLines[i] = s.Lines[i];
+    for (std::size_t i = 0; i < s.Lines.size() && i < o.Header.DataLines.size(); ++i)
+        o.Header.DataLines[i] = s.Lines[i];
     o.FirstJD = 2451544.5;
     o.StepSeconds = 86400;
     o.NodesPerRecord = 4;
@@ -77,12 +77,36 @@ protected:
 
 TEST_F(SmallBodies, RowFilledFromTheHeaderWithNumberNormalisation)
 {
-    Put("Ceres.mvd", {"Ceres", 0, 1, kDay,
-                      {"H = 3.34", "G=.12", "EC = .0758", "A = 2.7675D+00", "IN = 10.59", "OM = 80.33",
-                       "W = 73.6", "MA = -.5", "PER = 4.6", "TP = 2459000.5", "CLASS = Main-belt Asteroid; Dwarf Planet",
-                       "RAD = 469.7", "ALBEDO = 0.090", "ROTPER = 9.07", "GM = 62.6", "B-V = .713",
-                       "DISCOVERER = G. Piazzi", "DISCOVERED = 1801-01-01", "STYP = G", "REC = 17",
-                       "ADIST = 2.98", "K1 = abc", "M1 = 5.", "EPOCH = 2459600.5", "nokey", "ALTERNATE = A899 OF"}});
+    Put("Ceres.mvd", {"Ceres",
+                      0,
+                      1,
+                      kDay,
+                      {"H = 3.34",
+                       "G=.12",
+                       "EC = .0758",
+                       "A = 2.7675D+00",
+                       "IN = 10.59",
+                       "OM = 80.33",
+                       "W = 73.6",
+                       "MA = -.5",
+                       "PER = 4.6",
+                       "TP = 2459000.5",
+                       "CLASS = Main-belt Asteroid; Dwarf Planet",
+                       "RAD = 469.7",
+                       "ALBEDO = 0.090",
+                       "ROTPER = 9.07",
+                       "GM = 62.6",
+                       "B-V = .713",
+                       "DISCOVERER = G. Piazzi",
+                       "DISCOVERED = 1801-01-01",
+                       "STYP = G",
+                       "REC = 17",
+                       "ADIST = 2.98",
+                       "K1 = abc",
+                       "M1 = 5.",
+                       "EPOCH = 2459600.5",
+                       "nokey",
+                       "ALTERNATE = A899 OF"}});
     TSmallBodyIndex idx(DbFile(), dataDir_.string());
     idx.Sync();
     ASSERT_EQ(idx.Rows().size(), 1u);
@@ -119,16 +143,15 @@ TEST_F(SmallBodies, RowFilledFromTheHeaderWithNumberNormalisation)
     const auto d = SmallBodyDetails(r);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0].Title, "Physical Data");
-    const std::vector<std::pair<std::string, std::string>> phys = {
-        {"GM", "62.6"},
-        {"Radius", "469.7 km"},
-        {"Rotation period", "9.070 d"},
-        {"Absolute magnitude (H)", "3.34"},
-        {"Magnitude Slope (G)", "0.120"},
-        {"Color index (B-V)", "0.713"},
-        {"Geometric albedo", "0.0900"},
-        {"Total magnitude (M1)", "5"},
-        {"Spectral class", "G"}};
+    const std::vector<std::pair<std::string, std::string>> phys = {{"GM", "62.6"},
+                                                                   {"Radius", "469.7 km"},
+                                                                   {"Rotation period", "9.070 d"},
+                                                                   {"Absolute magnitude (H)", "3.34"},
+                                                                   {"Magnitude Slope (G)", "0.120"},
+                                                                   {"Color index (B-V)", "0.713"},
+                                                                   {"Geometric albedo", "0.0900"},
+                                                                   {"Total magnitude (M1)", "5"},
+                                                                   {"Spectral class", "G"}};
     ASSERT_EQ(d[0].Rows.size(), phys.size());
     for (std::size_t i = 0; i < phys.size(); ++i) {
         EXPECT_EQ(d[0].Rows[i].Label, phys[i].first);
@@ -277,8 +300,8 @@ TEST_F(SmallBodies, InstallDataFilesStaysInTheDataDirectory)
     EXPECT_TRUE(fs::exists(inPlace));
     EXPECT_FALSE(fs::exists(dir_.Path() / "evil"));
     for (const auto& e : fs::recursive_directory_iterator(dir_.Path())) {
-        EXPECT_TRUE(e.path().parent_path() == dataDir_ || e.path().parent_path() == downloads ||
-                    e.path() == dataDir_ || e.path() == downloads)
+        EXPECT_TRUE(e.path().parent_path() == dataDir_ || e.path().parent_path() == downloads || e.path() == dataDir_ ||
+                    e.path() == downloads)
             << e.path();
     }
 

@@ -34,7 +34,8 @@ struct TRefRow {
     Extended JD, RA, Dec, Dist, PhaseAngle, Phase, Elongation, Diameter, Mag;
 };
 
-std::vector<TRefRow> ReadRefs(const std::string& name) {
+std::vector<TRefRow> ReadRefs(const std::string& name)
+{
     std::ifstream in(std::string(MV_TEST_DIR) + "/data/" + name);
     EXPECT_TRUE(in) << name;
     std::vector<TRefRow> rows;
@@ -58,39 +59,47 @@ std::vector<TRefRow> ReadRefs(const std::string& name) {
 }
 
 // Angle between two directions given as (RA, Dec) in radians.
-Extended Separation(Extended a1, Extended d1, Extended a2, Extended d2) {
+Extended Separation(Extended a1, Extended d1, Extended a2, Extended d2)
+{
     const Extended x = std::cos(d1) * std::cos(d2) * std::cos(a1 - a2) + std::sin(d1) * std::sin(d2);
     const Extended y = std::hypot(std::cos(d2) * std::sin(a1 - a2),
                                   std::cos(d1) * std::sin(d2) - std::sin(d1) * std::cos(d2) * std::cos(a1 - a2));
     return std::atan2(y, x);
 }
 
-Extended Norm(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+Extended Norm(const TVector& v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 // The series with every optional correction off (the published fit), the
 // switches restored afterwards.
 class ApparentPlaceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved_ = PlanetCorrectionSwitches();
         savedMoon_ = MoonCorrectionSwitch();
         SetPlanetCorrectionMode(2);
         SetMoonCorrectionSwitch(false);
         de_.TimeIsET = 1;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         PlanetCorrectionSwitches() = saved_;
         SetMoonCorrectionSwitch(savedMoon_);
     }
 
-    TBodyStateFunc States() {
+    TBodyStateFunc States()
+    {
         return [this](std::int32_t id, bool j2000, TVector& pos, TVector& vel, Extended jde) {
             SourceBodyState(de_, id, j2000, pos, vel, jde);
         };
     }
 
     TApparentPlace Place(std::int32_t body, Extended t, bool j2000 = false, bool nutation = true,
-                         bool equatorial = true, std::int32_t magMode = mmAA1992) {
+                         bool equatorial = true, std::int32_t magMode = mmAA1992)
+    {
         TVector ep, ev;
         SourceBodyState(de_, 13, j2000, ep, ev, t);
         return ApparentPlace(States(), body, j2000, nutation, equatorial, magMode, ep, ev, t);
@@ -104,7 +113,8 @@ protected:
 struct TStat {
     Extended Max = 0.0L;
     Extended AtJD = 0.0L;
-    void Add(Extended v, Extended jd) {
+    void Add(Extended v, Extended jd)
+    {
         if (!(v <= Max)) {
             Max = v;
             AtJD = jd;
@@ -120,7 +130,8 @@ struct TBodyStats {
 
 std::map<int, TBodyStats> Compare(const std::vector<TRefRow>& rows,
                                   const std::function<TApparentPlace(int, Extended)>& place,
-                                  std::map<int, std::string>& names) {
+                                  std::map<int, std::string>& names)
+{
     std::map<int, TBodyStats> stats;
     for (const TRefRow& r : rows) {
         const TApparentPlace p = place(r.Id, r.JD);
@@ -137,7 +148,8 @@ std::map<int, TBodyStats> Compare(const std::vector<TRefRow>& rows,
     return stats;
 }
 
-void Print(const std::string& title, const std::map<int, TBodyStats>& stats, const std::map<int, std::string>& names) {
+void Print(const std::string& title, const std::map<int, TBodyStats>& stats, const std::map<int, std::string>& names)
+{
     std::cout << title << "\n  body      1800..2200 (\")   whole range (\")   distance (AU)   phase\n";
     for (const auto& [id, s] : stats) {
         std::printf("  %-8s %10.4f %9.1f  %10.4f %9.1f  %12.3e  %8.5f\n", names.at(id).c_str(),
@@ -162,8 +174,8 @@ TEST_F(ApparentPlaceTest, AgainstMoshierSeriesOfLibswe)
     // difference of the two pipelines and libswe's own Earth (derived from
     // the barycentre with a short lunar series, up to about 0.13").
     std::map<int, std::string> names;
-    const auto stats =
-        Compare(ReadRefs("apparent_moshier.txt"), [this](int id, Extended t) { return Place(id, t); }, names);
+    const auto stats = Compare(
+        ReadRefs("apparent_moshier.txt"), [this](int id, Extended t) { return Place(id, t); }, names);
     Print("Apparent RA/Dec against libswe's Moshier DE404 series (largest separation, at JD):", stats, names);
     ASSERT_EQ(stats.size(), 10u);
     for (const auto& [id, s] : stats) {
@@ -183,12 +195,12 @@ TEST_F(ApparentPlaceTest, AgainstJPLDE431OfLibswe)
     // Moon by its different tidal acceleration), so the whole-range bounds
     // only catch gross faults.
     const TLimit limits[] = {
-        {10, 0.5L, 6.0L},   {0, 0.5L, 15.0L},  {1, 1.0L, 5.0L},     {5, 1.0L, 2.0L},    {3, 1.5L, 800.0L},
-        {4, 1.5L, 15.0L},   {6, 2.0L, 40.0L},  {7, 3.0L, 90.0L},    {8, 7.0L, 120.0L},  {9, 5.0L, 300.0L},
+        {10, 0.5L, 6.0L}, {0, 0.5L, 15.0L}, {1, 1.0L, 5.0L},  {5, 1.0L, 2.0L},   {3, 1.5L, 800.0L},
+        {4, 1.5L, 15.0L}, {6, 2.0L, 40.0L}, {7, 3.0L, 90.0L}, {8, 7.0L, 120.0L}, {9, 5.0L, 300.0L},
     };
     std::map<int, std::string> names;
-    const auto stats =
-        Compare(ReadRefs("apparent_jpl.txt"), [this](int id, Extended t) { return Place(id, t); }, names);
+    const auto stats = Compare(
+        ReadRefs("apparent_jpl.txt"), [this](int id, Extended t) { return Place(id, t); }, names);
     Print("Apparent RA/Dec against libswe's DE431 files (largest separation, at JD):", stats, names);
     for (const TLimit& l : limits) {
         const TBodyStats& s = stats.at(l.Id);
@@ -283,11 +295,14 @@ TEST_F(ApparentPlaceTest, MeeusSaturnRingExample45)
     // vector would give +0.6.
     const Extended m = PlanetMagnitude(sat, earth, piSaturn, t, mmMueller);
     EXPECT_NEAR(static_cast<double>(m), 1.0, 0.1);
-    const Extended m2000 = PlanetMagnitude(sat2000, [&] {
-        TVector e2000, ev2000;
-        SourceBodyState(de_, 13, true, e2000, ev2000, t);
-        return e2000;
-    }(), piSaturn, t, mmMueller, true);
+    const Extended m2000 = PlanetMagnitude(
+        sat2000,
+        [&] {
+            TVector e2000, ev2000;
+            SourceBodyState(de_, 13, true, e2000, ev2000, t);
+            return e2000;
+        }(),
+        piSaturn, t, mmMueller, true);
     EXPECT_NEAR(static_cast<double>(m2000), static_cast<double>(m), 0.005);
 }
 
@@ -470,8 +485,10 @@ TEST_F(ApparentPlaceTest, MoonPhaseAngleUsesTheSunsDistance)
             EXPECT_GT(std::fabs(i - (kPi - psi)) / kDeg, 0.1L);
         }
         const Extended ideg = i / kDeg;
-        EXPECT_NEAR(static_cast<double>(m.Magnitude), static_cast<double>(-12.73L + 0.026L * ideg + 4e-9L * std::pow(ideg, 4)), 1e-9);
-        EXPECT_NEAR(static_cast<double>(m.Diameter), static_cast<double>(2.0L * std::asin(1.16178e-5L / m.Spherical[2]) * kRadToArcsec), 1e-9);
+        EXPECT_NEAR(static_cast<double>(m.Magnitude),
+                    static_cast<double>(-12.73L + 0.026L * ideg + 4e-9L * std::pow(ideg, 4)), 1e-9);
+        EXPECT_NEAR(static_cast<double>(m.Diameter),
+                    static_cast<double>(2.0L * std::asin(1.16178e-5L / m.Spherical[2]) * kRadToArcsec), 1e-9);
     }
 }
 
@@ -513,8 +530,8 @@ TEST_F(ApparentPlaceTest, NaNAndOutOfRangeInput)
 
 TEST(ApparentPlacePhysical, PhysicalIndicesAndRadii)
 {
-    const std::pair<std::int32_t, std::int32_t> map[] = {{0, 1}, {1, 2}, {2, 0},  {3, 3},   {4, 4},  {5, 5},
-                                                         {6, 6}, {7, 7}, {8, 8},  {9, 10},  {10, 9}, {13, 0},
+    const std::pair<std::int32_t, std::int32_t> map[] = {{0, 1},   {1, 2},   {2, 0},   {3, 3},   {4, 4},  {5, 5},
+                                                         {6, 6},   {7, 7},   {8, 8},   {9, 10},  {10, 9}, {13, 0},
                                                          {17, 11}, {19, 11}, {14, -1}, {11, -1}, {-5, -1}};
     for (const auto& [body, index] : map) EXPECT_EQ(PhysicalIndex(body), index) << body;
     EXPECT_NEAR(static_cast<double>(BodyRadiusAU(piJupiter) * 149597870.0L), 71492.0, 1e-9);

@@ -15,7 +15,8 @@ namespace {
 std::atomic<bool> g_watch{false};
 std::atomic<long> g_allocations{0};
 
-void* CountedAlloc(std::size_t size) {
+void* CountedAlloc(std::size_t size)
+{
     if (g_watch.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (size == 0) size = 1;
     if (void* p = std::malloc(size)) return p;
@@ -24,30 +25,51 @@ void* CountedAlloc(std::size_t size) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new(std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
     try {
         return CountedAlloc(size);
     } catch (...) {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
     try {
         return CountedAlloc(size);
     } catch (...) {
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 using namespace mv;
 
-TEST(EphemerisAllocation, NoAllocationDuringARun) {
+TEST(EphemerisAllocation, NoAllocationDuringARun)
+{
     auto e = std::make_unique<TEphemeris>(404, "");
     e->DateTimeList().CreateList(1024, 1024, 1.0L, 2451544.5L);  // 2049 rows
     int progressEvents = 0;

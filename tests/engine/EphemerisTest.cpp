@@ -40,10 +40,14 @@ namespace {
 
 constexpr Extended kDeg = kPi / 180.0L;
 
-std::unique_ptr<TEphemeris> NewEngine() { return std::make_unique<TEphemeris>(404, ""); }
+std::unique_ptr<TEphemeris> NewEngine()
+{
+    return std::make_unique<TEphemeris>(404, "");
+}
 
 // Replaces the engine's list by the given JDs (in ET when et), in this order.
-void SetList(TEphemeris& e, const std::vector<Extended>& jds, bool et = true, bool sort = true) {
+void SetList(TEphemeris& e, const std::vector<Extended>& jds, bool et = true, bool sort = true)
+{
     TDateTimeList& l = e.DateTimeList();
     l.Clear();
     l.SetSort(sort);
@@ -52,7 +56,8 @@ void SetList(TEphemeris& e, const std::vector<Extended>& jds, bool et = true, bo
 }
 
 // Angle difference a - b in degrees, wrapped into -180 .. 180.
-Extended AngleDiff(Extended a, Extended b) {
+Extended AngleDiff(Extended a, Extended b)
+{
     Extended d = std::fmod(a - b, 360.0L);
     if (d > 180.0L) d -= 360.0L;
     if (d < -180.0L) d += 360.0L;
@@ -60,7 +65,8 @@ Extended AngleDiff(Extended a, Extended b) {
 }
 
 // Separation in arcseconds of two (lon, lat) in degrees.
-Extended SepArcsec(Extended lon1, Extended lat1, Extended lon2, Extended lat2) {
+Extended SepArcsec(Extended lon1, Extended lat1, Extended lon2, Extended lat2)
+{
     const Extended c = std::sin(lat1 * kDeg) * std::sin(lat2 * kDeg) +
                        std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::cos((lon1 - lon2) * kDeg);
     const Extended dl = AngleDiff(lon1, lon2) * std::cos(lat1 * kDeg), db = lat1 - lat2;
@@ -69,10 +75,14 @@ Extended SepArcsec(Extended lon1, Extended lat1, Extended lon2, Extended lat2) {
     return std::acos(std::min(1.0L, c)) / kDeg * 3600.0L;
 }
 
-std::string DataPath(const char* name) { return std::string(MV_TEST_DIR) + "/data/" + name; }
+std::string DataPath(const char* name)
+{
+    return std::string(MV_TEST_DIR) + "/data/" + name;
+}
 
 // Lines of a data file after its "[...] n" header.
-std::vector<std::string> DataLines(const char* name) {
+std::vector<std::string> DataLines(const char* name)
+{
     std::ifstream f(DataPath(name));
     EXPECT_TRUE(f.good()) << name;
     std::vector<std::string> lines;
@@ -92,7 +102,8 @@ std::vector<std::string> DataLines(const char* name) {
 struct TCorrectionGuard {
     TPlanetCorrectionSwitches Planets = PlanetCorrectionSwitches();
     bool Moon = MoonCorrectionSwitch();
-    ~TCorrectionGuard() {
+    ~TCorrectionGuard()
+    {
         PlanetCorrectionSwitches() = Planets;
         SetMoonCorrectionSwitch(Moon);
     }
@@ -102,7 +113,8 @@ struct TCorrectionGuard {
 struct TEvents {
     std::vector<std::string> Log;
     std::vector<int> Progress;
-    void Attach(TEphemeris& e) {
+    void Attach(TEphemeris& e)
+    {
         e.OnNeedRecalculation = [this](TEphemeris&) { Log.push_back("need"); };
         e.OnStartCalculation = [this](TEphemeris&) { Log.push_back("start"); };
         e.OnStopCalculation = [this](TEphemeris&) { Log.push_back("stop"); };
@@ -111,16 +123,15 @@ struct TEvents {
             Progress.push_back(s.Progress());
         };
     }
-    int Count(const std::string& what) const {
-        return static_cast<int>(std::count(Log.begin(), Log.end(), what));
-    }
+    int Count(const std::string& what) const { return static_cast<int>(std::count(Log.begin(), Log.end(), what)); }
 };
 
 }  // namespace
 
 // ---- creation, names and captions ------------------------------------------------
 
-TEST(Ephemeris, CreationDefaults) {
+TEST(Ephemeris, CreationDefaults)
+{
     auto e = NewEngine();
     EXPECT_EQ(e->DENumber(), 404);
     EXPECT_EQ(e->FirstJD(), 625673.5L);
@@ -154,7 +165,8 @@ TEST(Ephemeris, CreationDefaults) {
     EXPECT_EQ(e->SmallBody(17), nullptr);
 }
 
-TEST(Ephemeris, OtherSourcesCannotBeSetUp) {
+TEST(Ephemeris, OtherSourcesCannotBeSetUp)
+{
     for (int de : {0, 200, 202, 403, 405, 406, 999, -1}) {
         try {
             TEphemeris e(de, "");
@@ -165,7 +177,8 @@ TEST(Ephemeris, OtherSourcesCannotBeSetUp) {
     }
 }
 
-TEST(Ephemeris, NamesCaptionsAndSets) {
+TEST(Ephemeris, NamesCaptionsAndSets)
+{
     auto e = NewEngine();
     EXPECT_EQ(e->BodyName(10), "Sun");
     EXPECT_EQ(e->BodyName(2), "EMB");
@@ -186,13 +199,27 @@ TEST(Ephemeris, NamesCaptionsAndSets) {
         int mode, col;
         const char* caption;
     };
-    const Case cases[] = {{0, 0, "longitude"},   {1, 0, "right asc."},     {1, 1, "declination"},
-                          {0, 10, ""},           {0, 9, "orbital vel."},   {2, 9, "elongation"},
-                          {2, 10, "mean elon."}, {3, 9, ""},               {3, 10, "con."},
-                          {4, 0, "longitude"},   {5, 1, "declination"},    {6, 0, "azimuth"},
-                          {6, 1, "altitude"},    {6, 3, ""},               {7, 2, "mean lon."},
-                          {7, 3, "lon. of. peri."}, {8, 2, ""},            {8, 4, "lon. asc. node"},
-                          {9, 5, "col (sun)"},   {9, 6, "PA limb"},        {9, 7, ""},
+    const Case cases[] = {{0, 0, "longitude"},
+                          {1, 0, "right asc."},
+                          {1, 1, "declination"},
+                          {0, 10, ""},
+                          {0, 9, "orbital vel."},
+                          {2, 9, "elongation"},
+                          {2, 10, "mean elon."},
+                          {3, 9, ""},
+                          {3, 10, "con."},
+                          {4, 0, "longitude"},
+                          {5, 1, "declination"},
+                          {6, 0, "azimuth"},
+                          {6, 1, "altitude"},
+                          {6, 3, ""},
+                          {7, 2, "mean lon."},
+                          {7, 3, "lon. of. peri."},
+                          {8, 2, ""},
+                          {8, 4, "lon. asc. node"},
+                          {9, 5, "col (sun)"},
+                          {9, 6, "PA limb"},
+                          {9, 7, ""},
                           {2, 11, "ang. sep."}};
     for (const Case& c : cases) EXPECT_EQ(ColumnCaptionOf(c.mode, c.col), c.caption) << c.mode << "/" << c.col;
     EXPECT_THROW(e->ColumnCaption(12), EMiravelError);
@@ -214,7 +241,8 @@ TEST(Ephemeris, NamesCaptionsAndSets) {
 
 // ---- setters ---------------------------------------------------------------------------
 
-TEST(Ephemeris, SettersCompareStoreAndMarkObsolete) {
+TEST(Ephemeris, SettersCompareStoreAndMarkObsolete)
+{
     TCorrectionGuard guard;
     auto e = NewEngine();
     e->DateTimeList().CreateList(1, 1, 1.0L, 2451544.5L);
@@ -317,7 +345,8 @@ TEST(Ephemeris, SettersCompareStoreAndMarkObsolete) {
 
 // ---- the run ---------------------------------------------------------------------------
 
-TEST(Ephemeris, RunEventsAndProgress) {
+TEST(Ephemeris, RunEventsAndProgress)
+{
     auto e = NewEngine();
     TEvents ev;
     ev.Attach(*e);
@@ -346,7 +375,8 @@ TEST(Ephemeris, RunEventsAndProgress) {
     EXPECT_FALSE(e->HasValue(13, 2, 51));
 }
 
-TEST(Ephemeris, EmptyListGetsOneRow) {
+TEST(Ephemeris, EmptyListGetsOneRow)
+{
     auto e = NewEngine();
     e->DateTimeList().Clear();
     e->Calculate();
@@ -357,7 +387,8 @@ TEST(Ephemeris, EmptyListGetsOneRow) {
     EXPECT_TRUE(e->HasValue(0, 0, 0));
 }
 
-TEST(Ephemeris, IndexErrors) {
+TEST(Ephemeris, IndexErrors)
+{
     auto e = NewEngine();
     for (int idx : {1025, -1025}) {
         EXPECT_THROW(e->Value(0, 0, idx), EMiravelError);
@@ -378,7 +409,8 @@ TEST(Ephemeris, IndexErrors) {
     EXPECT_NO_THROW(e->VectorValue(19, 2, -1024));
 }
 
-TEST(Ephemeris, ListBeyondTheTableIsRejectedBeforeTheRun) {
+TEST(Ephemeris, ListBeyondTheTableIsRejectedBeforeTheRun)
+{
     auto e = NewEngine();
     TDateTimeList& l = e->DateTimeList();
     l.Clear();
@@ -394,7 +426,8 @@ TEST(Ephemeris, ListBeyondTheTableIsRejectedBeforeTheRun) {
     EXPECT_NO_THROW(e->Calculate());
 }
 
-TEST(Ephemeris, FailureAtARowKeepsTheEarlierRows) {
+TEST(Ephemeris, FailureAtARowKeepsTheEarlierRows)
+{
     auto e = NewEngine();
     e->SetEphMode(3);
     SetList(*e, {2816780.5L, 2816783.5L}, true);
@@ -437,7 +470,8 @@ TEST(Ephemeris, FailureAtARowKeepsTheEarlierRows) {
 
 // ---- validity and applicability --------------------------------------------------------
 
-TEST(Ephemeris, ValidityAndApplicability) {
+TEST(Ephemeris, ValidityAndApplicability)
+{
     auto e = NewEngine();
     e->DateTimeList().CreateList(2, 2, 1.0L, 2451544.5L);
     e->SetEphMode(2);
@@ -516,7 +550,8 @@ TEST(Ephemeris, ValidityAndApplicability) {
 // Column applicability of every type for one body of each kind, with Mercury
 // as the reference object, against the table of the defined behaviour ('x':
 // the column has a meaning). Mercury's own separation never has one.
-TEST(Ephemeris, ApplicabilityTableOfEveryType) {
+TEST(Ephemeris, ApplicabilityTableOfEveryType)
+{
     struct TRow {
         int Type;
         int Body;
@@ -524,25 +559,47 @@ TEST(Ephemeris, ApplicabilityTableOfEveryType) {
     };
     const TRow rows[] = {
         // heliocentric: place, x y z, vx vy vz, speed, separation; stars their angles
-        {0, bMars, "xxxxxxxxxx.x"}, {0, bEarth, "xxxxxxxxxx.x"}, {0, bEMB, "xxxxxxxxxx.x"},
-        {0, bSmallBody1, "xxxxxxxxxx.x"}, {0, bFixStar1, "xx.........x"}, {0, bSun, "............"},
-        {0, bMoon, "............"}, {1, bPluto, "xxxxxxxxxx.x"}, {1, bFixStar3, "xx.........x"},
+        {0, bMars, "xxxxxxxxxx.x"},
+        {0, bEarth, "xxxxxxxxxx.x"},
+        {0, bEMB, "xxxxxxxxxx.x"},
+        {0, bSmallBody1, "xxxxxxxxxx.x"},
+        {0, bFixStar1, "xx.........x"},
+        {0, bSun, "............"},
+        {0, bMoon, "............"},
+        {1, bPluto, "xxxxxxxxxx.x"},
+        {1, bFixStar3, "xx.........x"},
         {1, bMercury, "xxxxxxxxxx.."},
         // ecliptic geocentric: elongations; the Sun without latitude and elongation
-        {2, bMars, "xxxxxxxxxxxx"}, {2, bSun, "x.xxxxxxx.xx"}, {2, bMoon, "xxxxxxxxxxxx"},
-        {2, bSmallBody2, "xxxxxxx..xxx"}, {2, bFixStar2, "xx.......xxx"}, {2, bEarth, "............"},
+        {2, bMars, "xxxxxxxxxxxx"},
+        {2, bSun, "x.xxxxxxx.xx"},
+        {2, bMoon, "xxxxxxxxxxxx"},
+        {2, bSmallBody2, "xxxxxxx..xxx"},
+        {2, bFixStar2, "xx.......xxx"},
+        {2, bEarth, "............"},
         {2, bEMB, "............"},
         // equatorial geocentric: constellation, no elongation
-        {3, bSun, "xxxxxxxxx.xx"}, {3, bMoon, "xxxxxxxxx.xx"}, {3, bSmallBody3, "xxxxxxx...xx"},
+        {3, bSun, "xxxxxxxxx.xx"},
+        {3, bMoon, "xxxxxxxxx.xx"},
+        {3, bSmallBody3, "xxxxxxx...xx"},
         {3, bFixStar1, "xx........xx"},
         // topocentric: no rectangular position
-        {4, bVenus, "xxx...xxx.xx"}, {5, bSun, "xxx...xxx.xx"}, {6, bMoon, "xxx...xxx.xx"},
-        {6, bSmallBody1, "xxx...x...xx"}, {5, bFixStar1, "xx........xx"}, {6, bEarth, "............"},
+        {4, bVenus, "xxx...xxx.xx"},
+        {5, bSun, "xxx...xxx.xx"},
+        {6, bMoon, "xxx...xxx.xx"},
+        {6, bSmallBody1, "xxx...x...xx"},
+        {5, bFixStar1, "xx........xx"},
+        {6, bEarth, "............"},
         // mean elements: the Earth without node and inclination, no Pluto, no Sun
-        {7, bMars, "xxxxxx......"}, {7, bMoon, "xxxxxx......"}, {7, bEarth, "xxxx........"},
-        {7, bPluto, "............"}, {7, bSun, "............"}, {7, bFixStar1, "............"},
+        {7, bMars, "xxxxxx......"},
+        {7, bMoon, "xxxxxx......"},
+        {7, bEarth, "xxxx........"},
+        {7, bPluto, "............"},
+        {7, bSun, "............"},
+        {7, bFixStar1, "............"},
         // the Moon's osculating elements (no mean longitude) and libration
-        {8, bMoon, "xx.xxx......"}, {8, bMars, "............"}, {9, bMoon, "xxxxxxx....."},
+        {8, bMoon, "xx.xxx......"},
+        {8, bMars, "............"},
+        {9, bMoon, "xxxxxxx....."},
         {9, bSun, "............"},
     };
     auto e = NewEngine();
@@ -557,7 +614,8 @@ TEST(Ephemeris, ApplicabilityTableOfEveryType) {
 
 // ---- differences -------------------------------------------------------------------
 
-TEST(Ephemeris, DifferencesWrapThroughZero) {
+TEST(Ephemeris, DifferencesWrapThroughZero)
+{
     // The Earth's heliocentric longitude passes 0 at the September equinox
     // (2000 September 22, about 17h UT); it grows by about 0.041 degrees per hour.
     auto e = NewEngine();
@@ -594,7 +652,8 @@ TEST(Ephemeris, DifferencesWrapThroughZero) {
     }
 }
 
-TEST(Ephemeris, DifferencesOfAnIrregularListAndConstellations) {
+TEST(Ephemeris, DifferencesOfAnIrregularListAndConstellations)
+{
     auto e = NewEngine();
     SetList(*e, {2451544.5L, 2451545.5L, 2451547.5L, 2451548.0L}, true);
     e->SetEphMode(3);
@@ -624,7 +683,8 @@ TEST(Ephemeris, DifferencesOfAnIrregularListAndConstellations) {
 
 // ---- global columns --------------------------------------------------------------------
 
-TEST(Ephemeris, GlobalColumns) {
+TEST(Ephemeris, GlobalColumns)
+{
     auto e = NewEngine();
     // Meeus example 12.a: 1987 April 10, 0h UT, GMST 13h10m46.3668s.
     e->DateTimeList().CreateList(2, 1, 0.5L, 2446895.5L);
@@ -652,8 +712,7 @@ TEST(Ephemeris, GlobalColumns) {
     // follows the UT by it plus the longitude.
     const Extended eot = e->GlobalValue(12, 0);
     EXPECT_LT(std::fabs(eot), 0.0125L);
-    EXPECT_NEAR(static_cast<double>(e->GlobalValue(13, 0) - e->DateTimeList().ItemUT(0) - eot), 13.511 / 360.0,
-                1e-9);
+    EXPECT_NEAR(static_cast<double>(e->GlobalValue(13, 0) - e->DateTimeList().ItemUT(0) - eot), 13.511 / 360.0, 1e-9);
     // A local calendar's epoch.
     e->SetLocalCalendar(2);
     EXPECT_EQ(e->GlobalValue(4, 0), e->DateTimeList().ItemUT(0) - e->LocalCalendarObject()->Epoch());
@@ -678,7 +737,8 @@ struct TApparentRef {
     Extended JD, RA, Dec, Dist, Phase, Diameter;
 };
 
-std::vector<TApparentRef> ReadApparent(const char* name, Extended first, Extended last) {
+std::vector<TApparentRef> ReadApparent(const char* name, Extended first, Extended last)
+{
     std::vector<TApparentRef> out;
     for (const std::string& line : DataLines(name)) {
         std::istringstream s(line);
@@ -691,7 +751,8 @@ std::vector<TApparentRef> ReadApparent(const char* name, Extended first, Extende
     return out;
 }
 
-std::vector<Extended> DistinctJDs(const std::vector<TApparentRef>& refs) {
+std::vector<Extended> DistinctJDs(const std::vector<TApparentRef>& refs)
+{
     std::set<Extended> s;
     for (const auto& r : refs) s.insert(r.JD);
     return {s.begin(), s.end()};
@@ -699,7 +760,8 @@ std::vector<Extended> DistinctJDs(const std::vector<TApparentRef>& refs) {
 
 }  // namespace
 
-TEST(Ephemeris, Type3AgainstLibswe) {
+TEST(Ephemeris, Type3AgainstLibswe)
+{
     // 1800 .. 2200: the DE404 series evaluated by libswe (same series: the
     // engine's plumbing must add nothing) and DE431.
     // libswe's copy of the series has none of the optional corrections.
@@ -739,8 +801,9 @@ TEST(Ephemeris, Type3AgainstLibswe) {
             // The fixed star's constellation comes from its catalogue text.
             EXPECT_EQ(e->Value(17, 10, k), ConstellationOfText(e->FixedStar(17)->Cns()));
         }
-        std::printf("Type 3 against %s, 1800..2200 (largest RA/Dec error \", relative distance, phase, diameter ratio):\n",
-                    src.File);
+        std::printf(
+            "Type 3 against %s, 1800..2200 (largest RA/Dec error \", relative distance, phase, diameter ratio):\n",
+            src.File);
         for (const auto& [id, p] : worstPos) {
             std::printf("  %-8s %.3f\"  %.2e  %.5f  %.4f\n", GenericBodyName(id).data(), static_cast<double>(p),
                         static_cast<double>(worstDist[id]), static_cast<double>(worstPhase[id]),
@@ -756,7 +819,8 @@ TEST(Ephemeris, Type3AgainstLibswe) {
     }
 }
 
-TEST(Ephemeris, Types0And2AgainstSwetest) {
+TEST(Ephemeris, Types0And2AgainstSwetest)
+{
     struct Row {
         bool Helio;
         int Id;
@@ -789,7 +853,7 @@ TEST(Ephemeris, Types0And2AgainstSwetest) {
 
     // Bounds in arcseconds (the series against DE431, 1800 .. 2200 as above).
     const std::map<int, Extended> limit = {{0, 0.7L}, {1, 1.0L}, {13, 0.7L}, {3, 1.5L}, {4, 1.5L}, {5, 1.0L},
-                                           {6, 2.0L}, {7, 3.0L}, {8, 7.0L}, {9, 5.0L}, {10, 0.7L}};
+                                           {6, 2.0L}, {7, 3.0L}, {8, 7.0L},  {9, 5.0L}, {10, 0.7L}};
     std::map<int, Extended> worstHelio, worstGeo, worstXYZ, worstElong;
     for (const Row& r : rows) {
         TEphemeris& e = r.Helio ? *helio : *geo;
@@ -800,15 +864,17 @@ TEST(Ephemeris, Types0And2AgainstSwetest) {
             const Extended dxyz = std::max({std::fabs(e.Value(r.Id, 3, k) - r.X), std::fabs(e.Value(r.Id, 4, k) - r.Y),
                                             std::fabs(e.Value(r.Id, 5, k) - r.Z)});
             worstXYZ[r.Id] = std::max(worstXYZ[r.Id], dxyz / r.R);
-            EXPECT_NEAR(static_cast<double>(e.Value(r.Id, 2, k) / r.R), 1.0, static_cast<double>(limit.at(r.Id) * 5e-6L));
+            EXPECT_NEAR(static_cast<double>(e.Value(r.Id, 2, k) / r.R), 1.0,
+                        static_cast<double>(limit.at(r.Id) * 5e-6L));
             // The orbital velocity is the length of the velocity vector.
-            const Extended v = std::sqrt(e.Value(r.Id, 6, k) * e.Value(r.Id, 6, k) +
-                                         e.Value(r.Id, 7, k) * e.Value(r.Id, 7, k) +
-                                         e.Value(r.Id, 8, k) * e.Value(r.Id, 8, k));
+            const Extended v =
+                std::sqrt(e.Value(r.Id, 6, k) * e.Value(r.Id, 6, k) + e.Value(r.Id, 7, k) * e.Value(r.Id, 7, k) +
+                          e.Value(r.Id, 8, k) * e.Value(r.Id, 8, k));
             EXPECT_NEAR(static_cast<double>(e.Value(r.Id, 9, k)), static_cast<double>(v), 1e-15);
         } else {
             worstGeo[r.Id] = std::max(worstGeo[r.Id], sep);
-            EXPECT_NEAR(static_cast<double>(e.Value(r.Id, 2, k) / r.R), 1.0, static_cast<double>(limit.at(r.Id) * 5e-6L));
+            EXPECT_NEAR(static_cast<double>(e.Value(r.Id, 2, k) / r.R), 1.0,
+                        static_cast<double>(limit.at(r.Id) * 5e-6L));
         }
     }
     // Elongations from the reference longitudes: body minus Sun, outer
@@ -834,10 +900,9 @@ TEST(Ephemeris, Types0And2AgainstSwetest) {
     }
     std::printf("Types 0 and 2 against swetest (DE431), largest errors in arcseconds:\n");
     for (const auto& [id, l] : limit) {
-        std::printf("  %-8s helio %.3f\" (xyz %.1e rel.)  geo %.3f\"  elongation %.3f\"\n",
-                    GenericBodyName(id).data(), static_cast<double>(worstHelio[id]),
-                    static_cast<double>(worstXYZ[id]), static_cast<double>(worstGeo[id]),
-                    static_cast<double>(worstElong[id]));
+        std::printf("  %-8s helio %.3f\" (xyz %.1e rel.)  geo %.3f\"  elongation %.3f\"\n", GenericBodyName(id).data(),
+                    static_cast<double>(worstHelio[id]), static_cast<double>(worstXYZ[id]),
+                    static_cast<double>(worstGeo[id]), static_cast<double>(worstElong[id]));
         EXPECT_LT(worstHelio[id], l) << id;
         EXPECT_LT(worstGeo[id], l) << id;
         EXPECT_LT(worstXYZ[id], l * 5e-6L) << id;
@@ -847,7 +912,8 @@ TEST(Ephemeris, Types0And2AgainstSwetest) {
     }
 }
 
-TEST(Ephemeris, Type6AgainstSwetest) {
+TEST(Ephemeris, Type6AgainstSwetest)
+{
     // Azimuth (from the south) and airless altitude of the Sun and the Moon.
     // swetest uses the apparent sidereal time, the WGS84 ellipsoid and
     // includes the diurnal aberration (up to 0.32"); rows whose delta T
@@ -906,7 +972,8 @@ TEST(Ephemeris, Type6AgainstSwetest) {
     e->SetAzimuthMode(0);
 }
 
-TEST(Ephemeris, Type7MeeusExample31a) {
+TEST(Ephemeris, Type7MeeusExample31a)
+{
     // Mercury, 2065 June 24.0 TD, mean equinox of date: L 203.494701, a
     // 0.387098310, e 0.20564510, i 7.006171, node 49.107650, perihelion 78.475382.
     auto e = NewEngine();
@@ -941,19 +1008,20 @@ TEST(Ephemeris, Type7MeeusExample31a) {
     EXPECT_NEAR(static_cast<double>(e->Value(9, 5, 0)), 5.15, 0.2);
 }
 
-TEST(Ephemeris, Type9MeeusExample53a) {
+TEST(Ephemeris, Type9MeeusExample53a)
+{
     // 1992 April 12, 0h TD: total l = -1.206 - 0.025 = -1.231, b = 4.194 +
     // 0.006 = 4.200, P = 15.08; l0 = 67.89, b0 = 1.46 (53.a); chi 285.0 (48.a).
     auto e = NewEngine();
     e->SetEphMode(9);
     SetList(*e, {2448724.5L}, true);
     e->Calculate();
-    const Extended dl = e->Value(9, 0, 0) + 1.231L, db = e->Value(9, 1, 0) - 4.200L,
-                   dP = e->Value(9, 2, 0) - 15.08L, dl0 = e->Value(9, 3, 0) - 67.89L,
-                   db0 = e->Value(9, 4, 0) - 1.46L, dchi = e->Value(9, 6, 0) - 285.0L;
-    std::printf("Type 9, Meeus 53.a: l %.4Lf (%+.4Lf), b %.4Lf (%+.4Lf), P %.4Lf (%+.4Lf), l0 %+.4Lf, b0 %+.4Lf, "
-                "chi %+.4Lf\n",
-                e->Value(9, 0, 0), dl, e->Value(9, 1, 0), db, e->Value(9, 2, 0), dP, dl0, db0, dchi);
+    const Extended dl = e->Value(9, 0, 0) + 1.231L, db = e->Value(9, 1, 0) - 4.200L, dP = e->Value(9, 2, 0) - 15.08L,
+                   dl0 = e->Value(9, 3, 0) - 67.89L, db0 = e->Value(9, 4, 0) - 1.46L, dchi = e->Value(9, 6, 0) - 285.0L;
+    std::printf(
+        "Type 9, Meeus 53.a: l %.4Lf (%+.4Lf), b %.4Lf (%+.4Lf), P %.4Lf (%+.4Lf), l0 %+.4Lf, b0 %+.4Lf, "
+        "chi %+.4Lf\n",
+        e->Value(9, 0, 0), dl, e->Value(9, 1, 0), db, e->Value(9, 2, 0), dP, dl0, db0, dchi);
     EXPECT_LT(std::fabs(dl), 0.003L);
     EXPECT_LT(std::fabs(db), 0.003L);
     EXPECT_LT(std::fabs(dP), 0.005L);
@@ -972,7 +1040,8 @@ TEST(Ephemeris, Type9MeeusExample53a) {
     EXPECT_LT(std::fabs(e->Value(9, 5, 0)), 20.0L);  // the colongitude moves about 12 degrees a day
 }
 
-TEST(Ephemeris, PhaseAndElongationOfVenusAndTheMoon) {
+TEST(Ephemeris, PhaseAndElongationOfVenusAndTheMoon)
+{
     // Venus, 1992 December 20, 0h TD (Meeus 41.a): k = 0.647, and 1992 April
     // 12, 0h TD, the Moon (Meeus 48.a): k = 0.6786, i = 69.0756 degrees, an
     // evening Moon east of the Sun. The elongation in longitude from the
@@ -993,8 +1062,8 @@ TEST(Ephemeris, PhaseAndElongationOfVenusAndTheMoon) {
     EXPECT_GT(e->Value(1, 9, venusRow), 40.0L);
     EXPECT_LT(e->Value(1, 9, venusRow), 48.0L);
     const Extended sunLon = e->Value(10, 0, moonRow);
-    EXPECT_NEAR(static_cast<double>(e->Value(9, 9, moonRow)),
-                static_cast<double>(e->Value(9, 0, moonRow) - sunLon), 1e-12);
+    EXPECT_NEAR(static_cast<double>(e->Value(9, 9, moonRow)), static_cast<double>(e->Value(9, 0, moonRow) - sunLon),
+                1e-12);
     EXPECT_NEAR(static_cast<double>(e->Value(9, 9, moonRow)), 133.1667231 - 22.3397871, 0.0015);
     // The mean elongation uses the mean Sun: within the equation of the centre (2 degrees).
     EXPECT_NEAR(static_cast<double>(e->Value(9, 10, moonRow)), static_cast<double>(e->Value(9, 9, moonRow)), 2.1);

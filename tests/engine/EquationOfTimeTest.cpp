@@ -11,7 +11,8 @@
 namespace mv {
 namespace {
 
-TEST(EquationOfTime, MeeusExample28a) {
+TEST(EquationOfTime, MeeusExample28a)
+{
     // Meeus, Astronomical Algorithms, example 28.a: 1992 October 13, 0h TD: E = 13m42.6s
     // (3.427351 degrees, with the apparent Sun of VSOP87).
     const Extended e = EquationOfTime(2448908.5L);
@@ -20,7 +21,8 @@ TEST(EquationOfTime, MeeusExample28a) {
     EXPECT_NEAR(static_cast<double>(seconds), 822.6, 0.3);
 }
 
-TEST(EquationOfTime, AnnualExtremesNearAD2000) {
+TEST(EquationOfTime, AnnualExtremesNearAD2000)
+{
     // Over the year 2000 the equation of time runs between about -14m15s (mid February) and
     // +16m25s (early November); it is zero four times a year.
     Extended lo = 1, hi = -1;
@@ -34,8 +36,8 @@ TEST(EquationOfTime, AnnualExtremesNearAD2000) {
         if ((e < 0) != (prev < 0)) ++signChanges;
         prev = e;
     }
-    std::printf("Equation of time in 2000: min %.1Lf s at JD %.1Lf, max %.1Lf s at JD %.1Lf\n", lo * 86400,
-                loJD, hi * 86400, hiJD);
+    std::printf("Equation of time in 2000: min %.1Lf s at JD %.1Lf, max %.1Lf s at JD %.1Lf\n", lo * 86400, loJD,
+                hi * 86400, hiJD);
     EXPECT_NEAR(static_cast<double>(lo * 86400), -14 * 60 - 15, 15.0);
     EXPECT_NEAR(static_cast<double>(hi * 86400), 16 * 60 + 25, 15.0);
     EXPECT_NEAR(static_cast<double>(loJD), 2451586.5, 4.0);  // 2000 February 11
@@ -43,7 +45,8 @@ TEST(EquationOfTime, AnnualExtremesNearAD2000) {
     EXPECT_EQ(signChanges, 4);
 }
 
-TEST(EquationOfTime, StaysFoldedOverTheWholeRange) {
+TEST(EquationOfTime, StaysFoldedOverTheWholeRange)
+{
     Extended maxAbs = 0, maxAbsModern = 0;
     for (Extended jd = 625673.5L; jd <= 2816787.5L; jd += 397.37L) {
         const Extended e = EquationOfTime(jd);
@@ -52,13 +55,14 @@ TEST(EquationOfTime, StaysFoldedOverTheWholeRange) {
         maxAbs = std::max(maxAbs, std::fabs(e));
         if (jd > 2086302.5L) maxAbsModern = std::max(maxAbsModern, std::fabs(e));  // after AD 1000
     }
-    std::printf("Equation of time: max |E| %.1Lf s over 3000 BC .. AD 3000, %.1Lf s after AD 1000\n",
-                maxAbs * 86400, maxAbsModern * 86400);
+    std::printf("Equation of time: max |E| %.1Lf s over 3000 BC .. AD 3000, %.1Lf s after AD 1000\n", maxAbs * 86400,
+                maxAbsModern * 86400);
     EXPECT_LT(maxAbsModern * 86400, 17 * 60);
     EXPECT_LT(maxAbs * 86400, 25 * 60);
 }
 
-TEST(EquationOfTime, NonFiniteDateGivesNaN) {
+TEST(EquationOfTime, NonFiniteDateGivesNaN)
+{
     EXPECT_TRUE(std::isnan(EquationOfTime(std::numeric_limits<Extended>::quiet_NaN())));
     EXPECT_TRUE(std::isnan(EquationOfTime(std::numeric_limits<Extended>::infinity())));
     EXPECT_TRUE(std::isnan(EquationOfTime(-std::numeric_limits<Extended>::infinity())));

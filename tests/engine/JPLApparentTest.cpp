@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
-#include "common/Constants.hpp"
 #include "engine/Ephemeris.hpp"
 #include "frames/Frames.hpp"
 #include "sources/DEFileSource.hpp"
@@ -124,13 +124,13 @@ TEST(JPLApparentPlaces, DE405FilesOf1960To2060AgainstDE431)
     struct TLimit {
         Extended Sep, Dist;
     };
-    const std::map<int, TLimit> limits = {{10, {0.005L, 2e-7L}}, {9, {0.03L, 1e-7L}},  {0, {0.01L, 2e-7L}},
-                                          {1, {0.01L, 2e-7L}},   {3, {0.01L, 2e-7L}},  {4, {0.1L, 1e-6L}},
-                                          {5, {0.3L, 5e-6L}},    {6, {0.5L, 2e-5L}},   {7, {1.5L, 1e-4L}},
-                                          {8, {2.5L, 5e-4L}}};
-    std::printf("Apparent RA/Dec, DE405 files (1960-2060) against libswe's DE431 files, %d instants:\n"
-                "  body      largest (\")   at JD        distance (AU)   phase\n",
-                worst.at(10).Rows);
+    const std::map<int, TLimit> limits = {
+        {10, {0.005L, 2e-7L}}, {9, {0.03L, 1e-7L}}, {0, {0.01L, 2e-7L}}, {1, {0.01L, 2e-7L}}, {3, {0.01L, 2e-7L}},
+        {4, {0.1L, 1e-6L}},    {5, {0.3L, 5e-6L}},  {6, {0.5L, 2e-5L}},  {7, {1.5L, 1e-4L}},  {8, {2.5L, 5e-4L}}};
+    std::printf(
+        "Apparent RA/Dec, DE405 files (1960-2060) against libswe's DE431 files, %d instants:\n"
+        "  body      largest (\")   at JD        distance (AU)   phase\n",
+        worst.at(10).Rows);
     for (const auto& [id, w] : worst) {
         std::printf("  %-8s %10.4f %14.4f %14.3e %9.2e\n", names[id].c_str(), static_cast<double>(w.Sep),
                     static_cast<double>(w.AtJD), static_cast<double>(w.Dist), static_cast<double>(w.Phase));

@@ -12,10 +12,14 @@
 namespace mv {
 namespace {
 
-Extended AngleDiff(Extended a, Extended b) { return std::remainder(a - b, 360.0L); }
+Extended AngleDiff(Extended a, Extended b)
+{
+    return std::remainder(a - b, 360.0L);
+}
 
 // Meeus example 31.a: Mercury, 2065 June 24.0 TD (JDE 2475460.5), mean equinox of date.
-TEST(MeanElements, MeeusExample31a) {
+TEST(MeanElements, MeeusExample31a)
+{
     const TOrbitalElements el = MeanElements(piMercury, 2475460.5L);
     const Extended dL = std::fabs(AngleDiff(el.L, 203.494701L));
     const Extended da = std::fabs(el.A - 0.387098310L);
@@ -23,8 +27,10 @@ TEST(MeanElements, MeeusExample31a) {
     const Extended di = std::fabs(el.I - 7.006171L);
     const Extended dNode = std::fabs(el.Node - 49.107650L);
     const Extended dPeri = std::fabs(el.Perihelion - 78.475382L);
-    std::printf("Meeus 31.a errors: L %.2Lg deg, a %.2Lg AU, e %.2Lg, i %.2Lg deg, node %.2Lg deg, "
-                "perihelion %.2Lg deg\n", dL, da, de, di, dNode, dPeri);
+    std::printf(
+        "Meeus 31.a errors: L %.2Lg deg, a %.2Lg AU, e %.2Lg, i %.2Lg deg, node %.2Lg deg, "
+        "perihelion %.2Lg deg\n",
+        dL, da, de, di, dNode, dPeri);
     EXPECT_LT(dL, 1e-6L);
     EXPECT_LT(da, 1e-9L);
     EXPECT_LT(de, 1e-8L);
@@ -36,33 +42,34 @@ TEST(MeanElements, MeeusExample31a) {
 
 // Meeus's published polynomials evaluated outside this code (exact rational arithmetic) at the
 // ends of the supported range, where the T^2 and T^3 coefficients count most.
-TEST(MeanElements, PublishedPolynomialsAtTheRangeEnds) {
+TEST(MeanElements, PublishedPolynomialsAtTheRangeEnds)
+{
     struct Case {
         std::int32_t body;
         Extended jde, L, a, e, i, node, peri;
     };
     const Case cases[] = {
         {piEarth, 625673.5L, -1799564.2009182815L, 1.0000010180L, 0.0184961656L, 0, 0, 18.0650595841L},
-        {piVenus, 625673.5L, -2925171.4765386335L, 0.7233298200L, 0.0093483682L, 3.3431627690L,
-         32.6595055101L, 59.4489470570L},
-        {piMercury, 625673.5L, -7471901.6394689819L, 0.3870983100L, 0.2045619277L, 6.8621027384L,
-         -10.5531306373L, 0.3807961703L},
-        {piSaturn, 625673.5L, -61111.4956401491L, 9.5550165188L, 0.0708103576L, 2.6266519056L,
-         69.8154832571L, -3.6302701079L},
+        {piVenus, 625673.5L, -2925171.4765386335L, 0.7233298200L, 0.0093483682L, 3.3431627690L, 32.6595055101L,
+         59.4489470570L},
+        {piMercury, 625673.5L, -7471901.6394689819L, 0.3870983100L, 0.2045619277L, 6.8621027384L, -10.5531306373L,
+         0.3807961703L},
+        {piSaturn, 625673.5L, -61111.4956401491L, 9.5550165188L, 0.0708103576L, 2.6266519056L, 69.8154832571L,
+         -3.6302701079L},
         {piEarth, 2816787.5L, 360100.8027125518L, 1.0000010180L, 0.0162759391L, 0, 0, 120.1787229961L},
-        {piVenus, 2816787.5L, 585362.1249112142L, 0.7233298200L, 0.0063044194L, 3.4046037979L,
-         85.7315083002L, 145.4729598055L},
-        {piMercury, 2816787.5L, 1494962.3109827733L, 0.3870983100L, 0.2058327959L, 7.0214446970L,
-         60.2103366941L, 93.0502181762L},
-        {piSaturn, 2816787.5L, 12284.9883245722L, 9.5548882074L, 0.0519793337L, 2.4500888240L,
-         122.4218765399L, 112.7827300205L},
+        {piVenus, 2816787.5L, 585362.1249112142L, 0.7233298200L, 0.0063044194L, 3.4046037979L, 85.7315083002L,
+         145.4729598055L},
+        {piMercury, 2816787.5L, 1494962.3109827733L, 0.3870983100L, 0.2058327959L, 7.0214446970L, 60.2103366941L,
+         93.0502181762L},
+        {piSaturn, 2816787.5L, 12284.9883245722L, 9.5548882074L, 0.0519793337L, 2.4500888240L, 122.4218765399L,
+         112.7827300205L},
     };
     Extended worstAngle = 0, worstOther = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "body " << c.body << " JDE " << static_cast<double>(c.jde));
         const TOrbitalElements el = MeanElements(c.body, c.jde);
-        for (const auto& [got, want] : {std::pair{el.L, c.L}, std::pair{el.I, c.i},
-                                        std::pair{el.Node, c.node}, std::pair{el.Perihelion, c.peri}}) {
+        for (const auto& [got, want] : {std::pair{el.L, c.L}, std::pair{el.I, c.i}, std::pair{el.Node, c.node},
+                                        std::pair{el.Perihelion, c.peri}}) {
             EXPECT_NEAR(static_cast<double>(got), static_cast<double>(want), 1e-7);
             worstAngle = std::max(worstAngle, std::fabs(got - want));
         }
@@ -73,11 +80,12 @@ TEST(MeanElements, PublishedPolynomialsAtTheRangeEnds) {
         // Not reduced to 0 .. 360.
         EXPECT_EQ(el.L < 0.0L, c.L < 0.0L);
     }
-    std::printf("Largest error against the published polynomials: angles %.2Lg deg, a and e %.2Lg\n",
-                worstAngle, worstOther);
+    std::printf("Largest error against the published polynomials: angles %.2Lg deg, a and e %.2Lg\n", worstAngle,
+                worstOther);
 }
 
-TEST(MeanElements, AtJ2000EveryElementIsItsConstantTerm) {
+TEST(MeanElements, AtJ2000EveryElementIsItsConstantTerm)
+{
     struct Case {
         std::int32_t body;
         Extended L, a, e, i, node, peri;
@@ -99,7 +107,8 @@ TEST(MeanElements, AtJ2000EveryElementIsItsConstantTerm) {
     }
 }
 
-TEST(MeanElements, MeanDailyMotionFollowsKeplersThirdLaw) {
+TEST(MeanElements, MeanDailyMotionFollowsKeplersThirdLaw)
+{
     // The Earth: 360 deg per sidereal year (365.256363 d); Gauss's constant leaves out the
     // Earth-Moon mass, which makes the real motion faster by about 3e-6 deg/day.
     EXPECT_NEAR(static_cast<double>(MeanElements(piEarth, 2451545.0L).N), 360.0 / 365.256363, 4e-6);
@@ -109,7 +118,8 @@ TEST(MeanElements, MeanDailyMotionFollowsKeplersThirdLaw) {
     }
 }
 
-TEST(MeanElements, PlutoHasFixedElementsOfItsOwnEpoch) {
+TEST(MeanElements, PlutoHasFixedElementsOfItsOwnEpoch)
+{
     for (Extended t : {2451545.0L, 625673.5L, std::numeric_limits<Extended>::quiet_NaN()}) {
         const TOrbitalElements el = MeanElements(piPluto, t);
         EXPECT_EQ(el.Epoch, 2447920.5L);
@@ -123,7 +133,8 @@ TEST(MeanElements, PlutoHasFixedElementsOfItsOwnEpoch) {
     }
 }
 
-TEST(MeanElements, TheEarthHasNoNodeOrInclination) {
+TEST(MeanElements, TheEarthHasNoNodeOrInclination)
+{
     for (Extended t : {625673.5L, 2451545.0L, 2816787.5L}) {
         const TOrbitalElements el = MeanElements(piEarth, t);
         EXPECT_EQ(el.I, 0.0L);
@@ -131,7 +142,8 @@ TEST(MeanElements, TheEarthHasNoNodeOrInclination) {
     }
 }
 
-TEST(MeanElements, BadInput) {
+TEST(MeanElements, BadInput)
+{
     for (std::int32_t b : {-1, 9, 13, std::numeric_limits<std::int32_t>::min()}) {
         try {
             MeanElements(b, 2451545.0L);

@@ -30,21 +30,24 @@ struct TSnapshot {
     bool operator==(const TSnapshot&) const = default;
 };
 
-TSnapshot Snap(const TObserverData& o) {
-    return {o.Pressure(), o.Temperature(), o.GeoLongitude(), o.GeoLatitude(), o.GeoElevation(),
-            o.Place(),    o.StdTimeZone(), o.DSTRules()};
+TSnapshot Snap(const TObserverData& o)
+{
+    return {o.Pressure(),     o.Temperature(), o.GeoLongitude(), o.GeoLatitude(),
+            o.GeoElevation(), o.Place(),       o.StdTimeZone(),  o.DSTRules()};
 }
 
 // An observer counting its change events.
 struct TCounted {
     TObserverData Obs;
     int Changes = 0;
-    TCounted() {
+    TCounted()
+    {
         Obs.OnChange = [this](TObserverData&) { ++Changes; };
     }
 };
 
-TEST(ObserverTest, Defaults) {
+TEST(ObserverTest, Defaults)
+{
     TObserverData o;
     EXPECT_EQ(o.Pressure(), 1010);
     EXPECT_EQ(o.Temperature(), 20);
@@ -61,7 +64,8 @@ TEST(ObserverTest, Defaults) {
 
 // Each setter stores and fires OnChange once; setting the stored value again
 // does nothing.
-TEST(ObserverTest, SettersFireOnChangeOnce) {
+TEST(ObserverTest, SettersFireOnChangeOnce)
+{
     struct Case {
         const char* Name;
         std::function<void(TObserverData&)> Set;
@@ -97,7 +101,8 @@ TEST(ObserverTest, SettersFireOnChangeOnce) {
     }
 }
 
-TEST(ObserverTest, AssignCopiesEverythingAndFiresOnce) {
+TEST(ObserverTest, AssignCopiesEverythingAndFiresOnce)
+{
     TObserverData src;
     int srcEvents = 0;
     src.SetPlace("Quito (Ecuador)");
@@ -125,13 +130,17 @@ TEST(ObserverTest, AssignCopiesEverythingAndFiresOnce) {
     EXPECT_EQ(dst.Obs.Pressure(), 731);
 }
 
-TEST(ObserverTest, LocalMeanTimeShift) {
-    struct Case { Extended LonDeg; std::int32_t Shift; };
-    for (const Case& c : {Case{-13.511L, 3243}, Case{0, 0}, Case{13.511L, -3243}, Case{-180, 43200},
-                          Case{180, -43200}, Case{77.0655556L, -18496}, Case{-151.2093L, 36290},
-                          // 0.499 s and 0.501 s of time either way
-                          Case{0.499L / 240, 0}, Case{-0.499L / 240, 0}, Case{0.501L / 240, -1},
-                          Case{-0.501L / 240, 1}}) {
+TEST(ObserverTest, LocalMeanTimeShift)
+{
+    struct Case {
+        Extended LonDeg;
+        std::int32_t Shift;
+    };
+    for (const Case& c :
+         {Case{-13.511L, 3243}, Case{0, 0}, Case{13.511L, -3243}, Case{-180, 43200}, Case{180, -43200},
+          Case{77.0655556L, -18496}, Case{-151.2093L, 36290},
+          // 0.499 s and 0.501 s of time either way
+          Case{0.499L / 240, 0}, Case{-0.499L / 240, 0}, Case{0.501L / 240, -1}, Case{-0.501L / 240, 1}}) {
         TObserverData o;
         o.SetGeoLongitude(c.LonDeg * Deg);
         EXPECT_EQ(o.LocalMeanTimeShift(), c.Shift) << c.LonDeg;
@@ -140,9 +149,14 @@ TEST(ObserverTest, LocalMeanTimeShift) {
 
 // Out-of-range, NaN and infinite values are refused with the setter's message;
 // the object keeps its values and fires nothing. Range ends are accepted.
-TEST(ObserverTest, BadValuesLeaveTheObjectUnchanged) {
+TEST(ObserverTest, BadValuesLeaveTheObjectUnchanged)
+{
     using Setter = void (TObserverData::*)(Extended);
-    struct Case { Setter Set; Extended Value; const char* Message; };
+    struct Case {
+        Setter Set;
+        Extended Value;
+        const char* Message;
+    };
     const std::vector<Case> bad = {
         {&TObserverData::SetGeoLatitude, 90.0001L * Deg, "Geographic latitude out of range (90.0001 degrees)."},
         {&TObserverData::SetGeoLatitude, -90.0001L * Deg, "Geographic latitude out of range (-90.0001 degrees)."},
@@ -175,12 +189,17 @@ TEST(ObserverTest, BadValuesLeaveTheObjectUnchanged) {
     }
 
     const std::vector<std::pair<Setter, Extended>> good = {
-        {&TObserverData::SetGeoLatitude, 90 * Deg},     {&TObserverData::SetGeoLatitude, -kPi / 2},
-        {&TObserverData::SetGeoLongitude, 180 * Deg},   {&TObserverData::SetGeoLongitude, -kPi},
-        {&TObserverData::SetGeoElevation, -1000},       {&TObserverData::SetGeoElevation, 100000},
-        {&TObserverData::SetGeoElevation, 9999},        // the location database's "no elevation"
-        {&TObserverData::SetPressure, 0},               {&TObserverData::SetPressure, 2000},
-        {&TObserverData::SetTemperature, -100},         {&TObserverData::SetTemperature, 100},
+        {&TObserverData::SetGeoLatitude, 90 * Deg},
+        {&TObserverData::SetGeoLatitude, -kPi / 2},
+        {&TObserverData::SetGeoLongitude, 180 * Deg},
+        {&TObserverData::SetGeoLongitude, -kPi},
+        {&TObserverData::SetGeoElevation, -1000},
+        {&TObserverData::SetGeoElevation, 100000},
+        {&TObserverData::SetGeoElevation, 9999},  // the location database's "no elevation"
+        {&TObserverData::SetPressure, 0},
+        {&TObserverData::SetPressure, 2000},
+        {&TObserverData::SetTemperature, -100},
+        {&TObserverData::SetTemperature, 100},
     };
     for (const auto& [set, value] : good) {
         TObserverData o;
@@ -188,7 +207,8 @@ TEST(ObserverTest, BadValuesLeaveTheObjectUnchanged) {
     }
 }
 
-std::vector<std::uint8_t> LegacyRecord(Extended lat, Extended lon = -151.2093L * Deg, bool full = true) {
+std::vector<std::uint8_t> LegacyRecord(Extended lat, Extended lon = -151.2093L * Deg, bool full = true)
+{
     TValueWriter w;
     w.WriteString("Sydney (Australia) \xe2\x80\x93 Observatory Hill");
     w.WriteFloat(lat);
@@ -202,7 +222,8 @@ std::vector<std::uint8_t> LegacyRecord(Extended lat, Extended lon = -151.2093L *
     return w.Data();
 }
 
-TEST(ObserverTest, ReadLegacy) {
+TEST(ObserverTest, ReadLegacy)
+{
     TCounted t;
     TValueReader r(LegacyRecord(-33.8688L * Deg));
     t.Obs.ReadLegacy(r);
@@ -220,11 +241,15 @@ TEST(ObserverTest, ReadLegacy) {
 
 // A truncated record, a value of the wrong kind or an out-of-range value:
 // the error of the stream or of the setter, nothing stored, no event.
-TEST(ObserverTest, ReadLegacyBadRecords) {
+TEST(ObserverTest, ReadLegacyBadRecords)
+{
     TValueWriter wrongKind;
     wrongKind.WriteString("X");
     wrongKind.WriteString("not a number");
-    struct Case { std::vector<std::uint8_t> Data; const char* Message; };
+    struct Case {
+        std::vector<std::uint8_t> Data;
+        const char* Message;
+    };
     const std::vector<Case> cases = {
         {{}, "Stream read error"},
         {LegacyRecord(0.5L, 0.1L, false), "Stream read error"},

@@ -142,9 +142,9 @@ TEST_F(ResultTable, LayoutOfASmallRequest)
     eph.SetEphMode(2);
     Select(bVenus, {0, 1, 2});
     Select(bMars, {0, 1, 2});
-    Select(bSun, {1});    // the Sun's latitude has no meaning in this type
-    Select(bEarth, {0});  // nor the Earth at all
-    Select(bMoon, {8});   // a body with a single column
+    Select(bSun, {1});                                          // the Sun's latitude has no meaning in this type
+    Select(bEarth, {0});                                        // nor the Earth at all
+    Select(bMoon, {8});                                         // a body with a single column
     for (int i : {0, 2, 4, 5}) eph.SetGlobalSelected(i, true);  // 4 without a calendar: left out
     UseList({2451544.5L, 2451545.5L, 2451546.5L}, -1, -5400);
     eph.SetTableView(&view);
@@ -165,8 +165,8 @@ TEST_F(ResultTable, LayoutOfASmallRequest)
 
     const std::vector<std::vector<std::string>> header = {
         {"", "", "", "", "Venus", "", "", "Moon", "Mars", "", ""},
-        {"UT - 1h 30m  ", "idx", "interval", "delta T", "longitude", "latitude", "distance", "app. dia.",
-         "longitude", "latitude", "distance"},
+        {"UT - 1h 30m  ", "idx", "interval", "delta T", "longitude", "latitude", "distance", "app. dia.", "longitude",
+         "latitude", "distance"},
     };
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 11; ++c) EXPECT_EQ(view.Cell(c, r), header[r][c]) << c << ", " << r;
@@ -343,9 +343,11 @@ TEST_F(ResultTable, CurrentCellMapping)
     eph.Calculate();
     ASSERT_EQ(view.FixedCols(), 2);
 
-    const std::vector<std::tuple<int, int, std::string>> columns = {
-        {bSun, 0, "Sun: right asc."}, {bSun, 10, "Sun: con."},        {bMoon, 0, "Moon: right asc."},
-        {bMoon, 1, "Moon: declination"}, {bMoon, 2, "Moon: distance"}};
+    const std::vector<std::tuple<int, int, std::string>> columns = {{bSun, 0, "Sun: right asc."},
+                                                                    {bSun, 10, "Sun: con."},
+                                                                    {bMoon, 0, "Moon: right asc."},
+                                                                    {bMoon, 1, "Moon: declination"},
+                                                                    {bMoon, 2, "Moon: distance"}};
     for (int n = 0; n < 5; ++n) {
         const auto info = eph.GridColumnInfo(n);
         EXPECT_EQ(info.Body, std::get<0>(columns[n]));
@@ -356,7 +358,7 @@ TEST_F(ResultTable, CurrentCellMapping)
     EXPECT_EQ(eph.GridColumnInfo(5).Body, kNoBody);
     EXPECT_EQ(eph.GridColumnInfo(5).Column, 0);
     EXPECT_EQ(eph.GridColumnInfo(-1).Body, kNoBody);
-    EXPECT_EQ(eph.GridColumnOf(bMoon, 3), -1);   // not selected
+    EXPECT_EQ(eph.GridColumnOf(bMoon, 3), -1);  // not selected
     EXPECT_EQ(eph.GridColumnOf(kNoBody, 0), -1);
     EXPECT_EQ(eph.GridColumnOf(bMoon, 12), -1);
 

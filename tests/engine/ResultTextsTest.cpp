@@ -28,8 +28,14 @@ namespace {
 
 const std::string Deg = "\xC2\xB0";  // the degree sign, UTF-8
 
-Extended Dms(int d, int m, Extended s, int sign = 1) { return sign * (d + m / 60.0L + s / 3600.0L); }
-Extended ArcsecToRad(Extended s) { return s / 3600.0L * kPi / 180.0L; }
+Extended Dms(int d, int m, Extended s, int sign = 1)
+{
+    return sign * (d + m / 60.0L + s / 3600.0L);
+}
+Extended ArcsecToRad(Extended s)
+{
+    return s / 3600.0L * kPi / 180.0L;
+}
 
 TResultFormats Formats(int angle, int ra = 0)
 {
@@ -45,33 +51,25 @@ TEST(ResultTexts, ColumnKindsFollowTheTypeTable)
 {
     using K = TColumnKind;
     const K A = K::Angle, R = K::RightAscension, D = K::Distance, M = K::MoonDistance, V = K::Velocity,
-            G = K::Magnitude, P = K::Phase, Di = K::Diameter, C = K::Constellation, L = K::Libration,
-            N = K::None;
+            G = K::Magnitude, P = K::Phase, Di = K::Diameter, C = K::Constellation, L = K::Libration, N = K::None;
     struct Row {
         int type;
         int body;
         std::vector<K> kinds;  // columns 0 .. 11
     };
     const std::vector<Row> rows = {
-        {0, 3, {A, A, D, D, D, D, V, V, V, V, N, A}},
-        {1, 3, {R, A, D, D, D, D, V, V, V, V, N, A}},
-        {2, 3, {A, A, D, D, D, D, G, P, Di, A, A, A}},
-        {2, 9, {A, A, M, M, M, M, G, P, Di, A, A, A}},
-        {3, 1, {R, A, D, D, D, D, G, P, Di, N, C, A}},
-        {3, 9, {R, A, M, M, M, M, G, P, Di, N, C, A}},
-        {4, 4, {A, A, D, N, N, N, G, P, Di, N, C, A}},
-        {5, 9, {R, A, M, N, N, N, G, P, Di, N, C, A}},
-        {6, 10, {A, A, D, N, N, N, G, P, Di, N, C, A}},
-        {6, 9, {A, A, M, N, N, N, G, P, Di, N, C, A}},
-        {7, 0, {D, D, A, A, A, A, N, N, N, N, N, N}},
-        {7, 9, {M, D, A, A, A, A, N, N, N, N, N, N}},
-        {8, 9, {M, D, N, A, A, A, N, N, N, N, N, N}},
-        {9, 9, {L, L, L, L, L, L, L, N, N, N, N, N}},
+        {0, 3, {A, A, D, D, D, D, V, V, V, V, N, A}},   {1, 3, {R, A, D, D, D, D, V, V, V, V, N, A}},
+        {2, 3, {A, A, D, D, D, D, G, P, Di, A, A, A}},  {2, 9, {A, A, M, M, M, M, G, P, Di, A, A, A}},
+        {3, 1, {R, A, D, D, D, D, G, P, Di, N, C, A}},  {3, 9, {R, A, M, M, M, M, G, P, Di, N, C, A}},
+        {4, 4, {A, A, D, N, N, N, G, P, Di, N, C, A}},  {5, 9, {R, A, M, N, N, N, G, P, Di, N, C, A}},
+        {6, 10, {A, A, D, N, N, N, G, P, Di, N, C, A}}, {6, 9, {A, A, M, N, N, N, G, P, Di, N, C, A}},
+        {7, 0, {D, D, A, A, A, A, N, N, N, N, N, N}},   {7, 9, {M, D, A, A, A, A, N, N, N, N, N, N}},
+        {8, 9, {M, D, N, A, A, A, N, N, N, N, N, N}},   {9, 9, {L, L, L, L, L, L, L, N, N, N, N, N}},
     };
     for (const auto& r : rows)
         for (int col = 0; col < 12; ++col)
-            EXPECT_EQ(ColumnKind(r.type, r.body, col), r.kinds[col]) << "type " << r.type << " body " << r.body
-                                                                     << " col " << col;
+            EXPECT_EQ(ColumnKind(r.type, r.body, col), r.kinds[col])
+                << "type " << r.type << " body " << r.body << " col " << col;
     EXPECT_EQ(ColumnKind(2, 3, 12), K::None);
     EXPECT_EQ(ColumnKind(2, 3, -1), K::None);
     EXPECT_EQ(ColumnKind(10, 3, 0), K::None);
@@ -173,8 +171,7 @@ TEST(ResultTexts, DistancesMagnitudesDiametersLibration)
         {TColumnKind::Libration, 15.08L, "15.08"},
         {TColumnKind::None, 1.0L, "n.a."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ValueText(c.kind, c.v, f, kAUinKm), c.text) << static_cast<double>(c.v);
+    for (const auto& c : cases) EXPECT_EQ(ValueText(c.kind, c.v, f, kAUinKm), c.text) << static_cast<double>(c.v);
 }
 
 TEST(ResultTexts, MoonDistanceInEachUnit)
@@ -218,11 +215,8 @@ TEST(ResultTexts, PhaseInPercentAndDecimal)
     };
     // Meeus 41.a: illuminated fraction of Venus k = 0.647; 48.a: the Moon k = 0.6786
     const std::vector<Case> cases = {
-        {0.647L, "64.7%", "0.647"},
-        {0.6786L, "67.9%", "0.679"},
-        {1.0L, "100.0%", "1.000"},
-        {0.99996L, "100.0%", "1.000"},
-        {0.0L, "0.0%", "0.000"},
+        {0.647L, "64.7%", "0.647"},    {0.6786L, "67.9%", "0.679"}, {1.0L, "100.0%", "1.000"},
+        {0.99996L, "100.0%", "1.000"}, {0.0L, "0.0%", "0.000"},
     };
     for (const auto& c : cases) {
         f.PhaseFmt = 0;
@@ -240,8 +234,8 @@ TEST(ResultTexts, ConstellationAbbreviationOrEmpty)
         const char* text;
     };
     const std::vector<Case> cases = {
-        {1, "And"},   {88, "Vul"}, {87.6L, "Vul"}, {0, ""},   {89, ""},
-        {-1, ""},     {0.5L, ""},  {1.5L, "Ant"}, {1e30L, ""}, {std::numeric_limits<Extended>::quiet_NaN(), ""},
+        {1, "And"}, {88, "Vul"}, {87.6L, "Vul"}, {0, ""},     {89, ""},
+        {-1, ""},   {0.5L, ""},  {1.5L, "Ant"},  {1e30L, ""}, {std::numeric_limits<Extended>::quiet_NaN(), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ValueText(TColumnKind::Constellation, c.v, f, kAUinKm), c.text);
 }
@@ -485,21 +479,20 @@ TEST_F(EngineTexts, CellsWithoutValueAndBadIndices)
     UseList({2451544.5L, 2451545.5L}, 0, false);
     eph.Calculate();
     for (int col = 0; col < 12; ++col) {
-        EXPECT_EQ(eph.CellText(bEarth, col, 0), "n.a.");        // not a body of the type
-        EXPECT_EQ(eph.CellText(bSmallBody1, col, 0), "n.a.");   // not assigned
+        EXPECT_EQ(eph.CellText(bEarth, col, 0), "n.a.");       // not a body of the type
+        EXPECT_EQ(eph.CellText(bSmallBody1, col, 0), "n.a.");  // not assigned
     }
-    EXPECT_EQ(eph.CellText(bSun, 1, 0), "n.a.");   // the Sun's latitude
-    EXPECT_EQ(eph.CellText(bSun, 9, 0), "n.a.");   // and elongation
-    EXPECT_NE(eph.CellText(bSun, 10, 0), "n.a.");  // its mean elongation has a value
+    EXPECT_EQ(eph.CellText(bSun, 1, 0), "n.a.");       // the Sun's latitude
+    EXPECT_EQ(eph.CellText(bSun, 9, 0), "n.a.");       // and elongation
+    EXPECT_NE(eph.CellText(bSun, 10, 0), "n.a.");      // its mean elongation has a value
     EXPECT_EQ(eph.CellText(bMercury, 11, 0), "n.a.");  // the reference object itself
     EXPECT_NE(eph.CellText(bVenus, 11, 0), "n.a.");
     EXPECT_NE(eph.CellText(bVenus, 0, 1), "n.a.");
     EXPECT_EQ(eph.CellText(bVenus, 0, 2), "n.a.");  // a row outside the list
     EXPECT_EQ(eph.CellText(bVenus, 0, -1024), "n.a.");
-    for (auto f : std::vector<std::function<void()>>{[&] { eph.CellText(bVenus, 0, 1025); },
-                                                     [&] { eph.CellText(bVenus, 0, -1025); },
-                                                     [&] { eph.CellText(bVenus, 12, 0); },
-                                                     [&] { eph.CellText(bVenus, -1, 0); }})
+    for (auto f : std::vector<std::function<void()>>{
+             [&] { eph.CellText(bVenus, 0, 1025); }, [&] { eph.CellText(bVenus, 0, -1025); },
+             [&] { eph.CellText(bVenus, 12, 0); }, [&] { eph.CellText(bVenus, -1, 0); }})
         EXPECT_EQ(Message(f), "Index out of range.");
 
     // Mean elements: the Earth has no node and no inclination.
@@ -580,10 +573,9 @@ TEST_F(EngineTexts, GlobalCellTexts)
     eph.SetLocalCalendar(3);
     EXPECT_EQ(eph.GlobalCellText(4, -1), "1999-12-19.000");
     EXPECT_EQ(eph.GlobalCellText(4, 1), "1999-12-21.500");
-    for (auto f : std::vector<std::function<void()>>{[&] { eph.GlobalCellText(0, 2); },
-                                                     [&] { eph.GlobalCellText(3, -2); },
-                                                     [&] { eph.GlobalCellText(16, 0); },
-                                                     [&] { eph.GlobalCellText(-1, 0); }})
+    for (auto f :
+         std::vector<std::function<void()>>{[&] { eph.GlobalCellText(0, 2); }, [&] { eph.GlobalCellText(3, -2); },
+                                            [&] { eph.GlobalCellText(16, 0); }, [&] { eph.GlobalCellText(-1, 0); }})
         EXPECT_EQ(Message(f), "Index out of range.");
 }
 

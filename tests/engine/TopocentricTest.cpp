@@ -32,11 +32,18 @@ constexpr Extended Arcsec = kArcsecToRad;
 constexpr Extended Arcmin = 60 * kArcsecToRad;
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 
-Extended Hms(Extended h, Extended m, Extended s) { return (h + m / 60 + s / 3600) * 15 * Deg; }
-Extended Dms(Extended d, Extended m, Extended s) { return (d + m / 60 + s / 3600) * Deg; }
+Extended Hms(Extended h, Extended m, Extended s)
+{
+    return (h + m / 60 + s / 3600) * 15 * Deg;
+}
+Extended Dms(Extended d, Extended m, Extended s)
+{
+    return (d + m / 60 + s / 3600) * Deg;
+}
 
 // Angle between two directions (longitude-like, latitude-like), radians.
-Extended Separation(Extended a1, Extended d1, Extended a2, Extended d2) {
+Extended Separation(Extended a1, Extended d1, Extended a2, Extended d2)
+{
     const Extended x = std::cos(d1) * std::cos(d2) * std::cos(a1 - a2) + std::sin(d1) * std::sin(d2);
     const Extended y = std::hypot(std::cos(d2) * std::sin(a1 - a2),
                                   std::cos(d1) * std::sin(d2) - std::sin(d1) * std::cos(d2) * std::cos(a1 - a2));
@@ -44,15 +51,20 @@ Extended Separation(Extended a1, Extended d1, Extended a2, Extended d2) {
 }
 
 // Signed difference of two angles folded into -pi .. pi.
-Extended AngleDiff(Extended a, Extended b) { return std::remainder(a - b, 2 * kPi); }
+Extended AngleDiff(Extended a, Extended b)
+{
+    return std::remainder(a - b, 2 * kPi);
+}
 
 class TopocentricTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetFrameState();
         SetAzimuthConvention(AzimuthFromSouth);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ResetFrameState();
         SetAzimuthConvention(AzimuthFromSouth);
     }
@@ -60,7 +72,8 @@ protected:
 
 // ---- place record ------------------------------------------------------------
 
-TEST_F(TopocentricTest, ObserverPlaceFields) {
+TEST_F(TopocentricTest, ObserverPlaceFields)
+{
     const Extended jd = 2446896.30625L;
     const TObserverPlace p = ObserverPlace(Dms(38, 55, 17), Dms(77, 3, 56), 92, -5, 980, jd);
     EXPECT_EQ(p.Latitude, Dms(38, 55, 17));
@@ -93,7 +106,8 @@ TEST_F(TopocentricTest, ObserverPlaceFields) {
 // The book's hour angle, 64.352133 deg, lies 0.5" beyond the one its own
 // inputs give (64.351994 deg); with it the published values are met to
 // their last digit, with the inputs to 0.0002 deg.
-TEST_F(TopocentricTest, Meeus13bVenusAtWashington) {
+TEST_F(TopocentricTest, Meeus13bVenusAtWashington)
+{
     TObserverPlace p = ObserverPlace(Dms(38, 55, 17), Dms(77, 3, 56), 0, 10, 1010, 2446896.30625L);
     const Extended alpha = Hms(23, 9, 16.641L), delta = -Dms(6, 43, 11.61L);
     const Extended meanTheta = p.Theta;
@@ -129,7 +143,8 @@ TEST_F(TopocentricTest, Meeus13bVenusAtWashington) {
 
 // Azimuth mode 1 is mode 0 plus 180 degrees, reduced; HorToEqu inverts EquToHor
 // in both modes, at all latitudes, the poles included.
-TEST_F(TopocentricTest, ModesAndRoundTrips) {
+TEST_F(TopocentricTest, ModesAndRoundTrips)
+{
     Extended worst = 0, worstModes = 0;
     for (Extended latDeg : {-90.0L, -89.9L, -52.5L, -10.0L, 0.0L, 23.4L, 45.0L, 69.6L, 89.99L, 90.0L}) {
         const TObserverPlace p = ObserverPlace(latDeg * Deg, -0.5L, 0, 10, 1010, 2451545.3L);
@@ -168,13 +183,16 @@ TEST_F(TopocentricTest, ModesAndRoundTrips) {
     EXPECT_LT(worstModes, 1e-9L * Arcsec);
 }
 
-TEST_F(TopocentricTest, CardinalPoints) {
+TEST_F(TopocentricTest, CardinalPoints)
+{
     // Latitude 45 N, theta 0: a body on the meridian south of the zenith has
     // azimuth 0 (from south) / 180 (from north); one on the equator at hour
     // angle +6h is due west (90 / 270); the celestial pole is due north.
     TObserverPlace p = ObserverPlaceDefault(45 * Deg, 0, 2451545.0L);
     p.Theta = 0;
-    struct Case { Extended alpha, delta, az, alt; };
+    struct Case {
+        Extended alpha, delta, az, alt;
+    };
     for (const Case& c : {Case{0, 10 * Deg, 0, 55 * Deg}, Case{-kPi / 2, 0, kPi / 2, 0},
                           Case{kPi / 2, 0, 3 * kPi / 2, 0}, Case{1.0L, kPi / 2, kPi, 45 * Deg}}) {
         Extended az, alt;
@@ -193,7 +211,8 @@ TEST_F(TopocentricTest, CardinalPoints) {
 // Meeus example 40.a: Mars from Palomar, 2003 August 28, 3h17m UT, with the
 // book's apparent sidereal time 1h40m45s. Parallax in RA +1.29s, declination
 // -15 46' 30".
-TEST_F(TopocentricTest, Meeus40aMarsAtPalomar) {
+TEST_F(TopocentricTest, Meeus40aMarsAtPalomar)
+{
     TObserverPlace p = ObserverPlace(Dms(33, 21, 22), Hms(7, 47, 27), 1706, 10, 1010, 2452879.63681L);
     p.Theta = Hms(1, 40, 45) - p.Longitude;
     const Extended alpha = 339.530208L * Deg, delta = -15.771083L * Deg;
@@ -209,7 +228,8 @@ TEST_F(TopocentricTest, Meeus40aMarsAtPalomar) {
 // The ecliptic parallax formulas (Meeus 40.8-40.10) and the equatorial ones
 // (40.6, 40.7) are independent rigorous forms: the same point must come out
 // at the same place.
-TEST_F(TopocentricTest, EclipticAndEquatorialParallaxAgree) {
+TEST_F(TopocentricTest, EclipticAndEquatorialParallaxAgree)
+{
     Extended worst = 0;
     for (Extended latDeg : {-77.8L, -33.9L, 0.0L, 38.9L, 69.6L, 90.0L}) {
         for (Extended dist : {0.00238L, 0.0027L, 0.37276L, 1.0L}) {
@@ -239,7 +259,8 @@ TEST_F(TopocentricTest, EclipticAndEquatorialParallaxAgree) {
     EXPECT_LT(worst, 1e-9L * Arcsec);
 }
 
-TEST_F(TopocentricTest, TopocentricDistanceSimpleCases) {
+TEST_F(TopocentricTest, TopocentricDistanceSimpleCases)
+{
     TObserverPlace p = ObserverPlaceDefault(0, 0, 2451545.0L);
     p.Theta = 0;
     const Extended rEarth = (0.9983271L + 0.0016764L - 0.0000035L) * 6378140 / 1.4959787e11L;
@@ -253,7 +274,8 @@ TEST_F(TopocentricTest, TopocentricDistanceSimpleCases) {
 
 // ---- refraction ----------------------------------------------------------------
 
-TEST_F(TopocentricTest, RefractionWorkedValues) {
+TEST_F(TopocentricTest, RefractionWorkedValues)
+{
     // 28.98' at the horizon, 1010 mbar, 10 C; -1 deg gets the value of +1 deg.
     EXPECT_NEAR(Refraction(1010, 10, 0) / Arcmin, 28.98L, 0.005L);
     EXPECT_NEAR(Refraction(1010, 10, 1 * Deg) / Arcmin, 21.74L, 0.005L);
@@ -279,7 +301,8 @@ TEST_F(TopocentricTest, RefractionWorkedValues) {
 // Bennett's (apparent altitude h0 -> R = 1 / tan(h0 + 7.31 / (h0 + 4.4)))
 // within a few arcseconds; Bennett's formula itself is good to 0.07' between
 // 0 and 90 degrees.
-TEST_F(TopocentricTest, RefractionAgreesWithBennett) {
+TEST_F(TopocentricTest, RefractionAgreesWithBennett)
+{
     Extended worst = 0, worstAt = 0;
     for (int i = 0; i <= 900; ++i) {
         const Extended h = i * 0.1L;  // true altitude, degrees
@@ -299,7 +322,8 @@ TEST_F(TopocentricTest, RefractionAgreesWithBennett) {
 
 // ---- the whole topocentric reduction --------------------------------------------
 
-TEST_F(TopocentricTest, TopocentricOutputsAreConsistent) {
+TEST_F(TopocentricTest, TopocentricOutputsAreConsistent)
+{
     const TObserverPlace p = ObserverPlace(52.5L * Deg, -13.511L * Deg, 50, 20, 1010, 2451545.3L);
     const TVector moon = {1.3L, 0.21L, 0.00257L};
     for (int mode : {0, 1}) {
@@ -348,18 +372,23 @@ TEST_F(TopocentricTest, TopocentricOutputsAreConsistent) {
     }
 }
 
-TEST_F(TopocentricTest, TopocentricDistanceAndDiameterPerBody) {
+TEST_F(TopocentricTest, TopocentricDistanceAndDiameterPerBody)
+{
     const TObserverPlace p = ObserverPlace(-33.8688L * Deg, -151.2093L * Deg, 40, 20, 1010, 2455197.6L);
     const TVector geo = {4.1L, -0.3L, 1.7L};
     const Extended topoDist = TopocentricDistance(p, ToRectangular(geo));
     EXPECT_NE(topoDist, geo[2]);
-    struct Case { int body; Extended radiusAU; bool topo; };
-    for (const Case& c : {Case{0, 4878.0L / 2 / 149597870, true}, Case{1, 12104.0L / 2 / 149597870, true},
-                          Case{3, 6794.4L / 2 / 149597870, true}, Case{4, 142984.0L / 2 / 149597870, true},
-                          Case{5, 120536.0L / 2 / 149597870, true}, Case{6, 51120.0L / 2 / 149597870, true},
-                          Case{7, 49528.0L / 2 / 149597870, true}, Case{8, 2300.0L / 2 / 149597870, true},
-                          Case{10, 0.0046524686L, true}, Case{14, 0, true}, Case{16, 0, true}, Case{2, 0, false},
-                          Case{13, 0, false}}) {
+    struct Case {
+        int body;
+        Extended radiusAU;
+        bool topo;
+    };
+    for (const Case& c :
+         {Case{0, 4878.0L / 2 / 149597870, true}, Case{1, 12104.0L / 2 / 149597870, true},
+          Case{3, 6794.4L / 2 / 149597870, true}, Case{4, 142984.0L / 2 / 149597870, true},
+          Case{5, 120536.0L / 2 / 149597870, true}, Case{6, 51120.0L / 2 / 149597870, true},
+          Case{7, 49528.0L / 2 / 149597870, true}, Case{8, 2300.0L / 2 / 149597870, true},
+          Case{10, 0.0046524686L, true}, Case{14, 0, true}, Case{16, 0, true}, Case{2, 0, false}, Case{13, 0, false}}) {
         for (int output : {0, 1, 2}) {
             const TTopocentricPlace r = Topocentric(geo, c.body, p, 0, false, output);
             EXPECT_EQ(r.Distance, c.topo ? topoDist : geo[2]) << c.body;
@@ -376,7 +405,8 @@ TEST_F(TopocentricTest, TopocentricDistanceAndDiameterPerBody) {
 
 // A fixed star keeps its geocentric direction and gets distance 0 and no
 // diameter in every output; refraction still lifts it.
-TEST_F(TopocentricTest, FixedStarHasNoParallax) {
+TEST_F(TopocentricTest, FixedStarHasNoParallax)
+{
     const TObserverPlace p = ObserverPlace(69.6492L * Deg, -18.9553L * Deg, 100, -10, 1000, 2451545.0L);
     const TVector star = {0.66L, 0.81L, 1e-6L};  // a tiny "distance" must not matter
     for (int body : {17, 18, 19}) {
@@ -404,7 +434,8 @@ TEST_F(TopocentricTest, FixedStarHasNoParallax) {
 }
 
 // No failure cases: NaN goes in, NaN comes out; the poles stay finite.
-TEST_F(TopocentricTest, NaNAndPoles) {
+TEST_F(TopocentricTest, NaNAndPoles)
+{
     const TObserverPlace p = ObserverPlace(0.9L, 0.2L, 0, 10, 1010, 2451545.0L);
     Extended a, d;
     EquToHor(p, NaN, 0.3L, a, d);
@@ -443,7 +474,8 @@ struct TRefRow {
     Extended GeoRA, GeoDec, GeoDist, TopoRA, TopoDec, TopoDist, Az, Alt;
 };
 
-std::vector<TRefRow> ReadReference() {
+std::vector<TRefRow> ReadReference()
+{
     std::ifstream f(std::string(MV_TEST_DIR) + "/data/horizontal_swetest.txt");
     std::vector<TRefRow> rows;
     std::string line;
@@ -471,7 +503,8 @@ std::vector<TRefRow> ReadReference() {
 struct TMax {
     Extended Value = 0;
     std::string Where;
-    void Add(Extended v, const TRefRow& r) {
+    void Add(Extended v, const TRefRow& r)
+    {
         if (!(v <= Value)) {
             Value = v;
             Where = r.Observer + (r.Body ? " Moon" : " Sun") + " JD " + std::to_string(static_cast<double>(r.JD));
@@ -481,13 +514,15 @@ struct TMax {
 
 // The place of a row with swetest's apparent sidereal time, so that only the
 // conversions themselves are compared.
-TObserverPlace RowPlace(const TRefRow& r, bool apparentSiderealTime) {
+TObserverPlace RowPlace(const TRefRow& r, bool apparentSiderealTime)
+{
     TObserverPlace p = ObserverPlace(r.Lat * Deg, -r.LonEast * Deg, r.Elev, 10, 1010, r.JD);
     if (apparentSiderealTime) p.Theta = r.LAST * Deg;
     return p;
 }
 
-TEST_F(TopocentricTest, SwetestConversions) {
+TEST_F(TopocentricTest, SwetestConversions)
+{
     const std::vector<TRefRow> rows = ReadReference();
     TMax hor, par, dist, chain, chainAlt, theta;
     for (const TRefRow& r : rows) {
@@ -507,9 +542,9 @@ TEST_F(TopocentricTest, SwetestConversions) {
         Extended a, d;
         TopocentricEquatorial(p, r.GeoRA * Deg, r.GeoDec * Deg, r.GeoDist, a, d);
         par.Add(Separation(a, d, r.TopoRA * Deg, r.TopoDec * Deg), r);
-        dist.Add(std::fabs(TopocentricDistance(p, ToRectangular({r.GeoRA * Deg, r.GeoDec * Deg, r.GeoDist})) -
-                           r.TopoDist),
-                 r);
+        dist.Add(
+            std::fabs(TopocentricDistance(p, ToRectangular({r.GeoRA * Deg, r.GeoDec * Deg, r.GeoDist})) - r.TopoDist),
+            r);
         // 3. The whole reduction from swetest's geocentric place, with the
         // place's own (mean) sidereal time.
         const TTopocentricPlace t =
@@ -536,7 +571,8 @@ TEST_F(TopocentricTest, SwetestConversions) {
 // corrections) through the whole reduction against swetest's azimuth and
 // altitude at the same UT: the series' error (Sun 0.5", Moon 5"), the
 // equation of the equinoxes (up to 18") and delta T differences remain.
-TEST_F(TopocentricTest, SwetestWholePipeline) {
+TEST_F(TopocentricTest, SwetestWholePipeline)
+{
     const std::vector<TRefRow> rows = ReadReference();
     const TPlanetCorrectionSwitches saved = PlanetCorrectionSwitches();
     const bool savedMoon = MoonCorrectionSwitch();
@@ -562,10 +598,12 @@ TEST_F(TopocentricTest, SwetestWholePipeline) {
     }
     PlanetCorrectionSwitches() = saved;
     SetMoonCorrectionSwitch(savedMoon);
-    std::printf("DE404 series + Topocentric vs swetest azimuth/altitude: Sun largest %.2Lf\" (%s), Moon largest %.2Lf\" (%s)\n",
-                sun.Value / Arcsec, sun.Where.c_str(), moon.Value / Arcsec, moon.Where.c_str());
-    std::printf("  the same with swetest's apparent sidereal time: Sun largest %.2Lf\" (%s), Moon largest %.2Lf\" (%s)\n",
-                sunApp.Value / Arcsec, sunApp.Where.c_str(), moonApp.Value / Arcsec, moonApp.Where.c_str());
+    std::printf(
+        "DE404 series + Topocentric vs swetest azimuth/altitude: Sun largest %.2Lf\" (%s), Moon largest %.2Lf\" (%s)\n",
+        sun.Value / Arcsec, sun.Where.c_str(), moon.Value / Arcsec, moon.Where.c_str());
+    std::printf(
+        "  the same with swetest's apparent sidereal time: Sun largest %.2Lf\" (%s), Moon largest %.2Lf\" (%s)\n",
+        sunApp.Value / Arcsec, sunApp.Where.c_str(), moonApp.Value / Arcsec, moonApp.Where.c_str());
     EXPECT_LT(sun.Value, 20 * Arcsec);
     EXPECT_LT(moon.Value, 25 * Arcsec);
     EXPECT_LT(sunApp.Value, 1.5L * Arcsec);

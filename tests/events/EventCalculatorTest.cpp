@@ -210,10 +210,9 @@ TEST(EventCalculatorTest, TimeShiftField)
         std::int32_t Seconds;
         const char* Shown;
     } cases[] = {
-        {"", 0, "0:00"},          {"GMT", 0, "0:00"},       {"gmt", 0, "0:00"},
-        {"-3:30", -12600, "-3:30"}, {"1:05", 3900, "+1:05"}, {"1:10", 4200, "+1:10"},
-        {"+10:00", 36000, "+10:00"}, {"90", 5400, "+1:30"},  {"-45", -2700, "-0:45"},
-        {"12:00", 43200, "+12:00"},
+        {"", 0, "0:00"},         {"GMT", 0, "0:00"},         {"gmt", 0, "0:00"},          {"-3:30", -12600, "-3:30"},
+        {"1:05", 3900, "+1:05"}, {"1:10", 4200, "+1:10"},    {"+10:00", 36000, "+10:00"}, {"90", 5400, "+1:30"},
+        {"-45", -2700, "-0:45"}, {"12:00", 43200, "+12:00"},
     };
     for (const auto& c : cases) {
         std::int32_t s = 777;
@@ -254,7 +253,8 @@ TEST(EventCalculatorTest, StartField)
     TEventCalculator calc;
     calc.TimeShift = 3600;
     EXPECT_TRUE(calc.ReadStart("2024-03-20  12:00"));
-    EXPECT_DOUBLE_EQ(static_cast<double>(calc.StartJD), static_cast<double>(JulianDay(TDateTimeRec{20, 3, 2024, 11, 0, 0, 0})));
+    EXPECT_DOUBLE_EQ(static_cast<double>(calc.StartJD),
+                     static_cast<double>(JulianDay(TDateTimeRec{20, 3, 2024, 11, 0, 0, 0})));
     EXPECT_EQ(calc.StartText(), "2024-03-20");
     EXPECT_TRUE(calc.ReadStart("today"));
     EXPECT_DOUBLE_EQ(static_cast<double>(calc.StartJD), static_cast<double>(Today(3600)));
@@ -348,10 +348,10 @@ TEST(EventCalculatorTest, BadInputAndRangeEnds)
     calc.StartJD = 2816700.5L;
     calc.StepsB = 3;
     calc.StepsA = 512;
-    const TEventSpec specs[] = {{TEventKind::LunarPhase, 2, 0},   {TEventKind::LunarPerigee, 0, 0},
-                                {TEventKind::Aphelion, 0, 7},     {TEventKind::Node, 0, 6},
-                                {TEventKind::Phenomenon, 1, 5},   {TEventKind::EquinoxSolstice, 1, 0},
-                                {TEventKind::Perihelion, 0, 1},   {TEventKind::Rise, 0, 10}};
+    const TEventSpec specs[] = {{TEventKind::LunarPhase, 2, 0}, {TEventKind::LunarPerigee, 0, 0},
+                                {TEventKind::Aphelion, 0, 7},   {TEventKind::Node, 0, 6},
+                                {TEventKind::Phenomenon, 1, 5}, {TEventKind::EquinoxSolstice, 1, 0},
+                                {TEventKind::Perihelion, 0, 1}, {TEventKind::Rise, 0, 10}};
     for (const auto& s : specs) {
         calc.Run(s);
         EXPECT_LE(calc.Rows().size(), 520u);

@@ -27,15 +27,16 @@ constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 constexpr Extended Minute = 1.0L / 1440.0L;
 
 // Reference kinds: 0..3 phases, 4 perigee, 5 apogee, 6 ascending, 7 descending node.
-const char* const KindNames[8] = {"new moon",  "first quarter", "full moon",      "last quarter",
-                                  "perigee",   "apogee",        "ascending node", "descending node"};
+const char* const KindNames[8] = {"new moon", "first quarter", "full moon",      "last quarter",
+                                  "perigee",  "apogee",        "ascending node", "descending node"};
 
 struct TRef {
     int Kind;
     Extended JD;
 };
 
-std::vector<TRef> ReadReference() {
+std::vector<TRef> ReadReference()
+{
     std::ifstream in(std::string(MV_TEST_DIR) + "/data/lunar_events_swe.txt");
     std::vector<TRef> out;
     std::string line;
@@ -52,20 +53,25 @@ std::vector<TRef> ReadReference() {
     return out;
 }
 
-Extended Event(int kind, Extended y) {
+Extended Event(int kind, Extended y)
+{
     if (kind < 4) return LunarPhase(kind, y);
     if (kind == 4) return LunarPerigee(y);
     if (kind == 5) return LunarApogee(y);
     return LunarNode(kind - 6, y);
 }
 
-bool Modern(Extended jd) { return jd > 2415020.5L && jd < 2488070.5L; }  // 1900 .. 2100
+bool Modern(Extended jd)
+{
+    return jd > 2415020.5L && jd < 2488070.5L;
+}  // 1900 .. 2100
 
 // Worst differences (minutes) of the Meeus instants from the reference, per kind,
 // in 1900 .. 2100 and at the far epochs (-2500 .. 2950). The event compared is
 // the one of the series nearest the reference (decimal years around it), so this
 // checks the formulas alone; the choice of the event is tested below.
-TEST(LunarEventsTest, MeeusInstantsAgainstLibswe) {
+TEST(LunarEventsTest, MeeusInstantsAgainstLibswe)
+{
     const std::vector<TRef> ref = ReadReference();
     ASSERT_GT(ref.size(), 600u);
     // Meeus's stated accuracy near the present, with a margin: phases under a
@@ -100,7 +106,8 @@ TEST(LunarEventsTest, MeeusInstantsAgainstLibswe) {
 
 // Meeus examples 49.a (new moon 1977 February), 50.a (apogee 1988 October) and
 // 51.a (ascending node 1987 May), as printed in the book (5 decimals of JDE).
-TEST(LunarEventsTest, BookExamples) {
+TEST(LunarEventsTest, BookExamples)
+{
     EXPECT_NEAR(LunarPhase(0, 1977.13L), 2443192.65118L, 1e-5L);
     EXPECT_NEAR(LunarApogee(1988.70L), 2447442.3543L, 1e-4L);
     EXPECT_NEAR(LunarNode(0, 1987.37L), 2446938.76803L, 1e-5L);
@@ -113,7 +120,8 @@ TEST(LunarEventsTest, BookExamples) {
 // y = 2024.0: (y - 2000) x 12.3685 = 296.84: the new moon k = 297 of 2024
 // January 11, 11:57 UT, and the full moon k = 296.5 of 2023 December 27,
 // 0:33 UT, the one nearest y (published times, to the minute; TT = UT + 69 s).
-TEST(LunarEventsTest, PublishedPhasesOf2024) {
+TEST(LunarEventsTest, PublishedPhasesOf2024)
+{
     const Extended tt = 69.0L / 86400.0L;
     EXPECT_NEAR(LunarPhase(0, 2024.0L), 2460320.5L + (11 * 60 + 57) * Minute + tt, 1.5L * Minute);
     EXPECT_NEAR(LunarPhase(2, 2024.0L), 2460305.5L + 33 * Minute + tt, 1.5L * Minute);
@@ -124,7 +132,8 @@ TEST(LunarEventsTest, PublishedPhasesOf2024) {
 // new moon of 2000 January 6.1, about 5.6 days after y = 2000.0. For instants
 // from 9 days before to 6 days after a reference phase, that phase is chosen,
 // also when it lies before the instant (a full moon too).
-TEST(LunarEventsTest, PhaseNearestY) {
+TEST(LunarEventsTest, PhaseNearestY)
+{
     const std::vector<TRef> ref = ReadReference();
     int checked = 0;
     for (const TRef& r : ref) {
@@ -145,7 +154,8 @@ TEST(LunarEventsTest, PhaseNearestY) {
 // gives that apogee. Nodes: the passage after y (k + 1 when the one of
 // k = Int((y - 2000.05) x 13.4223) lies before y): 3 days before a passage
 // gives that passage.
-TEST(LunarEventsTest, ApsisAndNodeChosenAfterY) {
+TEST(LunarEventsTest, ApsisAndNodeChosenAfterY)
+{
     const std::vector<TRef> ref = ReadReference();
     int checked[8] = {};
     for (const TRef& r : ref) {
@@ -178,7 +188,8 @@ TEST(LunarEventsTest, ApsisAndNodeChosenAfterY) {
 // toward zero, i.e. upward: when x lies in (-1, -0.5) the passage of k = -0.5
 // (2000 January 8, after y) is passed over for k = 0.5 (2000 February 4).
 // Reference: the libswe descending nodes of those dates.
-TEST(LunarEventsTest, DescendingNodeBeforeY2000Point05) {
+TEST(LunarEventsTest, DescendingNodeBeforeY2000Point05)
+{
     const std::vector<TRef> ref = ReadReference();
     Extended january = 0, february = 0;
     for (const TRef& r : ref) {
@@ -197,7 +208,8 @@ TEST(LunarEventsTest, DescendingNodeBeforeY2000Point05) {
 // Around y = 2000: from 1999.97 to just below 2000 k stays 0 (the perigee of
 // 1999 December 22, although it lies before y); from 2000.0 on k = 1 (2000
 // January 19). Reference: the libswe perigees of those dates.
-TEST(LunarEventsTest, PerigeeCountJumpsAtTheYear2000) {
+TEST(LunarEventsTest, PerigeeCountJumpsAtTheYear2000)
+{
     const std::vector<TRef> ref = ReadReference();
     Extended december = 0, january = 0;
     for (const TRef& r : ref) {
@@ -215,7 +227,8 @@ TEST(LunarEventsTest, PerigeeCountJumpsAtTheYear2000) {
 }
 
 // Invalid phase or node codes and a y that is not a number give 0.
-TEST(LunarEventsTest, InvalidArgumentsGiveZero) {
+TEST(LunarEventsTest, InvalidArgumentsGiveZero)
+{
     for (std::int32_t phase : {-1, 4, 1000, std::numeric_limits<std::int32_t>::min()})
         EXPECT_EQ(LunarPhase(phase, 2000.0L), 0.0L) << phase;
     for (std::int32_t node : {-1, 2, std::numeric_limits<std::int32_t>::max()})

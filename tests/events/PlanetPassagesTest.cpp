@@ -39,7 +39,8 @@ struct TPassageRef {
     Extended JD;
 };
 
-std::vector<TPassageRef> ReadPassageRefs() {
+std::vector<TPassageRef> ReadPassageRefs()
+{
     std::ifstream in(MV_TEST_DIR "/data/passages_swetest.txt");
     std::vector<TPassageRef> refs;
     for (std::string line; std::getline(in, line);) {
@@ -53,12 +54,17 @@ std::vector<TPassageRef> ReadPassageRefs() {
     return refs;
 }
 
-Extended Passage(std::int32_t body, char kind, Extended x) {
+Extended Passage(std::int32_t body, char kind, Extended x)
+{
     switch (kind) {
-    case 'A': return Aphelion(body, x);
-    case 'P': return Perihelion(body, x);
-    case 'N': return Node(body, 0, x);
-    default: return Node(body, 1, x);
+        case 'A':
+            return Aphelion(body, x);
+        case 'P':
+            return Perihelion(body, x);
+        case 'N':
+            return Node(body, 0, x);
+        default:
+            return Node(body, 1, x);
     }
 }
 
@@ -68,14 +74,16 @@ protected:
     void TearDown() override { ResetFrameState(); }
 };
 
-TEST_F(PlanetPassagesTest, MeeusExample38a) {
+TEST_F(PlanetPassagesTest, MeeusExample38a)
+{
     // Venus perihelion 1978 October 15.48 = JDE 2443873.704 (k = -14).
     EXPECT_NEAR(static_cast<double>(Perihelion(2, 2443800.0L)), 2443873.704, 0.0005);
     // The passage itself is not "after" itself: the next one comes a period later.
     EXPECT_NEAR(static_cast<double>(Perihelion(2, Perihelion(2, 2443800.0L))), 2443873.704 + 224.7008, 0.001);
 }
 
-TEST_F(PlanetPassagesTest, PassagesAgainstSwissEphemeris) {
+TEST_F(PlanetPassagesTest, PassagesAgainstSwissEphemeris)
+{
     const std::vector<TPassageRef> refs = ReadPassageRefs();
     ASSERT_GT(refs.size(), 1200u);
     // Allowed |error| in days by body: the mean orbits of Meeus ch. 38 ignore the
@@ -98,7 +106,8 @@ TEST_F(PlanetPassagesTest, PassagesAgainstSwissEphemeris) {
                     w);
 }
 
-TEST_F(PlanetPassagesTest, FirstPassageAfterAnyInstant) {
+TEST_F(PlanetPassagesTest, FirstPassageAfterAnyInstant)
+{
     // For x just before and just after each passage of the formula the routine gives that
     // passage and the next one: no passage is skipped, also where c = kf (y - y0) is
     // negative (before 2000) and Int(c) rounds toward zero.
@@ -124,7 +133,8 @@ TEST_F(PlanetPassagesTest, FirstPassageAfterAnyInstant) {
     EXPECT_NEAR(static_cast<double>(Aphelion(0, aph + 0.001L) - aph), 365.26, 2.0);
 }
 
-TEST_F(PlanetPassagesTest, TablesCoverTheRangeOncePerRevolution) {
+TEST_F(PlanetPassagesTest, TablesCoverTheRangeOncePerRevolution)
+{
     // Each table ascends with gaps of about one period (no doubled or missing passage), its
     // first entry lies within a period of JD 625673.5 and its last within a period of
     // 2816787.5; apsides and nodes alternate.
@@ -159,7 +169,8 @@ TEST_F(PlanetPassagesTest, TablesCoverTheRangeOncePerRevolution) {
     std::printf("\n");
 }
 
-TEST_F(PlanetPassagesTest, TablesAgainstPublishedFirstEntries) {
+TEST_F(PlanetPassagesTest, TablesAgainstPublishedFirstEntries)
+{
     // First entries of the tables as published with the original tables (stored values; the
     // node tables store the passage less the offset of 2 days for Neptune).
     struct {
@@ -180,10 +191,9 @@ TEST_F(PlanetPassagesTest, TablesAgainstPublishedFirstEntries) {
             if (published == 0) continue;
             // The nearest stored entry (our Uranus perihelion table also holds the passage of
             // JD 628256, earlier than the published first entry).
-            const double* nearest = std::min_element(c.Table->Values, c.Table->Values + c.Table->Count,
-                                                     [&](double a, double b) {
-                                                         return std::fabs(a - published) < std::fabs(b - published);
-                                                     });
+            const double* nearest = std::min_element(
+                c.Table->Values, c.Table->Values + c.Table->Count,
+                [&](double a, double b) { return std::fabs(a - published) < std::fabs(b - published); });
             worst = std::max(worst, std::fabs(*nearest - published));
             EXPECT_NEAR(*nearest, published, c.Tolerance);
         }
@@ -192,7 +202,8 @@ TEST_F(PlanetPassagesTest, TablesAgainstPublishedFirstEntries) {
     EXPECT_LT(PlanetApsisTable[2][1].Values[0], 643781.5);  // Uranus perihelion of 3000 BC
 }
 
-TEST_F(PlanetPassagesTest, LookupRuleOffsetsAndEnds) {
+TEST_F(PlanetPassagesTest, LookupRuleOffsetsAndEnds)
+{
     const TPassageTable& sat = PlanetNodeTable[1][0];
     // First stored entry strictly greater than x, plus one day for Saturn's nodes.
     EXPECT_EQ(Node(5, 0, sat.Values[10]), static_cast<Extended>(sat.Values[11]) + 1);
@@ -213,7 +224,8 @@ TEST_F(PlanetPassagesTest, LookupRuleOffsetsAndEnds) {
     }
 }
 
-TEST_F(PlanetPassagesTest, UnsupportedInputGivesZero) {
+TEST_F(PlanetPassagesTest, UnsupportedInputGivesZero)
+{
     for (std::int32_t body : {-1, 8, 9, 10, INT_MIN, INT_MAX}) {
         EXPECT_EQ(Aphelion(body, 2451545), 0.0L) << body;
         EXPECT_EQ(Perihelion(body, 2451545), 0.0L) << body;

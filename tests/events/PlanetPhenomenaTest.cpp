@@ -26,9 +26,12 @@ constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 
 const char* const BodyNames[8] = {"Earth", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune"};
-const char* const KindNames[6] = {"conjunction",          "opposition",
-                                  "superior conjunction", "inferior conjunction",
-                                  "greatest eastern elongation", "greatest western elongation"};
+const char* const KindNames[6] = {"conjunction",
+                                  "opposition",
+                                  "superior conjunction",
+                                  "inferior conjunction",
+                                  "greatest eastern elongation",
+                                  "greatest western elongation"};
 // Mean synodic periods (days), Meeus Table 36.A.
 const Extended Synodic[8] = {0, 115.8775L, 583.9214L, 779.9361L, 398.884L, 378.0919L, 369.656L, 367.4867L};
 
@@ -37,7 +40,8 @@ struct TRef {
     Extended JD, Elongation;
 };
 
-std::vector<TRef> ReadReference() {
+std::vector<TRef> ReadReference()
+{
     std::ifstream in(std::string(MV_TEST_DIR) + "/data/planet_phenomena_swe.txt");
     std::vector<TRef> out;
     std::string line;
@@ -55,11 +59,15 @@ std::vector<TRef> ReadReference() {
     return out;
 }
 
-bool Modern(Extended jd) { return jd > 2415020.5L && jd < 2488070.5L; }  // 1900 .. 2100
+bool Modern(Extended jd)
+{
+    return jd > 2415020.5L && jd < 2488070.5L;
+}  // 1900 .. 2100
 
 // The event of the series nearest the reference (decimal years within half a
 // synodic period of it), so that the formulas alone are compared.
-Extended NearestEvent(const TRef& r, Extended* angle = nullptr) {
+Extended NearestEvent(const TRef& r, Extended* angle = nullptr)
+{
     Extended best = Inf;
     for (int i = -4; i <= 4; ++i) {
         const Extended y = DecimalYearFromJD(r.JD + i * Synodic[r.Body] / 10);
@@ -75,7 +83,8 @@ Extended NearestEvent(const TRef& r, Extended* angle = nullptr) {
 // Worst differences (hours) per body and kind, in 1900 .. 2100 and at the far
 // epochs (-2500 .. 2950). Meeus gives no bound; the book's examples are off
 // by minutes to about an hour, and the terms were fitted to the present era.
-TEST(PlanetPhenomenaTest, MeeusInstantsAgainstLibswe) {
+TEST(PlanetPhenomenaTest, MeeusInstantsAgainstLibswe)
+{
     const std::vector<TRef> ref = ReadReference();
     ASSERT_GT(ref.size(), 800u);
     std::map<std::pair<int, int>, Extended> worstModern, worstFar;
@@ -95,8 +104,8 @@ TEST(PlanetPhenomenaTest, MeeusInstantsAgainstLibswe) {
                                 << static_cast<double>(r.JD);
         if (r.Kind >= 4 && Modern(r.JD)) {
             worstAngle = std::max(worstAngle, std::fabs(angle - r.Elongation));
-            EXPECT_NEAR(angle, r.Elongation, 0.01L) << BodyNames[r.Body] << " elongation at JD "
-                                                    << static_cast<double>(r.JD);
+            EXPECT_NEAR(angle, r.Elongation, 0.01L)
+                << BodyNames[r.Body] << " elongation at JD " << static_cast<double>(r.JD);
         }
     }
     EXPECT_EQ(count.size(), 18u);
@@ -116,7 +125,8 @@ TEST(PlanetPhenomenaTest, MeeusInstantsAgainstLibswe) {
 // (Saturn conjunction of 2125) and 36.c (Mercury greatest western elongation
 // of 1993 November, 19.75058 degrees). (36.d is a station of Mars, which the
 // event calculator does not offer.)
-TEST(PlanetPhenomenaTest, BookExamples) {
+TEST(PlanetPhenomenaTest, BookExamples)
+{
     EXPECT_NEAR(PlanetPhenomenon(1, 3, prNearest, 1993.75L), 2449297.64493L, 1e-5L);
     EXPECT_NEAR(PlanetPhenomenon(5, 0, prNearest, 2125.5L), 2497437.90354L, 1e-5L);
     EXPECT_NEAR(PlanetPhenomenon(1, 5, prNearest, 1993.88L), 2449314.13860L, 1e-5L);
@@ -127,7 +137,8 @@ TEST(PlanetPhenomenaTest, BookExamples) {
 // 0.3 period before it; previous from 0.3 period after it (the mean event and
 // the true one differ by up to 0.24 period for Mercury's elongations), for
 // events before and after 2000 (W negative and positive).
-TEST(PlanetPhenomenaTest, RoundingChoosesTheEvent) {
+TEST(PlanetPhenomenaTest, RoundingChoosesTheEvent)
+{
     int checked = 0;
     for (const TRef& r : ReadReference()) {
         if (!Modern(r.JD)) continue;
@@ -156,7 +167,8 @@ TEST(PlanetPhenomenaTest, RoundingChoosesTheEvent) {
 
 // Combinations without a series, a rounding code out of range and a y that is
 // not a number give 0.
-TEST(PlanetPhenomenaTest, UnsupportedCombinationsGiveZero) {
+TEST(PlanetPhenomenaTest, UnsupportedCombinationsGiveZero)
+{
     for (std::int32_t kind = -1; kind <= 6; ++kind) {
         EXPECT_EQ(PlanetPhenomenon(0, kind, prNearest, 2000.0L), 0.0L) << "Earth " << kind;
         EXPECT_EQ(PlanetPhenomenon(8, kind, prNearest, 2000.0L), 0.0L) << "Pluto " << kind;

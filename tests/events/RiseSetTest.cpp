@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.hpp"
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/ApparentPlace.hpp"
@@ -26,7 +27,6 @@
 #include "frames/Frames.hpp"
 #include "sources/DE404.hpp"
 #include "sources/FixStar.hpp"
-#include "TestSupport.hpp"
 #include "time/JulianDate.hpp"
 
 namespace mv {
@@ -44,7 +44,8 @@ protected:
 
 // ---- three-point roots (Meeus, Astronomical Algorithms ch. 3) ----------------------------
 
-TEST_F(RiseSetTest, ThreePointRootsMeeusExamples) {
+TEST_F(RiseSetTest, ThreePointRootsMeeusExamples)
+{
     // Example 3.b: distance Mars - Earth 1992 Aug 3, 4, 5 (AU); extremum
     // 1.3812030 AU at n = 0.3966.
     const TThreePointRoots ext = ThreePointRoots(1.3814294L, 1.3812213L, 1.3812453L);
@@ -58,7 +59,8 @@ TEST_F(RiseSetTest, ThreePointRootsMeeusExamples) {
     std::printf("Meeus 3.d root %.6f (book -0.20127)\n", static_cast<double>(zero.R1));
 }
 
-TEST_F(RiseSetTest, ThreePointRootsCases) {
+TEST_F(RiseSetTest, ThreePointRootsCases)
+{
     struct Case {
         Extended y1, y2, y3;
         int count;
@@ -67,11 +69,8 @@ TEST_F(RiseSetTest, ThreePointRootsCases) {
     // y = x^2 - 0.25: roots -0.5, 0.5; y = -(x - 0.5)(x + 2): roots -2 (not
     // counted, r1 takes r2) and 0.5; y = x^2 + 1: none; a root at each end.
     const Case cases[] = {
-        {0.75L, -0.25L, 0.75L, 2, -0.5L, 0.5L},
-        {1.5L, 1.0L, -1.5L, 1, 0.5L, 0.5L},
-        {2.0L, 1.0L, 2.0L, 0, 0.0L, 0.0L},
-        {0.0L, -1.0L, 0.0L, 2, -1.0L, 1.0L},
-        {-2.0L, 0.0L, 6.0L, 1, 0.0L, 0.0L},  // y = 2x^2 + 4x: roots -2 and 0
+        {0.75L, -0.25L, 0.75L, 2, -0.5L, 0.5L}, {1.5L, 1.0L, -1.5L, 1, 0.5L, 0.5L}, {2.0L, 1.0L, 2.0L, 0, 0.0L, 0.0L},
+        {0.0L, -1.0L, 0.0L, 2, -1.0L, 1.0L},    {-2.0L, 0.0L, 6.0L, 1, 0.0L, 0.0L},  // y = 2x^2 + 4x: roots -2 and 0
     };
     for (const Case& c : cases) {
         const TThreePointRoots r = ThreePointRoots(c.y1, c.y2, c.y3);
@@ -88,11 +87,13 @@ TEST_F(RiseSetTest, ThreePointRootsCases) {
     EXPECT_EQ(ThreePointRoots(NaN, 0.0L, 1.0L).Count, 0);
 }
 
-TEST_F(RiseSetTest, HorizonAltitudes) {
+TEST_F(RiseSetTest, HorizonAltitudes)
+{
     EXPECT_NEAR(static_cast<double>(HorizonAltitude(9) / Deg), 0.383333, 1e-6);
     EXPECT_NEAR(static_cast<double>(HorizonAltitude(10) / Deg), -0.566667, 1e-6);
     EXPECT_NEAR(static_cast<double>(HorizonAltitude(17) / Deg), -0.566667, 1e-6);
-    for (int planet : {0, 1, 3, 4, 5, 6, 7, 8}) EXPECT_NEAR(static_cast<double>(HorizonAltitude(planet) / Deg), -0.35, 1e-12);
+    for (int planet : {0, 1, 3, 4, 5, 6, 7, 8})
+        EXPECT_NEAR(static_cast<double>(HorizonAltitude(planet) / Deg), -0.35, 1e-12);
 }
 
 // ---- the altitude ---------------------------------------------------------------------------
@@ -101,15 +102,17 @@ TEST_F(RiseSetTest, HorizonAltitudes) {
 // body (geocentric apparent place of date with nutation, delta T of the
 // instant, mean sidereal time): its shortcuts (the Moon's light time from the
 // previous distance, delta T once a day) stay far below a second of time.
-TEST_F(RiseSetTest, AltitudeAgainstApparentPlacePipeline) {
+TEST_F(RiseSetTest, AltitudeAgainstApparentPlacePipeline)
+{
     TRCSCalculator calc;
     TObserverData obs;
     obs.SetGeoLatitude(-33.87L * Deg);
     obs.SetGeoLongitude(-151.21L * Deg);
     calc.SetObserver(obs);
     TDE404 source;
-    const TBodyStateFunc getState = [&source](std::int32_t id, bool j2000, TVector& pos, TVector& vel,
-                                              Extended jde) { SourceBodyState(source, id, j2000, pos, vel, jde); };
+    const TBodyStateFunc getState = [&source](std::int32_t id, bool j2000, TVector& pos, TVector& vel, Extended jde) {
+        SourceBodyState(source, id, j2000, pos, vel, jde);
+    };
     double worst = 0;
     for (int body : {9, 10, 0, 4}) {
         calc.SetBody(body);
@@ -117,7 +120,8 @@ TEST_F(RiseSetTest, AltitudeAgainstApparentPlacePipeline) {
             const TObserverPlace place = ObserverPlaceDefault(obs.GeoLatitude(), obs.GeoLongitude(), jd);
             TVector earthPos, earthVel;
             SourceBodyState(source, 13, false, earthPos, earthVel, place.JDE);
-            const TApparentPlace ap = ApparentPlace(getState, body, false, true, true, 0, earthPos, earthVel, place.JDE);
+            const TApparentPlace ap =
+                ApparentPlace(getState, body, false, true, true, 0, earthPos, earthVel, place.JDE);
             Extended az, alt;
             EquToHor(place, ap.Spherical[0], ap.Spherical[1], az, alt);
             const double diff = static_cast<double>(std::fabs(calc.Altitude(jd) - alt) / kArcsecToRad);
@@ -130,7 +134,8 @@ TEST_F(RiseSetTest, AltitudeAgainstApparentPlacePipeline) {
 
 // ---- setters and messages -----------------------------------------------------------------
 
-TEST_F(RiseSetTest, DefaultsAndSetters) {
+TEST_F(RiseSetTest, DefaultsAndSetters)
+{
     TRCSCalculator calc;
     EXPECT_EQ(calc.Body(), 10);
     EXPECT_EQ(static_cast<double>(calc.StartJD()), 2451544.5);
@@ -146,16 +151,11 @@ TEST_F(RiseSetTest, DefaultsAndSetters) {
     const struct {
         int body;
         const char* text;
-    } refused[] = {{2, "Body not allowed here (EMB)."},
-                   {11, "Body not allowed here (Nutation)."},
-                   {12, "Body not allowed here (Libration)."},
-                   {13, "Body not allowed here (Earth)."},
-                   {14, "Body not allowed here (Small Body)."},
-                   {16, "Body not allowed here (Small Body)."},
-                   {18, "Body not allowed here (Fixstar)."},
-                   {19, "Body not allowed here (Fixstar)."},
-                   {-1, "Body not allowed here ()."},
-                   {20, "Body not allowed here ()."}};
+    } refused[] = {{2, "Body not allowed here (EMB)."},         {11, "Body not allowed here (Nutation)."},
+                   {12, "Body not allowed here (Libration)."},  {13, "Body not allowed here (Earth)."},
+                   {14, "Body not allowed here (Small Body)."}, {16, "Body not allowed here (Small Body)."},
+                   {18, "Body not allowed here (Fixstar)."},    {19, "Body not allowed here (Fixstar)."},
+                   {-1, "Body not allowed here ()."},           {20, "Body not allowed here ()."}};
     for (const auto& r : refused) {
         EXPECT_EQ(test::MessageOf([&] { calc.SetBody(r.body); }), r.text);
         EXPECT_EQ(calc.Body(), 9);
@@ -181,7 +181,8 @@ struct TRefEvent {
     double JD;
 };
 
-std::vector<TRefEvent> ReadReference() {
+std::vector<TRefEvent> ReadReference()
+{
     std::ifstream in(std::string(MV_TEST_DIR) + "/data/riseset_swetest.txt");
     std::vector<TRefEvent> out;
     std::string line;
@@ -196,7 +197,8 @@ std::vector<TRefEvent> ReadReference() {
     return out;
 }
 
-TEST_F(RiseSetTest, SunAndMoonAgainstLibswe) {
+TEST_F(RiseSetTest, SunAndMoonAgainstLibswe)
+{
     const std::vector<TRefEvent> ref = ReadReference();
     ASSERT_GT(ref.size(), 800u);
     const struct {
@@ -245,21 +247,24 @@ TEST_F(RiseSetTest, SunAndMoonAgainstLibswe) {
                                         std::fabs(e.JD - t) < 2.0 / 24)
                                         ambiguous = true;
                         }
-                        const int expected = inWindow.empty() ? 0
+                        const int expected = inWindow.empty()                                           ? 0
                                              : (inWindow.size() >= 2 && inWindow[0] - start < 1.0 / 24) ? 2
-                                                                                                       : 1;
-                        const int count = k == 0 ? calc.RiseCount() : k == 1 ? calc.CulminationCount() : calc.SetCount();
+                                                                                                        : 1;
+                        const int count = k == 0   ? calc.RiseCount()
+                                          : k == 1 ? calc.CulminationCount()
+                                                   : calc.SetCount();
                         if (ambiguous) {
                             ++skipped;
                         } else {
-                            EXPECT_EQ(count, expected) << observers[o].name << " body " << body << " kind "
-                                                       << kinds[k] << " start " << start;
+                            EXPECT_EQ(count, expected)
+                                << observers[o].name << " body " << body << " kind " << kinds[k] << " start " << start;
                         }
                         ++counts[k][std::min(count, 2)];
                         if (count == 0) continue;
                         if (count == 2 && inWindow.size() >= 2) {
-                            const double interval = static_cast<double>(
-                                k == 0 ? calc.RiseInterval() : k == 1 ? calc.CulminationInterval() : calc.SetInterval());
+                            const double interval = static_cast<double>(k == 0   ? calc.RiseInterval()
+                                                                        : k == 1 ? calc.CulminationInterval()
+                                                                                 : calc.SetInterval());
                             EXPECT_NEAR(interval * 86400, (inWindow[1] - inWindow[0]) * 86400, 60.0)
                                 << observers[o].name << " body " << body << " start " << start;
                         }
@@ -280,20 +285,21 @@ TEST_F(RiseSetTest, SunAndMoonAgainstLibswe) {
                     }
                 }
             }
-            std::printf("%-7s %-4s largest difference: rise %5.1f s, culmination %5.1f s, set %5.1f s;"
-                        " counts 0/1/2: R %d/%d/%d C %d/%d/%d S %d/%d/%d\n",
-                        observers[o].name, body == 10 ? "Sun" : "Moon", maxDiff[0], maxDiff[1], maxDiff[2],
-                        counts[0][0], counts[0][1], counts[0][2], counts[1][0], counts[1][1], counts[1][2],
-                        counts[2][0], counts[2][1], counts[2][2]);
+            std::printf(
+                "%-7s %-4s largest difference: rise %5.1f s, culmination %5.1f s, set %5.1f s;"
+                " counts 0/1/2: R %d/%d/%d C %d/%d/%d S %d/%d/%d\n",
+                observers[o].name, body == 10 ? "Sun" : "Moon", maxDiff[0], maxDiff[1], maxDiff[2], counts[0][0],
+                counts[0][1], counts[0][2], counts[1][0], counts[1][1], counts[1][2], counts[2][0], counts[2][1],
+                counts[2][2]);
         }
     }
-    std::printf("events compared %d, count checks left out near the window ends or grazing %d\n", compared,
-                skipped);
+    std::printf("events compared %d, count checks left out near the window ends or grazing %d\n", compared, skipped);
 }
 
 // The Sun at Tromso in June never sets and in December never rises, but
 // culminates every day; at Berlin it rises, culminates and sets in that order.
-TEST_F(RiseSetTest, SunOrderAndPolarDayAndNight) {
+TEST_F(RiseSetTest, SunOrderAndPolarDayAndNight)
+{
     TRCSCalculator calc;
     TObserverData berlin;
     berlin.SetGeoLatitude(52.52L * Deg);
@@ -326,7 +332,8 @@ TEST_F(RiseSetTest, SunOrderAndPolarDayAndNight) {
 // Venus at Boston (42 20' N, 71 05' W), 1988 March 20: rising 12h25m UT,
 // transit 19h41m, setting 2h55m (Meeus with h0 = -34'; here -21', which
 // makes the rise about a minute later and the set a minute earlier).
-TEST_F(RiseSetTest, MeeusVenusAtBoston) {
+TEST_F(RiseSetTest, MeeusVenusAtBoston)
+{
     TRCSCalculator calc;
     TObserverData boston;
     boston.SetGeoLatitude((42.0L + 20.0L / 60) * Deg);
@@ -356,7 +363,8 @@ TEST_F(RiseSetTest, MeeusVenusAtBoston) {
 // Sirius at Berlin against the closed-form hour angle of its apparent place
 // (cos H0 = (sin h0 - sin phi sin dec) / (cos phi cos dec)); a start two
 // minutes before the transit gives a second transit one sidereal day later.
-TEST_F(RiseSetTest, FixedStarAgainstHourAngle) {
+TEST_F(RiseSetTest, FixedStarAgainstHourAngle)
+{
     TRCSCalculator calc;
     TObserverData berlin;
     berlin.SetGeoLatitude(52.52L * Deg);
@@ -384,8 +392,7 @@ TEST_F(RiseSetTest, FixedStarAgainstHourAngle) {
     };
     const Extended transit = transitNear(calc.Culmination().JD());
     const Extended h0 = -34.0L / 60 * Deg;
-    const Extended cosH =
-        (std::sin(h0) - std::sin(phi) * std::sin(dec)) / (std::cos(phi) * std::cos(dec));
+    const Extended cosH = (std::sin(h0) - std::sin(phi) * std::sin(dec)) / (std::cos(phi) * std::cos(dec));
     const Extended semiArc = std::acos(cosH) / (2 * kPi) * siderealDay;
     const Extended riseRef = transitNear(calc.Rise().JD() + semiArc) - semiArc;
     const Extended setRef = transitNear(calc.Set().JD() - semiArc) + semiArc;
@@ -412,7 +419,8 @@ TEST_F(RiseSetTest, FixedStarAgainstHourAngle) {
 
 // ---- second rise and set -----------------------------------------------------------
 
-TEST_F(RiseSetTest, SecondRiseAndSet) {
+TEST_F(RiseSetTest, SecondRiseAndSet)
+{
     const std::vector<TRefEvent> ref = ReadReference();
     const auto next = [&](char kind, double after) {
         for (const TRefEvent& e : ref)
@@ -466,7 +474,8 @@ TEST_F(RiseSetTest, SecondRiseAndSet) {
 
 // A set 20 s after the start is a set (not a rise at the start), and a body
 // that grazes the horizon right after the start neither rises nor sets there.
-TEST_F(RiseSetTest, EventsRightAfterTheStart) {
+TEST_F(RiseSetTest, EventsRightAfterTheStart)
+{
     const std::vector<TRefEvent> ref = ReadReference();
     const auto next = [&](int observer, int body, char kind, double after) {
         for (const TRefEvent& e : ref)
@@ -511,7 +520,8 @@ TEST_F(RiseSetTest, EventsRightAfterTheStart) {
 
 // ---- range ends and every allowed body ----------------------------------------------------------
 
-TEST_F(RiseSetTest, RangeEndsAndAllBodies) {
+TEST_F(RiseSetTest, RangeEndsAndAllBodies)
+{
     TRCSCalculator calc;
     // The first day of the range: every allowed body is computed.
     calc.SetStartJD(625673.5L);

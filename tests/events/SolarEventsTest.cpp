@@ -25,7 +25,8 @@ struct TEquinoxRef {
     Extended JD;
 };
 
-std::vector<TEquinoxRef> ReadEquinoxRefs() {
+std::vector<TEquinoxRef> ReadEquinoxRefs()
+{
     std::ifstream in(MV_TEST_DIR "/data/equinox_swetest.txt");
     std::vector<TEquinoxRef> refs;
     for (std::string line; std::getline(in, line);) {
@@ -45,7 +46,8 @@ protected:
     void TearDown() override { ResetFrameState(); }
 };
 
-TEST_F(SolarEventsTest, EquinoxesAndSolsticesAgainstSwissEphemeris) {
+TEST_F(SolarEventsTest, EquinoxesAndSolsticesAgainstSwissEphemeris)
+{
     const std::vector<TEquinoxRef> refs = ReadEquinoxRefs();
     ASSERT_GE(refs.size(), 160u);
     // Largest |difference| in seconds, per kind, for 1900..2100 and for the other years.
@@ -67,7 +69,8 @@ TEST_F(SolarEventsTest, EquinoxesAndSolsticesAgainstSwissEphemeris) {
                     modern[k], other[k]);
 }
 
-TEST_F(SolarEventsTest, SpringEquinox2000AndTheStoppingRule) {
+TEST_F(SolarEventsTest, SpringEquinox2000AndTheStoppingRule)
+{
     // 2000 March 20, 7:36 ET (Meeus, Astronomical Algorithms, ch. 27 table of equinoxes).
     const Extended published = 2451623.5L + (7.0L + 36.0L / 60.0L) / 24.0L;
     const Extended jd = EquinoxSolstice(2000, 0);
@@ -81,7 +84,8 @@ TEST_F(SolarEventsTest, SpringEquinox2000AndTheStoppingRule) {
     }
 }
 
-TEST_F(SolarEventsTest, YearNumberingAndUnsupportedKinds) {
+TEST_F(SolarEventsTest, YearNumberingAndUnsupportedKinds)
+{
     // Year 0 is read as 1 BC (-1), as the date record reads it.
     EXPECT_EQ(EquinoxSolstice(0, 2), EquinoxSolstice(-1, 2));
     EXPECT_EQ(BeginOfBesselianYear(0), BeginOfBesselianYear(-1));
@@ -95,7 +99,8 @@ TEST_F(SolarEventsTest, YearNumberingAndUnsupportedKinds) {
     }
 }
 
-TEST_F(SolarEventsTest, BesselianYearsAgainstPublishedEpochs) {
+TEST_F(SolarEventsTest, BesselianYearsAgainstPublishedEpochs)
+{
     // Standard Besselian epochs B = 1900.0 + (JD - 2415020.31352) / 365.242198781
     // (Lieske 1979), as tabulated to 0.001 day.
     struct {

@@ -17,7 +17,8 @@ namespace {
 
 constexpr Extended kDeg = kPi / 180.0L;
 
-int Number(std::string_view abbr) {
+int Number(std::string_view abbr)
+{
     for (int n = 1; n <= kConstellationCount; ++n)
         if (ConstellationAbbreviation(n) == abbr) return n;
     return 0;
@@ -70,13 +71,20 @@ TEST(Constellations, WellKnownStars)
         const char* Abbr;
     };
     const TCase cases[] = {
-        {"Polaris", 37.95456L, 89.26411L, "UMi"},      {"Betelgeuse", 88.79294L, 7.40706L, "Ori"},
-        {"Antares", 247.35192L, -26.43200L, "Sco"},    {"Sirius", 101.28716L, -16.71612L, "CMa"},
-        {"Vega", 279.23474L, 38.78369L, "Lyr"},        {"Deneb", 310.35798L, 45.28034L, "Cyg"},
-        {"Canopus", 95.98796L, -52.69566L, "Car"},     {"Spica", 201.29825L, -11.16132L, "Vir"},
-        {"Aldebaran", 68.98016L, 16.50930L, "Tau"},    {"Fomalhaut", 344.41269L, -29.62224L, "PsA"},
-        {"Achernar", 24.42852L, -57.23675L, "Eri"},    {"Rigil Kentaurus", 219.90206L, -60.83399L, "Cen"},
-        {"Regulus", 152.09296L, 11.96721L, "Leo"},     {"Alpheratz", 2.09692L, 29.09043L, "And"},
+        {"Polaris", 37.95456L, 89.26411L, "UMi"},
+        {"Betelgeuse", 88.79294L, 7.40706L, "Ori"},
+        {"Antares", 247.35192L, -26.43200L, "Sco"},
+        {"Sirius", 101.28716L, -16.71612L, "CMa"},
+        {"Vega", 279.23474L, 38.78369L, "Lyr"},
+        {"Deneb", 310.35798L, 45.28034L, "Cyg"},
+        {"Canopus", 95.98796L, -52.69566L, "Car"},
+        {"Spica", 201.29825L, -11.16132L, "Vir"},
+        {"Aldebaran", 68.98016L, 16.50930L, "Tau"},
+        {"Fomalhaut", 344.41269L, -29.62224L, "PsA"},
+        {"Achernar", 24.42852L, -57.23675L, "Eri"},
+        {"Rigil Kentaurus", 219.90206L, -60.83399L, "Cen"},
+        {"Regulus", 152.09296L, 11.96721L, "Leo"},
+        {"Alpheratz", 2.09692L, 29.09043L, "And"},
         {"Sigma Octantis", 317.19550L, -88.95650L, "Oct"},
     };
     for (const TCase& c : cases) {
@@ -110,7 +118,7 @@ TEST(Constellations, EitherSideOfABoundary)
     // B1875 bands: 0 .. 86400 s north of +88 deg is UMi, below it at 0 h Cep;
     // 28800 .. 52200 s north of +86.5 deg is UMi, west of 28800 s Cep.
     EXPECT_EQ(ConstellationB1875(100.0L, 316800.5L), Number("UMi"));
-    EXPECT_EQ(ConstellationB1875(100.0L, 316800.0L), Number("Cep"));  // the low edge belongs below
+    EXPECT_EQ(ConstellationB1875(100.0L, 316800.0L), Number("Cep"));    // the low edge belongs below
     EXPECT_EQ(ConstellationB1875(28800.0L, 312000.0L), Number("UMi"));  // the low RA belongs to the band
     EXPECT_EQ(ConstellationB1875(28799.9L, 312000.0L), Number("Cep"));
     // Through the full precession chain: B1875 points 2" either side of the

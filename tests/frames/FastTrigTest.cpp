@@ -17,7 +17,10 @@ namespace {
 
 // Error in units of 2^-64 (the spacing of 80-bit values in [0.5, 1)), so
 // that sines and cosines near zero are measured on the scale of 1.
-long double Ulps(long double got, long double want) { return std::fabs(got - want) * 0x1p64L; }
+long double Ulps(long double got, long double want)
+{
+    return std::fabs(got - want) * 0x1p64L;
+}
 
 TEST(FastTrig, AgreesWithTheLibraryWithinAFewUlps)
 {
@@ -40,8 +43,7 @@ TEST(FastTrig, AgreesWithTheLibraryWithinAFewUlps)
     }
     for (long double x : {1999.999L, 2000.0L, 2000.001L, -2000.0L, 1e-30L, -1e-30L, 1e5L, 0.7853981633974483L})
         check(x);
-    std::printf("FastSinCos: largest difference from sinl/cosl %.3Lg units of 2^-64 at x = %.21Lg\n", worst,
-                worstX);
+    std::printf("FastSinCos: largest difference from sinl/cosl %.3Lg units of 2^-64 at x = %.21Lg\n", worst, worstX);
     RecordProperty("WorstUlps", static_cast<int>(std::ceil(worst)));
     EXPECT_LE(worst, 4.0L);
 }

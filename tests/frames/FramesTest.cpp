@@ -19,30 +19,38 @@ constexpr Extended Arcsec = kArcsecToRad;
 constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
 constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 
-Extended Hms(Extended h, Extended m, Extended s) { return (h + m / 60 + s / 3600) * 15 * Deg; }
-Extended Dms(Extended d, Extended m, Extended s) { return (d + m / 60 + s / 3600) * Deg; }
+Extended Hms(Extended h, Extended m, Extended s)
+{
+    return (h + m / 60 + s / 3600) * 15 * Deg;
+}
+Extended Dms(Extended d, Extended m, Extended s)
+{
+    return (d + m / 60 + s / 3600) * Deg;
+}
 
-Extended Dist(const TVector& a, const TVector& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                     (a[2] - b[2]) * (a[2] - b[2]));
+Extended Dist(const TVector& a, const TVector& b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // Elementary rotations of the frame (SOFA convention), applied to v.
-TVector R1(Extended a, const TVector& v) {
+TVector R1(Extended a, const TVector& v)
+{
     const Extended c = std::cos(a), s = std::sin(a);
     return {v[0], c * v[1] + s * v[2], -s * v[1] + c * v[2]};
 }
-TVector R3(Extended a, const TVector& v) {
+TVector R3(Extended a, const TVector& v)
+{
     const Extended c = std::cos(a), s = std::sin(a);
     return {c * v[0] + s * v[1], -s * v[0] + c * v[1], v[2]};
 }
 
 // A spread of unit and non-unit vectors, poles and the x axis included.
-std::vector<TVector> SampleVectors() {
+std::vector<TVector> SampleVectors()
+{
     std::vector<TVector> out = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -2.5L}, {-1, 0, 0}};
     for (int i = 0; i < 12; ++i)
-        for (int j = -2; j <= 2; ++j)
-            out.push_back(ToRectangular({i * 30.7L * Deg - kPi, j * 41.3L * Deg, 0.3L + i}));
+        for (int j = -2; j <= 2; ++j) out.push_back(ToRectangular({i * 30.7L * Deg - kPi, j * 41.3L * Deg, 0.3L + i}));
     return out;
 }
 
@@ -54,7 +62,8 @@ protected:
 
 // ---- obliquity ---------------------------------------------------------
 
-TEST_F(FramesTest, MeanObliquityPublishedValues) {
+TEST_F(FramesTest, MeanObliquityPublishedValues)
+{
     // Laskar's constant term at J2000 exactly.
     EXPECT_NEAR(MeanObliquity(J2000) / Arcsec, 84381.448L, 1e-9L);
     // Meeus example 22.a, 1987 April 10, 0h TD: eps0 = 23 26' 27.407" (the book
@@ -64,7 +73,8 @@ TEST_F(FramesTest, MeanObliquityPublishedValues) {
     EXPECT_LT(std::fabs(diff), 0.0015L);
 }
 
-TEST_F(FramesTest, ObliquityStateAndCache) {
+TEST_F(FramesTest, ObliquityStateAndCache)
+{
     // Start-up state: evaluated for JD 2451544.5.
     EXPECT_EQ(Obliquity().JD, 2451544.5L);
     EXPECT_NEAR(Obliquity().Eps / Arcsec, 84381.448L, 0.001L);
@@ -78,7 +88,8 @@ TEST_F(FramesTest, ObliquityStateAndCache) {
     EXPECT_NEAR((e - MeanObliquity(J2000)) / Arcsec, 46.8L * (J2000 - 2400000.5L) / 36525, 0.2L);
 }
 
-TEST_F(FramesTest, EquatorEclipticRotations) {
+TEST_F(FramesTest, EquatorEclipticRotations)
+{
     const Extended jd = 2305447.5L;  // AD 1600
     const Extended eps = MeanObliquity(jd);
     // The ecliptic north pole in equatorial coordinates goes to (0, 0, 1).
@@ -105,7 +116,8 @@ TEST_F(FramesTest, EquatorEclipticRotations) {
     EXPECT_LT(worst, 1e-17L);
 }
 
-TEST_F(FramesTest, RotationsTakeTheirOwnObliquity) {
+TEST_F(FramesTest, RotationsTakeTheirOwnObliquity)
+{
     // A rotation by instant turns by the mean obliquity of that instant
     // (R1(eps) from the angle itself), whatever MeanObliquity evaluated last,
     // and gives the same bits as the rotation by ObliquityOf of the instant.
@@ -139,7 +151,8 @@ TEST_F(FramesTest, RotationsTakeTheirOwnObliquity) {
 
 // ---- spherical / rectangular -------------------------------------------
 
-TEST_F(FramesTest, SphericalRectangularRoundTrip) {
+TEST_F(FramesTest, SphericalRectangularRoundTrip)
+{
     Extended worstRect = 0, worstSph = 0;
     for (const TVector& v : SampleVectors()) {
         const TVector s = ToSpherical(v);
@@ -152,11 +165,10 @@ TEST_F(FramesTest, SphericalRectangularRoundTrip) {
         for (int j = -4; j <= 4; ++j) {
             const TVector s = {i * 0.6L, j * 0.39L, 1e-3L + 7 * (i + 5)};
             const TVector b = ToSpherical(ToRectangular(s));
-            worstSph = std::max({worstSph, std::fabs(b[0] - s[0]), std::fabs(b[1] - s[1]),
-                                 std::fabs(b[2] - s[2]) / s[2]});
+            worstSph =
+                std::max({worstSph, std::fabs(b[0] - s[0]), std::fabs(b[1] - s[1]), std::fabs(b[2] - s[2]) / s[2]});
         }
-    std::printf("ToSpherical/ToRectangular: largest error %.3Le (rect), %.3Le (sph)\n", worstRect,
-                worstSph);
+    std::printf("ToSpherical/ToRectangular: largest error %.3Le (rect), %.3Le (sph)\n", worstRect, worstSph);
     EXPECT_LT(worstRect, 1e-18L);
     EXPECT_LT(worstSph, 1e-17L);
 
@@ -168,7 +180,8 @@ TEST_F(FramesTest, SphericalRectangularRoundTrip) {
 
 // ---- precession ----------------------------------------------------------
 
-TEST_F(FramesTest, PrecessAtJ2000IsIdentity) {
+TEST_F(FramesTest, PrecessAtJ2000IsIdentity)
+{
     for (int dir : {-1, 1}) {
         TVector v = {0.1234567890123456789L, -0.75L, 1e-7L};
         const TVector in = v;
@@ -181,7 +194,8 @@ TEST_F(FramesTest, PrecessAtJ2000IsIdentity) {
     EXPECT_EQ(Obliquity().JD, 2451544.5L);
 }
 
-TEST_F(FramesTest, PrecessMeeusThetaPersei) {
+TEST_F(FramesTest, PrecessMeeusThetaPersei)
+{
     // Meeus example 21.b (rigorous method): theta Persei, J2000 place with the
     // proper motion to 2028 November 13.19 TD applied (2h44m12.9747s,
     // +49 13' 39.896", as carried on in example 23.b) precessed to the mean
@@ -201,7 +215,8 @@ TEST_F(FramesTest, PrecessMeeusThetaPersei) {
     EXPECT_EQ(Obliquity().JD, 2462088.69L);
 }
 
-TEST_F(FramesTest, PrecessionInLongitudeMatchesLieske) {
+TEST_F(FramesTest, PrecessionInLongitudeMatchesLieske)
+{
     // A point on the J2000 ecliptic gains the general precession in
     // longitude: compare with Lieske's p_A = 5029.0966 T + 1.11113 T^2 -
     // 0.000006 T^3 (IERS Conventions 1996) over +-200 years; Laskar's and
@@ -232,7 +247,8 @@ TEST_F(FramesTest, PrecessionInLongitudeMatchesLieske) {
     EXPECT_NEAR(LunisolarPrecession(J2000 - 365.25L) / Arcsec, 50.387784L, 1e-3L);
 }
 
-TEST_F(FramesTest, PrecessRoundTripsOverTheWholeRange) {
+TEST_F(FramesTest, PrecessRoundTripsOverTheWholeRange)
+{
     Extended worst = 0;
     for (Extended jd = 625673.5L; jd <= 2816787.5L; jd += 73000.25L) {
         for (const TVector& v : SampleVectors()) {
@@ -257,13 +273,15 @@ TEST_F(FramesTest, PrecessRoundTripsOverTheWholeRange) {
 // Instants far outside any series' range (a forged document) or NaN: the
 // trigonometry falls back to the library instead of overflowing its quadrant
 // (the sanitizer build checks there is no undefined behaviour).
-TEST_F(FramesTest, NutationAtAbsurdInstantsIsDefined) {
+TEST_F(FramesTest, NutationAtAbsurdInstantsIsDefined)
+{
     for (Extended t : {1e30L, -1e300L, std::numeric_limits<Extended>::infinity()}) NutationAngles(t);
     NutationAngles(std::numeric_limits<Extended>::quiet_NaN());
     EXPECT_TRUE(std::isnan(Nutation().DPsi));
 }
 
-TEST_F(FramesTest, NutationAnglesPublishedValues) {
+TEST_F(FramesTest, NutationAnglesPublishedValues)
+{
     struct Case {
         const char* name;
         Extended jd, dpsi, deps, tol;  // radians
@@ -280,19 +298,18 @@ TEST_F(FramesTest, NutationAnglesPublishedValues) {
         NutationAngles(c.jd);
         const Extended ep = Nutation().DPsi - c.dpsi;
         const Extended ee = Nutation().DEps - c.deps;
-        std::printf("%s: dpsi difference %.3Le\", deps difference %.3Le\"\n", c.name, ep / Arcsec,
-                    ee / Arcsec);
+        std::printf("%s: dpsi difference %.3Le\", deps difference %.3Le\"\n", c.name, ep / Arcsec, ee / Arcsec);
         EXPECT_LT(std::fabs(ep), c.tol) << c.name;
         EXPECT_LT(std::fabs(ee), c.tol) << c.name;
         EXPECT_EQ(Nutation().JD, c.jd);
     }
     // Meeus 22.a true obliquity 23 26' 36.850".
     NutationAngles(2446895.5L);
-    EXPECT_NEAR((MeanObliquity(2446895.5L) + Nutation().DEps) / Arcsec,
-                23 * 3600 + 26 * 60 + 36.850L, 0.0015L);
+    EXPECT_NEAR((MeanObliquity(2446895.5L) + Nutation().DEps) / Arcsec, 23 * 3600 + 26 * 60 + 36.850L, 0.0015L);
 }
 
-TEST_F(FramesTest, NutationStateHoldsArgumentMultiples) {
+TEST_F(FramesTest, NutationStateHoldsArgumentMultiples)
+{
     EXPECT_TRUE(std::isnan(Nutation().JD));
     // The fundamental arguments in the form of IAU SOFA's iauNut80 (whole
     // revolutions split off), against the stored sines and cosines of their
@@ -306,16 +323,11 @@ TEST_F(FramesTest, NutationStateHoldsArgumentMultiples) {
         const Extended t = (jd - J2000) / 36525;
         const Extended rev = 2 * kPi;
         const Extended args[5] = {
-            (485866.733L + (715922.633L + (31.310L + 0.064L * t) * t) * t) * Arcsec +
-                std::fmod(1325 * t, 1.0L) * rev,
-            (1287099.804L + (1292581.224L + (-0.577L - 0.012L * t) * t) * t) * Arcsec +
-                std::fmod(99 * t, 1.0L) * rev,
-            (335778.877L + (295263.137L + (-13.257L + 0.011L * t) * t) * t) * Arcsec +
-                std::fmod(1342 * t, 1.0L) * rev,
-            (1072261.307L + (1105601.328L + (-6.891L + 0.019L * t) * t) * t) * Arcsec +
-                std::fmod(1236 * t, 1.0L) * rev,
-            (450160.280L + (-482890.539L + (7.455L + 0.008L * t) * t) * t) * Arcsec +
-                std::fmod(-5 * t, 1.0L) * rev,
+            (485866.733L + (715922.633L + (31.310L + 0.064L * t) * t) * t) * Arcsec + std::fmod(1325 * t, 1.0L) * rev,
+            (1287099.804L + (1292581.224L + (-0.577L - 0.012L * t) * t) * t) * Arcsec + std::fmod(99 * t, 1.0L) * rev,
+            (335778.877L + (295263.137L + (-13.257L + 0.011L * t) * t) * t) * Arcsec + std::fmod(1342 * t, 1.0L) * rev,
+            (1072261.307L + (1105601.328L + (-6.891L + 0.019L * t) * t) * t) * Arcsec + std::fmod(1236 * t, 1.0L) * rev,
+            (450160.280L + (-482890.539L + (7.455L + 0.008L * t) * t) * t) * Arcsec + std::fmod(-5 * t, 1.0L) * rev,
         };
         const TNutationState& n = Nutation();
         for (int i = 0; i < 5; ++i)
@@ -328,11 +340,11 @@ TEST_F(FramesTest, NutationStateHoldsArgumentMultiples) {
                 if (std::fabs(t) <= 0.01L) worst = std::max({worst, std::fabs(es), std::fabs(ec)});
             }
     }
-    std::printf("Nutation argument sines/cosines within a year of J2000: largest error %.3Le\n",
-                worst);
+    std::printf("Nutation argument sines/cosines within a year of J2000: largest error %.3Le\n", worst);
 }
 
-TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
+TEST_F(FramesTest, NutateMatchesRotationsAndMeeus)
+{
     // Meeus example 23.a: the mean place of date of theta Persei
     // (2h46m11.331s, +49 20' 54.54") gains +15.843" in RA and +6.218" in
     // declination from nutation (first-order formulas of the book).
@@ -341,8 +353,7 @@ TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
     TVector s = mean;
     NutateSpherical(s, jd);
     const Extended dra = (s[0] - mean[0]) / Arcsec, ddec = (s[1] - mean[1]) / Arcsec;
-    std::printf("Meeus 23.a nutation: dRA %.4Lf\" (book 15.843), dDec %.4Lf\" (book 6.218)\n", dra,
-                ddec);
+    std::printf("Meeus 23.a nutation: dRA %.4Lf\" (book 15.843), dDec %.4Lf\" (book 6.218)\n", dra, ddec);
     EXPECT_NEAR(dra, 15.843L, 0.002L);
     EXPECT_NEAR(ddec, 6.218L, 0.002L);
     EXPECT_EQ(Obliquity().JD, jd);
@@ -355,8 +366,7 @@ TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
         for (const TVector& v : SampleVectors()) {
             TVector w = v;
             Nutate(w, t);
-            const Extended eps = Obliquity().Eps, dpsi = Nutation().DPsi,
-                           deps = Nutation().DEps;
+            const Extended eps = Obliquity().Eps, dpsi = Nutation().DPsi, deps = Nutation().DEps;
             const Extended r = ToSpherical(v)[2];
             worstN = std::max(worstN, Dist(w, R1(-(eps + deps), R3(-dpsi, R1(eps, v)))) / r);
             worstInv = std::max(worstInv, Dist(R1(-eps, R3(dpsi, R1(eps + deps, w))), v) / r);
@@ -364,14 +374,13 @@ TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
             const TVector meanEcl = ToSpherical(R1(eps, v));
             const TVector trueEcl = ToSpherical(R1(eps + deps, w));
             if (std::fabs(meanEcl[1]) < 1.5L) {
-                worstEcl = std::max(
-                    {worstEcl, std::fabs(std::remainder(trueEcl[0] - meanEcl[0] - dpsi, 2 * kPi)),
-                     std::fabs(trueEcl[1] - meanEcl[1])});
+                worstEcl = std::max({worstEcl, std::fabs(std::remainder(trueEcl[0] - meanEcl[0] - dpsi, 2 * kPi)),
+                                     std::fabs(trueEcl[1] - meanEcl[1])});
             }
         }
     }
-    std::printf("Nutate: vs rotations %.3Le, inverse round trip %.3Le, ecliptic %.3Le rad\n",
-                worstN, worstInv, worstEcl);
+    std::printf("Nutate: vs rotations %.3Le, inverse round trip %.3Le, ecliptic %.3Le rad\n", worstN, worstInv,
+                worstEcl);
     EXPECT_LT(worstN, 1e-17L);
     EXPECT_LT(worstInv, 1e-17L);
     EXPECT_LT(worstEcl, 1e-16L);
@@ -379,7 +388,8 @@ TEST_F(FramesTest, NutateMatchesRotationsAndMeeus) {
 
 // ---- sidereal time and the Sun -------------------------------------------
 
-TEST_F(FramesTest, GMSTPublishedValues) {
+TEST_F(FramesTest, GMSTPublishedValues)
+{
     struct Case {
         const char* name;
         Extended jd, seconds;
@@ -406,7 +416,8 @@ TEST_F(FramesTest, GMSTPublishedValues) {
     EXPECT_LT(GMSTHours(J2000 - 100), 0);
 }
 
-TEST_F(FramesTest, MeanSunLongitude) {
+TEST_F(FramesTest, MeanSunLongitude)
+{
     // Meeus example 25.a, 1992 October 13.0 TD: L0 = 201.80720 deg.
     EXPECT_NEAR(MeanSunLongitude(2448908.5L) / Deg, 201.80720L, 0.000005L);
     for (Extended jd = 625673.5L; jd <= 2816787.5L; jd += 9999.7L) {
@@ -418,7 +429,8 @@ TEST_F(FramesTest, MeanSunLongitude) {
 
 // ---- bad input -----------------------------------------------------------
 
-TEST_F(FramesTest, NonFiniteJDsGiveNonFiniteResultsAndDoNotPoisonTheCaches) {
+TEST_F(FramesTest, NonFiniteJDsGiveNonFiniteResultsAndDoNotPoisonTheCaches)
+{
     const Extended good = 2453736.5L;
     NutationAngles(good);
     const Extended dpsi = Nutation().DPsi, deps = Nutation().DEps;

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "MiniDEFile.hpp"
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "frames/Frames.hpp"
-#include "MiniDEFile.hpp"
 #include "sources/DE404.hpp"
 #include "sources/DE404Tables.hpp"
 #include "sources/LunarTheory.hpp"
@@ -39,13 +39,15 @@ namespace {
 constexpr Extended kRadToMas = 648000000.0L / kPi;
 constexpr Extended kDeg = kPi / 180.0L;
 
-const char* const kBodyNames[9] = {"Mercury", "Venus", "EMB",    "Mars", "Jupiter",
+const char* const kBodyNames[9] = {"Mercury", "Venus",  "EMB",     "Mars", "Jupiter",
                                    "Saturn",  "Uranus", "Neptune", "Pluto"};
 // engine body id -> series index
-constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB,    sMars, sJupiter,
-                                           sSaturn,  sUranus, sNeptune, sPluto};
+constexpr std::int32_t kSeriesOfBody[9] = {sMercury, sVenus, sEMB, sMars, sJupiter, sSaturn, sUranus, sNeptune, sPluto};
 
-std::string DataPath(const std::string& name) { return std::string(MV_TEST_DIR) + "/data/" + name; }
+std::string DataPath(const std::string& name)
+{
+    return std::string(MV_TEST_DIR) + "/data/" + name;
+}
 
 struct TRefRow {
     double JD;
@@ -95,7 +97,10 @@ Extended Angle(const TVector& a, const TVector& b)
     return std::atan2(cross, dot);
 }
 
-Extended Norm(const TVector& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+Extended Norm(const TVector& v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 // Longitude difference reduced to -180 .. 180 degrees.
 Extended DeltaLonDeg(Extended a, Extended b)
@@ -179,8 +184,7 @@ TEST_F(DE404Test, SeriesMatchSwissEphemerisMoshierMode)
         const int s = SeriesOfName(r.Body);
         ASSERT_GE(s, 0) << r.Body;
         const TSeriesPoint p = EvaluateSeries(s, r.JD);
-        const Extended dl =
-            DeltaLonDeg(p.L / kDeg, r.Lon) * 3.6e6L * std::cos(r.Lat * kDeg);
+        const Extended dl = DeltaLonDeg(p.L / kDeg, r.Lon) * 3.6e6L * std::cos(r.Lat * kDeg);
         const Extended db = (p.B / kDeg - r.Lat) * 3.6e6L;
         const Extended dr = (p.R - r.R) * 1e12L;
         auto& w = worst[r.Body];
@@ -192,11 +196,9 @@ TEST_F(DE404Test, SeriesMatchSwissEphemerisMoshierMode)
         EXPECT_LT(std::fabs(db), 0.1L) << r.Body << " JD " << r.JD;
         EXPECT_LT(std::fabs(dr), 10.0L) << r.Body << " JD " << r.JD;
     }
-    std::cout << "Largest differences from swetest -emos (" << rows.size() / 10
-              << " instants, 3000 BC .. AD 3000):\n";
+    std::cout << "Largest differences from swetest -emos (" << rows.size() / 10 << " instants, 3000 BC .. AD 3000):\n";
     for (const auto& [body, w] : worst)
-        std::printf("  %-8s lon %.4Lf mas  lat %.4Lf mas  radius %.3Lf e-12 AU\n", body.c_str(), w[0], w[1],
-                    w[2]);
+        std::printf("  %-8s lon %.4Lf mas  lat %.4Lf mas  radius %.3Lf e-12 AU\n", body.c_str(), w[0], w[1], w[2]);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,8 +217,8 @@ TEST_F(DE404Test, SeriesAgreeWithJPLWithinTheFitErrors)
         Extended Whole;   // 3000 BC .. AD 3000
     };
     const TBound bounds[9] = {
-        {"Mercury", 0.3L, 1.0L, 15.0L}, {"Venus", 0.3L, 0.5L, 1.0L},    {"EMB", 0.2L, 0.5L, 2.5L},
-        {"Mars", 0.3L, 3.5L, 800.0L},   {"Jupiter", 0.6L, 7.0L, 12.0L}, {"Saturn", 0.6L, 0.8L, 1.0L},
+        {"Mercury", 0.3L, 1.0L, 15.0L}, {"Venus", 0.3L, 0.5L, 1.0L},     {"EMB", 0.2L, 0.5L, 2.5L},
+        {"Mars", 0.3L, 3.5L, 800.0L},   {"Jupiter", 0.6L, 7.0L, 12.0L},  {"Saturn", 0.6L, 0.8L, 1.0L},
         {"Uranus", 1.5L, 15.0L, 30.0L}, {"Neptune", 3.0L, 45.0L, 75.0L}, {"Pluto", 3.5L, 90.0L, 90.0L},
     };
     const auto rows = ReadRefs("planets_jpl.txt");
@@ -303,10 +305,14 @@ TEST(DE404Tables, HoldThePublishedNumbers)
         Extended Distance;
     };
     const TCount counts[] = {
-        {sMercury, 747, 130, 400, 6, 0.3870983098L}, {sVenus, 639, 108, 284, 5, 0.72332982L},
-        {sEMB, 819, 135, 460, 4, 1.0L},              {sMars, 1291, 201, 677, 5, 1.53033488271L},
-        {sJupiter, 905, 142, 595, 6, 5.2026032092L}, {sSaturn, 1453, 215, 788, 7, 9.55758135486L},
-        {sUranus, 1167, 177, 532, 6, 19.2184460618L}, {sNeptune, 369, 59, 162, 3, 30.1103868694L},
+        {sMercury, 747, 130, 400, 6, 0.3870983098L},
+        {sVenus, 639, 108, 284, 5, 0.72332982L},
+        {sEMB, 819, 135, 460, 4, 1.0L},
+        {sMars, 1291, 201, 677, 5, 1.53033488271L},
+        {sJupiter, 905, 142, 595, 6, 5.2026032092L},
+        {sSaturn, 1453, 215, 788, 7, 9.55758135486L},
+        {sUranus, 1167, 177, 532, 6, 19.2184460618L},
+        {sNeptune, 369, 59, 162, 3, 30.1103868694L},
         {sPluto, 1087, 173, 604, 7, 39.54L},
     };
     for (const TCount& c : counts) {
@@ -342,8 +348,7 @@ TEST_F(DE404Test, DescribesItself)
     EXPECT_EQ(de.Body, 10);
     EXPECT_FALSE(de.HasNutations());
     EXPECT_FALSE(de.HasLibrations());
-    for (int b = -1; b <= 20; ++b)
-        EXPECT_EQ(de.HasBody(b), (b >= 0 && b <= 9) || b == 13) << "body " << b;
+    for (int b = -1; b <= 20; ++b) EXPECT_EQ(de.HasBody(b), (b >= 0 && b <= 9) || b == 13) << "body " << b;
 }
 
 TEST_F(DE404Test, PrologueRejectsBadRequestsAndStoresNothing)

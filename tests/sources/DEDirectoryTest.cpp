@@ -126,9 +126,9 @@ TEST(DEDirectory, TheTwelveNameRuleHoldsWhenThoseNamesArePresent)
     ASSERT_NE(partial.Find(405, TDEFormat::Binary), nullptr);
     EXPECT_FALSE(partial.Find(405, TDEFormat::Binary)->Available);
     EXPECT_EQ(partial.Newest(), nullptr);
-    EXPECT_EQ(MessageWithCauses([&] { TEphemeris e(405, dir.Path()); }),
-              "Could not initialize ephemeris.\r\nEphemeris files of DE405 incomplete.\r\n(" + dir.Path() +
-                  "unx*.405)");
+    EXPECT_EQ(
+        MessageWithCauses([&] { TEphemeris e(405, dir.Path()); }),
+        "Could not initialize ephemeris.\r\nEphemeris files of DE405 incomplete.\r\n(" + dir.Path() + "unx*.405)");
     // All twelve: available, and every file of the version is loaded.
     for (const std::string& name : DEExpectedFiles(405)) WriteBytes(dir.Path() + name, fixture);
     EXPECT_TRUE(ScanDEDirectory(dir.Path()).Find(405, TDEFormat::Binary)->Available);
@@ -175,7 +175,8 @@ TEST(DEDirectory, DamagedAndForeignFiles)
     ASSERT_EQ(found.Problems.size(), 2u);
     EXPECT_EQ(found.Problems[0].File, dir.Path() + "broken.eph");
     EXPECT_EQ(found.Problems[0].DENumber, 405);
-    EXPECT_EQ(found.Problems[0].Message, "Error reading ephemeris file header.\r\n(File: " + dir.Path() + "broken.eph)");
+    EXPECT_EQ(found.Problems[0].Message,
+              "Error reading ephemeris file header.\r\n(File: " + dir.Path() + "broken.eph)");
     EXPECT_EQ(found.Problems[1].Message, "Error reading SPK kernel.\r\n(File: " + dir.Path() + "cut.bsp)");
     // The damaged file explains why the version cannot be used.
     EXPECT_EQ(MessageWithCauses([&] { TEphemeris e(405, dir.Path()); }),
@@ -288,10 +289,10 @@ TEST(DEDirectory, DatesOfTheSpans)
         const char* text;
     };
     const Case cases[] = {
-        {2451544.5, "2000-01-01"},  {2451545.0, "2000-01-01"},  {2299160.5, "1582-10-15"},
-        {2299159.5, "1582-10-04"},  {2414864.5, "1899-07-29"},  {2471184.5, "2053-10-09"},  // DE421's span
-        {-0.5, "-4712-01-01"},      {-1.5, "-4713-12-31"},      {-3100015.5, "-13200-08-15"},  // DE441's start
-        {625673.5, "-2999-01-01"},  // 3000 BC January 1
+        {2451544.5, "2000-01-01"}, {2451545.0, "2000-01-01"}, {2299160.5, "1582-10-15"},
+        {2299159.5, "1582-10-04"}, {2414864.5, "1899-07-29"}, {2471184.5, "2053-10-09"},     // DE421's span
+        {-0.5, "-4712-01-01"},     {-1.5, "-4713-12-31"},     {-3100015.5, "-13200-08-15"},  // DE441's start
+        {625673.5, "-2999-01-01"},                                                           // 3000 BC January 1
         {2816787.5, "3000-01-01"},
     };
     for (const Case& c : cases) EXPECT_EQ(DEDateText(c.jd), c.text) << c.jd;

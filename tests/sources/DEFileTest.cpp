@@ -17,12 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "JPLTestSupport.hpp"
+#include "TestSupport.hpp"
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
@@ -30,8 +32,6 @@
 #include "sources/DE404.hpp"
 #include "sources/DEFile.hpp"
 #include "sources/DEFileSource.hpp"
-#include "JPLTestSupport.hpp"
-#include "TestSupport.hpp"
 
 using namespace mv;
 namespace fs = std::filesystem;
@@ -46,7 +46,10 @@ constexpr double kFirst = 2451152.5;
 constexpr double kLast = 2451920.5;
 constexpr int kRecLen = 8144;
 
-std::string DataPath(const std::string& name) { return std::string(MV_TEST_DIR) + "/data/" + name; }
+std::string DataPath(const std::string& name)
+{
+    return std::string(MV_TEST_DIR) + "/data/" + name;
+}
 
 std::vector<unsigned char> ReadAll(const std::string& path)
 {
@@ -72,7 +75,10 @@ void SetVersion(std::vector<unsigned char>& b, std::int32_t de)
     PutReal(b, kRecLen, de);
 }
 
-std::size_t RecordAt(int k) { return static_cast<std::size_t>(k + 1) * kRecLen; }  // data record k (1-based)
+std::size_t RecordAt(int k)
+{
+    return static_cast<std::size_t>(k + 1) * kRecLen;
+}  // data record k (1-based)
 
 // The fixture shifted by `days` (header span and every record's two JDs).
 std::vector<unsigned char> Shifted(double days)
@@ -142,7 +148,10 @@ Extended Angle(const TVector& a, const TVector& b)
     return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot);
 }
 
-Extended Norm(const TVector& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+Extended Norm(const TVector& a)
+{
+    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
 
 }  // namespace
 
@@ -193,7 +202,7 @@ TEST(DEFile, StatesAgreeWithJplephem)
             const Extended dp = std::fabs(s[static_cast<std::size_t>(j)] - r.v[j]);
             const Extended dv = std::fabs(s[static_cast<std::size_t>(j) + 3] - r.v[j + 3]);
             if (r.body <= 10) {
-                EXPECT_LT(dp, 1e-6L) << "body " << r.body << " JD " << r.jd;       // 1 mm
+                EXPECT_LT(dp, 1e-6L) << "body " << r.body << " JD " << r.jd;        // 1 mm
                 EXPECT_LT(dv / au, 1e-12L) << "body " << r.body << " JD " << r.jd;  // AU/day
                 worstPos = std::max(worstPos, dp);
                 worstVel = std::max(worstVel, dv / au);
@@ -212,9 +221,10 @@ TEST(DEFile, StatesAgreeWithJplephem)
     // Meeus' check value: the Moon 402,448.6 km from the Earth at JD 2451545.0.
     const TDEState m = f.State(9, 2451545.0);
     EXPECT_NEAR(static_cast<double>(std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2])), 402448.6, 0.1);
-    std::printf("DE405 file vs jplephem: max |dpos| %.3Le km, max |dvel| %.3Le AU/day, "
-                "nutation/libration relative %.3Le, %.3Le\n",
-                worstPos, worstVel, worstAng, worstAngVel);
+    std::printf(
+        "DE405 file vs jplephem: max |dpos| %.3Le km, max |dvel| %.3Le AU/day, "
+        "nutation/libration relative %.3Le, %.3Le\n",
+        worstPos, worstVel, worstAng, worstAngVel);
 }
 
 TEST(DEFile, RecordBoundariesAndTheLastJD)
@@ -303,7 +313,8 @@ TEST(DEFile, BlockCacheCountsAndReplacesRoundRobin)
     // A file of 110 records: the 101st distinct block replaces the first one read.
     TempDir dir;
     std::vector<unsigned char> b = ReadAll(DataPath("de405_1999_2001_be.bin"));
-    std::vector<unsigned char> rec(b.begin() + static_cast<long>(RecordAt(1)), b.begin() + static_cast<long>(RecordAt(2)));
+    std::vector<unsigned char> rec(b.begin() + static_cast<long>(RecordAt(1)),
+                                   b.begin() + static_cast<long>(RecordAt(2)));
     b.resize(RecordAt(1));
     for (int k = 1; k <= 110; ++k) {
         PutReal(rec, 0, kFirst + 32.0 * (k - 1));
@@ -496,10 +507,12 @@ TEST(DEFile, UnknownVersionTakesItsRecordLengthFromThePointers)
     PutInt(t, ptrs + 16, 2);
     PutInt(t, ptrs + 20, 1);
     for (int i = 0; i < kNcon; ++i)
-        PutReal(t, kLen + static_cast<std::size_t>(i) * 8, i < 156 ? GetReal(good, kRecLen + static_cast<std::size_t>(i) * 8) : i);
+        PutReal(t, kLen + static_cast<std::size_t>(i) * 8,
+                i < 156 ? GetReal(good, kRecLen + static_cast<std::size_t>(i) * 8) : i);
     PutReal(t, kLen, 440.0);  // DENUM
     for (int k = 1; k <= 24; ++k) {
-        std::copy(good.begin() + static_cast<long>(RecordAt(k)), good.begin() + static_cast<long>(RecordAt(k) + kRecLen),
+        std::copy(good.begin() + static_cast<long>(RecordAt(k)),
+                  good.begin() + static_cast<long>(RecordAt(k) + kRecLen),
                   t.begin() + static_cast<long>((k + 1) * kLen));
         PutReal(t, (k + 1) * kLen + kRecLen, 1.5e-3);  // the TT-TDB coefficients
     }
@@ -678,8 +691,10 @@ TEST_F(DExxxTest, ComputeFramesUnitsAndTheEarth)
     const TVector embP = s.Position, embV = s.Velocity;
     s.Compute(9, t);
     for (int j = 0; j < 3; ++j) {
-        EXPECT_NEAR(static_cast<double>(earthP[j]), static_cast<double>(embP[j] - s.Position[j] / (s.EMRAT + 1)), 1e-17);
-        EXPECT_NEAR(static_cast<double>(earthV[j]), static_cast<double>(embV[j] - s.Velocity[j] / (s.EMRAT + 1)), 1e-19);
+        EXPECT_NEAR(static_cast<double>(earthP[j]), static_cast<double>(embP[j] - s.Position[j] / (s.EMRAT + 1)),
+                    1e-17);
+        EXPECT_NEAR(static_cast<double>(earthV[j]), static_cast<double>(embV[j] - s.Velocity[j] / (s.EMRAT + 1)),
+                    1e-19);
     }
     // The Earth is 4300 .. 5000 km from the EMB (the Moon's distance / 82.3).
     EXPECT_NEAR(static_cast<double>(Norm({earthP[0] - embP[0], earthP[1] - embP[1], earthP[2] - embP[2]}) * s.AUinKm),
@@ -714,7 +729,8 @@ TEST_F(DExxxTest, ComputeFramesUnitsAndTheEarth)
     s.Compute(4, t);
     NutationAngles(t);
     const Extended dpsi = Nutation().DPsi;
-    EXPECT_NEAR(static_cast<double>(s.Spherical[0] - std::atan2(s.Position[1], s.Position[0])), static_cast<double>(dpsi), 1e-15);
+    EXPECT_NEAR(static_cast<double>(s.Spherical[0] - std::atan2(s.Position[1], s.Position[0])),
+                static_cast<double>(dpsi), 1e-15);
     // Frame 1 of date with nutation: the vectors stay mean, the spherical triple is true.
     s.Frame = 1;
     s.Compute(4, t);
@@ -736,7 +752,8 @@ TEST_F(DExxxTest, AgreesWithTheDE404SeriesWithinItsPublishedError)
     series.TimeIsET = 1;
     series.EvaluateDeltaT = 0;
     TDExxx& s = *src_;
-    const char* names[] = {"Mercury", "Venus", "EMB", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon"};
+    const char* names[] = {"Mercury", "Venus",  "EMB",     "Mars",  "Jupiter",
+                           "Saturn",  "Uranus", "Neptune", "Pluto", "Moon"};
     Extended worst[14] = {};
     for (double t : {2451160.3, 2451300.25, 2451544.5, 2451545.0, 2451700.75, 2451800.6, 2451910.125}) {
         for (int b : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {

@@ -26,8 +26,14 @@ namespace {
 constexpr Extended kDeg = kPi / 180.0L;
 constexpr Extended kArcsec = kPi / 648000.0L;
 
-Extended Hms(int h, int m, Extended s) { return (h + m / 60.0L + s / 3600.0L) * 15.0L * kDeg; }
-Extended Dms(int d, int m, Extended s) { return (d + m / 60.0L + s / 3600.0L) * kDeg; }
+Extended Hms(int h, int m, Extended s)
+{
+    return (h + m / 60.0L + s / 3600.0L) * 15.0L * kDeg;
+}
+Extended Dms(int d, int m, Extended s)
+{
+    return (d + m / 60.0L + s / 3600.0L) * kDeg;
+}
 
 // Angle a - b in -pi .. pi.
 Extended AngleDiff(Extended a, Extended b)
@@ -120,13 +126,13 @@ TEST(FixStar, ThetaPerseiAgainstMeeus)
     const Extended e3 = AngleDiff(s.RA(), Hms(2, 46, 14.390L)) * kRadToArcsec / 15.0L;
     const Extended e4 = (s.DEC() - Dms(49, 21, 7.45L)) * kRadToArcsec;
 
-    std::printf("theta Per 2028 Nov 13.19 TD against Meeus:\n"
-                "  mean place (21.b):     dRA %+.4Lf s  dDec %+.4Lf\"\n"
-                "  nutation:              %+.4Lf\" %+.4Lf\" (Meeus +15.843\" +6.217\")\n"
-                "  aberration:            %+.4Lf\" %+.4Lf\" (Meeus +30.045\" +6.697\")\n"
-                "  apparent place (23.a): dRA %+.4Lf s (%+.4Lf\" on the sky)  dDec %+.4Lf\"\n",
-                e1, e2, nutRA, nutDec, da * kRadToArcsec, dd * kRadToArcsec, e3,
-                e3 * 15.0L * std::cos(s.DEC()), e4);
+    std::printf(
+        "theta Per 2028 Nov 13.19 TD against Meeus:\n"
+        "  mean place (21.b):     dRA %+.4Lf s  dDec %+.4Lf\"\n"
+        "  nutation:              %+.4Lf\" %+.4Lf\" (Meeus +15.843\" +6.217\")\n"
+        "  aberration:            %+.4Lf\" %+.4Lf\" (Meeus +30.045\" +6.697\")\n"
+        "  apparent place (23.a): dRA %+.4Lf s (%+.4Lf\" on the sky)  dDec %+.4Lf\"\n",
+        e1, e2, nutRA, nutDec, da * kRadToArcsec, dd * kRadToArcsec, e3, e3 * 15.0L * std::cos(s.DEC()), e4);
 
     // Published values are rounded to 0.001 s and 0.01"; the remaining differences are
     // the precession model (Laskar / Bretagnon-Francou here, IAU 1976 in Meeus) and the
@@ -171,10 +177,8 @@ TEST(FixStar, EclipticAndEquatorialPlacesAgree)
             }
             // Equatorial -> ecliptic with eps, independently of the frames' rotation.
             const Extended a = s.RA(), d = s.DEC();
-            const Extended lat = std::asin(std::sin(d) * std::cos(eps) -
-                                           std::cos(d) * std::sin(eps) * std::sin(a));
-            const Extended lon = std::atan2(std::sin(a) * std::cos(eps) + std::tan(d) * std::sin(eps),
-                                            std::cos(a));
+            const Extended lat = std::asin(std::sin(d) * std::cos(eps) - std::cos(d) * std::sin(eps) * std::sin(a));
+            const Extended lon = std::atan2(std::sin(a) * std::cos(eps) + std::tan(d) * std::sin(eps), std::cos(a));
             const Extended sep = Separation(lon, lat, s.Longitude(), s.Latitude()) * kRadToArcsec;
             worst = std::max(worst, sep);
             EXPECT_LT(sep, 0.001L) << c.jd << " " << st[0];
@@ -248,8 +252,7 @@ TEST(FixStar, PolarisProperMotionAgainstRigorousSpaceMotion)
         if (std::fabs(r.jd - 2451545.0L) < 40000.0L) worstCentury = std::max(worstCentury, sep);
         worst = std::max(worst, sep);
     }
-    std::printf("Polaris proper motion: largest error %.4Lf\" (one century), %.4Lf\" (two)\n",
-                worstCentury, worst);
+    std::printf("Polaris proper motion: largest error %.4Lf\" (one century), %.4Lf\" (two)\n", worstCentury, worst);
     // Adding pmRA to the right ascension unscaled would leave it 4.4" behind per century.
     EXPECT_LT(worstCentury, 0.01L);
     EXPECT_LT(worst, 0.03L);
@@ -275,8 +278,8 @@ TEST(FixStar, PolarisBscCenturyAgainstVectorPropagation)
         for (int k = 0; k < 3; ++k) q[k] = p[k] + years * kArcsec * (pmA * ea[k] + pmD * ed[k]);
         const TVector r = ToSpherical(q);
         const Extended sep = Separation(s.RA(), s.DEC(), r[0], r[1]) * kRadToArcsec;
-        std::printf("Polaris (BSC) %+.0Lf years: RA moved %+.2Lf\", off the vector propagation by %.4Lf\"\n",
-                    years, AngleDiff(s.RA(), ra0) * kRadToArcsec, sep);
+        std::printf("Polaris (BSC) %+.0Lf years: RA moved %+.2Lf\", off the vector propagation by %.4Lf\"\n", years,
+                    AngleDiff(s.RA(), ra0) * kRadToArcsec, sep);
         EXPECT_LT(sep, 0.005L);
     }
 }
@@ -347,10 +350,9 @@ TEST(FixStar, SettersFireEventsAndMarkPositionChanges)
     struct Step {
         void (*set)(TFixStar&);
     };
-    const Step steps[] = {{[](TFixStar& x) { x.SetRA2000(1.0L); }},  {[](TFixStar& x) { x.SetDEC2000(0.4L); }},
-                          {[](TFixStar& x) { x.SetPmDEC(-0.04L); }}, {[](TFixStar& x) { x.SetNutation(false); }},
-                          {[](TFixStar& x) { x.SetAberration(false); }},
-                          {[](TFixStar& x) { x.SetPrecession(false); }}};
+    const Step steps[] = {{[](TFixStar& x) { x.SetRA2000(1.0L); }},      {[](TFixStar& x) { x.SetDEC2000(0.4L); }},
+                          {[](TFixStar& x) { x.SetPmDEC(-0.04L); }},     {[](TFixStar& x) { x.SetNutation(false); }},
+                          {[](TFixStar& x) { x.SetAberration(false); }}, {[](TFixStar& x) { x.SetPrecession(false); }}};
     for (const Step& st : steps) {
         s.Compute(2451545.0L);
         log.clear();
@@ -526,14 +528,10 @@ TEST(FixStar, BadValuesNeverBreakTheComputation)
     struct Case {
         Extended ra, dec, pmRA, pmDEC, t;
     };
-    const Case finite[] = {{7.0L, 0.3L, 0.1L, 0.1L, 2460000.5L},
-                           {-1.0L, -0.3L, 0.1L, 0.1L, 2460000.5L},
-                           {1.0L, halfPi, 0.038L, -0.015L, 2488069.5L},
-                           {1.0L, -halfPi, 0.038L, -0.015L, 2488069.5L},
-                           {1.0L, 2.0L, 0.038L, -0.015L, 2488069.5L},
-                           {1.0L, -100.0L, 0.038L, -0.015L, 2488069.5L},
-                           {1e30L, 1e30L, 1e5L, -1e5L, 2816787.5L},
-                           {0.0L, 0.0L, 0.0L, 0.0L, 625673.5L},
+    const Case finite[] = {{7.0L, 0.3L, 0.1L, 0.1L, 2460000.5L},        {-1.0L, -0.3L, 0.1L, 0.1L, 2460000.5L},
+                           {1.0L, halfPi, 0.038L, -0.015L, 2488069.5L}, {1.0L, -halfPi, 0.038L, -0.015L, 2488069.5L},
+                           {1.0L, 2.0L, 0.038L, -0.015L, 2488069.5L},   {1.0L, -100.0L, 0.038L, -0.015L, 2488069.5L},
+                           {1e30L, 1e30L, 1e5L, -1e5L, 2816787.5L},     {0.0L, 0.0L, 0.0L, 0.0L, 625673.5L},
                            {2.0L * kPi, 0.0L, 0.0L, 0.0L, 2451545.0L}};
     for (const Case& c : finite) {
         for (int flags = 0; flags < 8; ++flags) {
@@ -565,11 +563,21 @@ TEST(FixStar, BadValuesNeverBreakTheComputation)
             const Extended goodRA = s.RA();
             Extended t = 2460000.5L;
             switch (which) {
-            case 0: s.SetRA2000(bad); break;
-            case 1: s.SetDEC2000(bad); break;
-            case 2: s.SetPmRA(bad); break;
-            case 3: s.SetPmDEC(bad); break;
-            default: t = bad; break;
+                case 0:
+                    s.SetRA2000(bad);
+                    break;
+                case 1:
+                    s.SetDEC2000(bad);
+                    break;
+                case 2:
+                    s.SetPmRA(bad);
+                    break;
+                case 3:
+                    s.SetPmDEC(bad);
+                    break;
+                default:
+                    t = bad;
+                    break;
             }
             EXPECT_TRUE(which == 4 || s.Changed());
             s.Compute(t);

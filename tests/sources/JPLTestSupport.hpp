@@ -17,7 +17,10 @@
 
 namespace mv::test {
 
-inline std::string JPLDataPath(const std::string& name) { return std::string(MV_TEST_DIR) + "/data/" + name; }
+inline std::string JPLDataPath(const std::string& name)
+{
+    return std::string(MV_TEST_DIR) + "/data/" + name;
+}
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
 {

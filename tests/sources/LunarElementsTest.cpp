@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "MiniDEFile.hpp"
 #include "common/Constants.hpp"
 #include "frames/Frames.hpp"
-#include "MiniDEFile.hpp"
 #include "sources/LunarElements.hpp"
 #include "sources/LunarTheory.hpp"
 
@@ -36,7 +36,10 @@ constexpr Extended kDeg = kPi / 180.0L;
 constexpr Extended kKmPerAU = 149597870.691L;
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
-Extended AngleDiff(Extended a, Extended b) { return std::remainder(a - b, 360.0L); }
+Extended AngleDiff(Extended a, Extended b)
+{
+    return std::remainder(a - b, 360.0L);
+}
 
 class MoonCorrectionGuard {
 public:
@@ -51,7 +54,8 @@ private:
 
 // ---- mean elements ------------------------------------------------------------
 
-TEST(MoonMeanElements, MeeusExample47a) {
+TEST(MoonMeanElements, MeeusExample47a)
+{
     // JDE 2448724.5: L' = 134.290182, M' = 5.150833 (ex. 47.a), node 274.400656 (ex. 53.a).
     const TMoonElements el = MoonMeanElements(2448724.5L);
     EXPECT_NEAR(static_cast<double>(el.MeanLongitude), 134.290182, 1e-6);
@@ -60,7 +64,8 @@ TEST(MoonMeanElements, MeeusExample47a) {
     EXPECT_NEAR(static_cast<double>(el.Perigee), 134.290182 - 5.150833 + 0.000195, 2e-6);
 }
 
-TEST(MoonMeanElements, AgreeWithMeeusChapter47Polynomials) {
+TEST(MoonMeanElements, AgreeWithMeeusChapter47Polynomials)
+{
     Extended worstL = 0, worstNode = 0, worstPerigee = 0;
     for (Extended t = 625673.5L; t <= 2816787.5L; t += 36524.25L) {
         const Extended T = (t - 2451545.0L) / 36525.0L;
@@ -80,8 +85,10 @@ TEST(MoonMeanElements, AgreeWithMeeusChapter47Polynomials) {
         EXPECT_EQ(el.E, 0.0549L);
         EXPECT_EQ(el.I, 5.145396L);
     }
-    std::printf("Moon mean elements vs Meeus ch. 47, 3000 BC .. AD 3000: mean longitude %.2Lg deg, node %.2Lg "
-                "deg, perigee (less its 0.70\" constant offset) %.2Lg deg\n", worstL, worstNode, worstPerigee);
+    std::printf(
+        "Moon mean elements vs Meeus ch. 47, 3000 BC .. AD 3000: mean longitude %.2Lg deg, node %.2Lg "
+        "deg, perigee (less its 0.70\" constant offset) %.2Lg deg\n",
+        worstL, worstNode, worstPerigee);
     EXPECT_LT(worstL, 1e-9L);
     EXPECT_LT(worstNode, 1e-9L);
     // The perigee's T^3 and T^4 coefficients are L' - M' rounded (1/80053 for 1/80054.0).
@@ -97,7 +104,8 @@ struct Kepler {
 
 // State of a Keplerian orbit (independent construction: Kepler's equation, perifocal frame,
 // rotations R3(-node) R1(-i) R3(-argument of pericentre)).
-void StateOf(const Kepler& k, Extended gm, TVector& r, TVector& v) {
+void StateOf(const Kepler& k, Extended gm, TVector& r, TVector& v)
+{
     const Extended M = (k.meanLon - k.peri) * kDeg;
     Extended E = M;
     for (int n = 0; n < 50; ++n) E -= (E - k.e * std::sin(E) - M) / (1 - k.e * std::cos(E));
@@ -118,12 +126,13 @@ void StateOf(const Kepler& k, Extended gm, TVector& r, TVector& v) {
     }
 }
 
-TEST(OsculatingElementsFromState, RecoversKeplerianOrbits) {
+TEST(OsculatingElementsFromState, RecoversKeplerianOrbits)
+{
     const Kepler cases[] = {
-        {0.00256, 0.055, 5.15, 123.4, 200.5, 40.0},      // lunar
-        {0.00257, 0.02, 5.0, 350.0, 10.0, 300.0},        // angles across 0/360
-        {1.5, 0.6, 170.0, 80.0, 300.0, 181.0},           // retrograde, eccentric
-        {0.387, 0.2056, 7.0, 48.3, 77.5, 252.3},         // Mercury-like
+        {0.00256, 0.055, 5.15, 123.4, 200.5, 40.0},  // lunar
+        {0.00257, 0.02, 5.0, 350.0, 10.0, 300.0},    // angles across 0/360
+        {1.5, 0.6, 170.0, 80.0, 300.0, 181.0},       // retrograde, eccentric
+        {0.387, 0.2056, 7.0, 48.3, 77.5, 252.3},     // Mercury-like
     };
     Extended worst = 0;
     for (const Kepler& k : cases) {
@@ -132,8 +141,8 @@ TEST(OsculatingElementsFromState, RecoversKeplerianOrbits) {
         const TMoonElements el = OsculatingElementsFromState(r, v, kGMEarthMoon);
         EXPECT_NEAR(static_cast<double>(el.A / k.a), 1.0, 1e-15);
         EXPECT_NEAR(static_cast<double>(el.E), static_cast<double>(k.e), 1e-15);
-        for (const auto& [got, want] : {std::pair{el.I, k.i}, std::pair{el.Node, k.node},
-                                        std::pair{el.Perigee, k.peri}, std::pair{el.MeanLongitude, k.meanLon}}) {
+        for (const auto& [got, want] : {std::pair{el.I, k.i}, std::pair{el.Node, k.node}, std::pair{el.Perigee, k.peri},
+                                        std::pair{el.MeanLongitude, k.meanLon}}) {
             EXPECT_NEAR(static_cast<double>(AngleDiff(got, want)), 0.0, 1e-12);
             worst = std::max(worst, std::fabs(AngleDiff(got, want)));
         }
@@ -141,7 +150,8 @@ TEST(OsculatingElementsFromState, RecoversKeplerianOrbits) {
     std::printf("Keplerian round trip: largest angle error %.2Lg deg\n", worst);
 }
 
-TEST(OsculatingElementsFromState, DegenerateOrbits) {
+TEST(OsculatingElementsFromState, DegenerateOrbits)
+{
     const Extended gm = kGMEarthMoon, a = 0.00257L;
     const Extended vc = std::sqrt(gm / a);
     // Circular orbit in the reference plane: e = 0, i = 0, node 0, perigee at the body.
@@ -158,7 +168,8 @@ TEST(OsculatingElementsFromState, DegenerateOrbits) {
 
 // ---- osculating elements of the lunar series ------------------------------------------
 
-TEST(MoonOsculatingElements, AgreeWithJplDE405State) {
+TEST(MoonOsculatingElements, AgreeWithJplDE405State)
+{
     MoonCorrectionGuard off(false);
     const test::TMiniDEFile de(std::string(MV_TEST_DIR) + "/data/de405_1999_2001_be.bin");
     ASSERT_TRUE(de.Ok());
@@ -167,8 +178,8 @@ TEST(MoonOsculatingElements, AgreeWithJplDE405State) {
         SCOPED_TRACE(testing::Message() << "JD " << jd);
         TVector r, v;
         de.State(test::TMiniDEFile::Moon, jd, r, v);
-        {  // The reader's velocity is the derivative of its positions (five-point difference inside
-           // one sub-interval; the double JD limits it to about 0.005 km/day).
+        {   // The reader's velocity is the derivative of its positions (five-point difference inside
+            // one sub-interval; the double JD limits it to about 0.005 km/day).
             TVector q[5], dummy;
             for (int k = 0; k < 5; ++k) de.State(test::TMiniDEFile::Moon, jd + 0.37 + (k - 2) * 0.01, q[k], dummy);
             de.State(test::TMiniDEFile::Moon, jd + 0.37, dummy, v);
@@ -199,22 +210,26 @@ TEST(MoonOsculatingElements, AgreeWithJplDE405State) {
         EXPECT_NEAR(static_cast<double>(AngleDiff(el.Node, ref.Node)), 0.0, 0.01);
         EXPECT_NEAR(static_cast<double>(AngleDiff(el.Perigee, ref.Perigee)), 0.0, 0.04);
     }
-    std::printf("Osculating elements vs DE405 state: max |da| %.3Lf km, |de| %.2Lg, |di| %.2Lg deg, |dnode| "
-                "%.2Lg deg, |dperigee| %.2Lg deg\n", worstKm, worstE, worstI, worstNode, worstPeri);
+    std::printf(
+        "Osculating elements vs DE405 state: max |da| %.3Lf km, |de| %.2Lg, |di| %.2Lg deg, |dnode| "
+        "%.2Lg deg, |dperigee| %.2Lg deg\n",
+        worstKm, worstE, worstI, worstNode, worstPeri);
 }
 
 // Least-squares fit of y = c + p cos(arg) + q sin(arg).
 struct HarmonicFit {
     Extended S[3][3] = {};
     Extended b[3] = {};
-    void Add(Extended arg, Extended y) {
+    void Add(Extended arg, Extended y)
+    {
         const Extended x[3] = {1.0L, std::cos(arg), std::sin(arg)};
         for (int i = 0; i < 3; ++i) {
             b[i] += x[i] * y;
             for (int j = 0; j < 3; ++j) S[i][j] += x[i] * x[j];
         }
     }
-    void Solve(Extended out[3]) const {
+    void Solve(Extended out[3]) const
+    {
         Extended A[3][4];
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) A[i][j] = S[i][j];
@@ -235,7 +250,8 @@ struct HarmonicFit {
 
 // Over a full nodal period the mean values and the leading periodic terms of the published
 // osculating-element series come out of the computed elements.
-TEST(MoonOsculatingElements, MatchThePublishedSeriesOverANodalPeriod) {
+TEST(MoonOsculatingElements, MatchThePublishedSeriesOverANodalPeriod)
+{
     HarmonicFit fitA, fitE;
     Extended sumSinHalfI = 0, sumNode = 0, sumPeri = 0, maxNode = 0, maxPeri = 0;
     Extended minA = 1e9L, maxA = 0, minE = 1, maxE = 0, minI = 90, maxI = 0;
@@ -244,15 +260,19 @@ TEST(MoonOsculatingElements, MatchThePublishedSeriesOverANodalPeriod) {
         const Extended T = (t - 2451545.0L) / 36525.0L;
         const TMoonElements el = MoonOsculatingElements(t);
         const Extended km = el.A * kKmPerAU;
-        fitA.Add((235.7004L + 890534.223L * T - 32.601e-4L * T * T + 3.664e-6L * T * T * T -
-                  1.769e-8L * T * T * T * T) * kDeg, km);
-        fitE.Add((100.737L + 413335.3554L * T - 122.571e-4L * T * T - 10.684e-6L * T * T * T +
-                  5.028e-8L * T * T * T * T) * kDeg, el.E);
+        fitA.Add(
+            (235.7004L + 890534.223L * T - 32.601e-4L * T * T + 3.664e-6L * T * T * T - 1.769e-8L * T * T * T * T) *
+                kDeg,
+            km);
+        fitE.Add(
+            (100.737L + 413335.3554L * T - 122.571e-4L * T * T - 10.684e-6L * T * T * T + 5.028e-8L * T * T * T * T) *
+                kDeg,
+            el.E);
         sumSinHalfI += std::sin(el.I * kDeg / 2);
-        const Extended node = 125.0446L - 1934.136L * T + 0.0020762L * T * T + 2.139e-6L * T * T * T -
-                              1.65e-8L * T * T * T * T;
-        const Extended peri = 83.353L + 4069.0137L * T - 0.0103238L * T * T - 1.2492e-5L * T * T * T +
-                              5.263e-8L * T * T * T * T;
+        const Extended node =
+            125.0446L - 1934.136L * T + 0.0020762L * T * T + 2.139e-6L * T * T * T - 1.65e-8L * T * T * T * T;
+        const Extended peri =
+            83.353L + 4069.0137L * T - 0.0103238L * T * T - 1.2492e-5L * T * T * T + 5.263e-8L * T * T * T * T;
         const Extended dNode = AngleDiff(el.Node, node), dPeri = AngleDiff(el.Perigee, peri);
         sumNode += dNode;
         sumPeri += dPeri;
@@ -265,14 +285,20 @@ TEST(MoonOsculatingElements, MatchThePublishedSeriesOverANodalPeriod) {
     Extended a[3], e[3];
     fitA.Solve(a);
     fitE.Solve(e);
-    std::printf("Osculating a: mean %.2Lf km (published 383397.6), 2D term %.2Lf cos %+.2Lf sin km (published "
-                "3400.4 cos), range %.0Lf .. %.0Lf km\n", a[0], a[1], a[2], minA, maxA);
-    std::printf("Osculating e: mean %.6Lf (published 0.055544), 2D-M' term %.6Lf cos %+.6Lf sin (published "
-                "0.014217 cos), range %.4Lf .. %.4Lf\n", e[0], e[1], e[2], minE, maxE);
-    std::printf("Osculating i: mean sin(i/2) %.7Lf (published 0.0449858), range %.3Lf .. %.3Lf deg\n",
-                sumSinHalfI / n, minI, maxI);
-    std::printf("Osculating node - mean polynomial: average %.4Lf, max %.3Lf deg; perigee: average %.4Lf, max "
-                "%.3Lf deg\n", sumNode / n, maxNode, sumPeri / n, maxPeri);
+    std::printf(
+        "Osculating a: mean %.2Lf km (published 383397.6), 2D term %.2Lf cos %+.2Lf sin km (published "
+        "3400.4 cos), range %.0Lf .. %.0Lf km\n",
+        a[0], a[1], a[2], minA, maxA);
+    std::printf(
+        "Osculating e: mean %.6Lf (published 0.055544), 2D-M' term %.6Lf cos %+.6Lf sin (published "
+        "0.014217 cos), range %.4Lf .. %.4Lf\n",
+        e[0], e[1], e[2], minE, maxE);
+    std::printf("Osculating i: mean sin(i/2) %.7Lf (published 0.0449858), range %.3Lf .. %.3Lf deg\n", sumSinHalfI / n,
+                minI, maxI);
+    std::printf(
+        "Osculating node - mean polynomial: average %.4Lf, max %.3Lf deg; perigee: average %.4Lf, max "
+        "%.3Lf deg\n",
+        sumNode / n, maxNode, sumPeri / n, maxPeri);
     EXPECT_NEAR(static_cast<double>(a[0]), 383397.6, 5.0);
     EXPECT_NEAR(static_cast<double>(a[1]), 3400.4, 10.0);
     EXPECT_NEAR(static_cast<double>(a[2]), 0.0, 10.0);
@@ -290,7 +316,8 @@ TEST(MoonOsculatingElements, MatchThePublishedSeriesOverANodalPeriod) {
     EXPECT_LT(maxE, 0.08L);
 }
 
-TEST(MoonOsculatingElements, NonFiniteTimeGivesNaN) {
+TEST(MoonOsculatingElements, NonFiniteTimeGivesNaN)
+{
     for (Extended t : {kNaN, std::numeric_limits<Extended>::infinity()}) {
         const TMoonElements el = MoonOsculatingElements(t);
         EXPECT_TRUE(std::isnan(el.A));
@@ -304,15 +331,17 @@ TEST(MoonOsculatingElements, NonFiniteTimeGivesNaN) {
 
 // ---- physical ephemeris -----------------------------------------------------------
 
-TEST(MoonPhysicalEphemeris, MeeusExamples53aAnd48a) {
+TEST(MoonPhysicalEphemeris, MeeusExamples53aAnd48a)
+{
     // 1992 April 12, 0h TD: l = -1.206 - 0.025, b = 4.194 + 0.006, P = 15.08 (53.a);
     // chi = 285.0 (48.a); l0 = 67.89 and b0 = 1.46 (53.a).
     const TMoonPhysical p = MoonPhysicalEphemeris(2448724.5L);
     const Extended dl = p.L / kDeg + 1.231L, db = p.B / kDeg - 4.200L, dP = p.P / kDeg - 15.08L;
     const Extended dl0 = p.L0 / kDeg - 67.89L, db0 = p.B0 / kDeg - 1.46L, dchi = p.Chi / kDeg - 285.0L;
-    std::printf("Meeus 53.a/48.a: l %.4Lf (%+.4Lf), b %.4Lf (%+.4Lf), P %.4Lf (%+.4Lf), l0 %.4Lf (%+.4Lf), b0 "
-                "%.4Lf (%+.4Lf), chi %.3Lf (%+.3Lf) deg\n", p.L / kDeg, dl, p.B / kDeg, db, p.P / kDeg, dP,
-                p.L0 / kDeg, dl0, p.B0 / kDeg, db0, p.Chi / kDeg, dchi);
+    std::printf(
+        "Meeus 53.a/48.a: l %.4Lf (%+.4Lf), b %.4Lf (%+.4Lf), P %.4Lf (%+.4Lf), l0 %.4Lf (%+.4Lf), b0 "
+        "%.4Lf (%+.4Lf), chi %.3Lf (%+.3Lf) deg\n",
+        p.L / kDeg, dl, p.B / kDeg, db, p.P / kDeg, dP, p.L0 / kDeg, dl0, p.B0 / kDeg, db0, p.Chi / kDeg, dchi);
     EXPECT_LT(std::fabs(dl), 0.002L);
     EXPECT_LT(std::fabs(db), 0.002L);
     EXPECT_LT(std::fabs(dP), 0.006L);
@@ -321,7 +350,8 @@ TEST(MoonPhysicalEphemeris, MeeusExamples53aAnd48a) {
     EXPECT_LT(std::fabs(dchi), 0.06L);
 }
 
-TEST(MoonPhysicalEphemeris, AgreesWithAstronomia) {
+TEST(MoonPhysicalEphemeris, AgreesWithAstronomia)
+{
     // JDE, l, b, P, l0, b0, chi (degrees) from data/lunar_physical_reference.cjs.
     const double rows[][7] = {
         {2415020.5, -4.639169, -1.407479, 0.447834, -176.852293, 0.494865, 97.063779},
@@ -360,11 +390,14 @@ TEST(MoonPhysicalEphemeris, AgreesWithAstronomia) {
         EXPECT_LT(p.Chi, 2 * kPi);
         EXPECT_LE(std::fabs(p.L0), kPi);
     }
-    std::printf("Physical ephemeris vs astronomia (1900 .. 2100), max |diff| deg: l %.4Lf b %.4Lf P %.4Lf l0 %.4Lf "
-                "b0 %.4Lf chi %.4Lf\n", worst[0], worst[1], worst[2], worst[3], worst[4], worst[5]);
+    std::printf(
+        "Physical ephemeris vs astronomia (1900 .. 2100), max |diff| deg: l %.4Lf b %.4Lf P %.4Lf l0 %.4Lf "
+        "b0 %.4Lf chi %.4Lf\n",
+        worst[0], worst[1], worst[2], worst[3], worst[4], worst[5]);
 }
 
-TEST(MoonPhysicalEphemeris, LibrationsStayWithinTheirKnownBounds) {
+TEST(MoonPhysicalEphemeris, LibrationsStayWithinTheirKnownBounds)
+{
     // Over one nodal period: |l| < 8.2 deg, |b| < 7 deg, |P| < 25 deg, |b0| < 1.65 deg.
     Extended maxL = 0, maxB = 0, maxP = 0, maxB0 = 0;
     for (Extended t = 2451545.0L; t < 2451545.0L + 6800.0L; t += 1.37L) {
@@ -383,7 +416,8 @@ TEST(MoonPhysicalEphemeris, LibrationsStayWithinTheirKnownBounds) {
     EXPECT_LT(maxB0, 1.65L);
 }
 
-TEST(MoonPhysicalEphemeris, NonFiniteTimeGivesNaN) {
+TEST(MoonPhysicalEphemeris, NonFiniteTimeGivesNaN)
+{
     for (Extended t : {kNaN, std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity()}) {
         const TMoonPhysical p = MoonPhysicalEphemeris(t);
         for (Extended x : {p.L, p.B, p.P, p.L0, p.B0, p.C0, p.Chi}) EXPECT_TRUE(std::isnan(x));

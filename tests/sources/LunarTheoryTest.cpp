@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MiniDEFile.hpp"
 #include "common/Constants.hpp"
 #include "frames/Frames.hpp"
-#include "MiniDEFile.hpp"
 #include "sources/LunarTheory.hpp"
 
 namespace mv {
@@ -36,7 +36,8 @@ private:
 };
 
 // Rows of a reference table (numbers after the "[name] N" header; '#' lines are comments).
-std::vector<std::vector<double>> ReadRows(const std::string& file) {
+std::vector<std::vector<double>> ReadRows(const std::string& file)
+{
     std::ifstream in(std::string(MV_TEST_DIR) + "/data/" + file);
     EXPECT_TRUE(in) << file;
     std::vector<std::vector<double>> rows;
@@ -60,7 +61,8 @@ std::vector<std::vector<double>> ReadRows(const std::string& file) {
 }
 
 // Angle difference a - b folded into -pi .. pi.
-Extended AngleDiff(Extended a, Extended b) {
+Extended AngleDiff(Extended a, Extended b)
+{
     Extended d = std::fmod(a - b, 2 * kPi);
     if (d > kPi) d -= 2 * kPi;
     if (d < -kPi) d += 2 * kPi;
@@ -68,7 +70,8 @@ Extended AngleDiff(Extended a, Extended b) {
 }
 
 // The Moon's mean anomaly l (arcseconds) of the published series, for its term in 5 l.
-Extended MeanAnomalyArcsec(Extended t) {
+Extended MeanAnomalyArcsec(Extended t)
+{
     const Extended T = (t - 2451545.0L) / 36525.0L;
     return 485868.28096L + 1717915923.2692053631L * T +
            T * T * (31.46734198839L + T * (0.0476835758578L - 3.421689790404e-4L * T));
@@ -78,7 +81,8 @@ struct TMoonOut {
     TVector s, r;
 };
 
-TMoonOut Moon(bool nutationAllowed, bool j2000, int frame, bool nutation, Extended t) {
+TMoonOut Moon(bool nutationAllowed, bool j2000, int frame, bool nutation, Extended t)
+{
     TMoonOut m;
     MoonPosition(nutationAllowed, j2000, frame, nutation, t, m.s, m.r);
     return m;
@@ -86,7 +90,8 @@ TMoonOut Moon(bool nutationAllowed, bool j2000, int frame, bool nutation, Extend
 
 // ---- Swiss Ephemeris' copy of the same series ----------------------------
 
-TEST(LunarSeries, MatchesSwetestMoshierMode) {
+TEST(LunarSeries, MatchesSwetestMoshierMode)
+{
     LunarCorrectionOff off;
     Extended maxLon = 0, maxLat = 0, maxKm = 0, maxTerm5l = 0;
     for (const auto& row : ReadRows("moon_moshier.txt")) {
@@ -115,15 +120,17 @@ TEST(LunarSeries, MatchesSwetestMoshierMode) {
         EXPECT_NEAR(static_cast<double>(AngleDiff(plain[0], m.s[0]) * kRadToArcsec), 0.0, 1e-9);
         EXPECT_NEAR(static_cast<double>(plain[1]), static_cast<double>(m.s[1]), 1e-15);
     }
-    std::printf("Moon vs swetest -emos (of date, 5l term added): max |dlon| %.6Lf\" |dlat| %.6Lf\" "
-                "|dr| %.6Lf km (5l term up to %.4Lf\")\n",
-                maxLon, maxLat, maxKm, maxTerm5l);
+    std::printf(
+        "Moon vs swetest -emos (of date, 5l term added): max |dlon| %.6Lf\" |dlat| %.6Lf\" "
+        "|dr| %.6Lf km (5l term up to %.4Lf\")\n",
+        maxLon, maxLat, maxKm, maxTerm5l);
     RecordProperty("max_dlon_mas", static_cast<int>(maxLon * 1000));
 }
 
 // ---- JPL DE431 through the Swiss Ephemeris files ---------------------------
 
-TEST(LunarSeries, AgreesWithJplDE431) {
+TEST(LunarSeries, AgreesWithJplDE431)
+{
     LunarCorrectionOff off;
     // Published fit of the series to DE404 (Moshier): at most 7" in longitude and 5" in latitude
     // over 3000 BC .. AD 3000, 2.7" for AD 1500 .. 2000. DE431 departs from DE404 far from the
@@ -169,14 +176,16 @@ TEST(LunarSeries, AgreesWithJplDE431) {
         EXPECT_LT(dLon, 400.0) << "JD " << row[0];
     }
     for (const Span& s : spans)
-        std::printf("Moon vs swetest DE431, %s: of date max |dlon| %.3Lf\" |dlat| %.3Lf\" |dr| %.3Lf km; "
-                    "J2000 max |dlon| %.3Lf\" |dlat| %.3Lf\"\n",
-                    s.name, s.lon, s.lat, s.km, s.lon2000, s.lat2000);
+        std::printf(
+            "Moon vs swetest DE431, %s: of date max |dlon| %.3Lf\" |dlat| %.3Lf\" |dr| %.3Lf km; "
+            "J2000 max |dlon| %.3Lf\" |dlat| %.3Lf\"\n",
+            s.name, s.lon, s.lat, s.km, s.lon2000, s.lat2000);
 }
 
 // ---- JPL DE405 read directly ------------------------------------------------
 
-TEST(LunarSeries, AgreesWithJplDE405) {
+TEST(LunarSeries, AgreesWithJplDE405)
+{
     LunarCorrectionOff off;
     const test::TMiniDEFile de(std::string(MV_TEST_DIR) + "/data/de405_1999_2001_be.bin");
     ASSERT_TRUE(de.Ok());
@@ -200,13 +209,13 @@ TEST(LunarSeries, AgreesWithJplDE405) {
         maxAngle = std::max(maxAngle, angle);
         maxKm = std::max(maxKm, dKm);
     }
-    std::printf("Moon vs DE405 (J2000 equator, 1999-2001): max angle %.3Lf\", max |dr| %.3Lf km\n", maxAngle,
-                maxKm);
+    std::printf("Moon vs DE405 (J2000 equator, 1999-2001): max angle %.3Lf\", max |dr| %.3Lf km\n", maxAngle, maxKm);
 }
 
 // ---- frames and nutation -------------------------------------------------------
 
-TEST(MoonPositionFrames, OfDateEclipticIsThePlainSeries) {
+TEST(MoonPositionFrames, OfDateEclipticIsThePlainSeries)
+{
     LunarCorrectionOff off;
     const Extended t = 2460000.25L;
     const TMoonOut m = Moon(true, false, 0, false, t);
@@ -219,7 +228,8 @@ TEST(MoonPositionFrames, OfDateEclipticIsThePlainSeries) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(back[i] - m.r[i]), 0.0, 1e-18);
 }
 
-TEST(MoonPositionFrames, NutationInEclipticChangesOnlyTheLongitude) {
+TEST(MoonPositionFrames, NutationInEclipticChangesOnlyTheLongitude)
+{
     for (Extended t : {625673.5L, 2451545.0L, 2460123.7L, 2816787.0L}) {
         const TMoonOut mean = Moon(true, false, 0, false, t);
         const TMoonOut trueEq = Moon(true, false, 0, true, t);
@@ -235,7 +245,8 @@ TEST(MoonPositionFrames, NutationInEclipticChangesOnlyTheLongitude) {
     }
 }
 
-TEST(MoonPositionFrames, NutationInEquatorRotatesTheVector) {
+TEST(MoonPositionFrames, NutationInEquatorRotatesTheVector)
+{
     for (bool j2000 : {false, true}) {
         const Extended t = 2455000.5L;
         const TMoonOut mean = Moon(true, j2000, 1, false, t);
@@ -250,7 +261,8 @@ TEST(MoonPositionFrames, NutationInEquatorRotatesTheVector) {
     }
 }
 
-TEST(MoonPositionFrames, EquatorAndEclipticAgreeInBothEquinoxes) {
+TEST(MoonPositionFrames, EquatorAndEclipticAgreeInBothEquinoxes)
+{
     LunarCorrectionOff off;
     for (Extended t : {625673.5L, 1500000.3L, 2451545.0L, 2816787.0L}) {
         // Equinox of date: the equatorial vector rotated with the obliquity of t.
@@ -274,7 +286,8 @@ TEST(MoonPositionFrames, EquatorAndEclipticAgreeInBothEquinoxes) {
 
 // ---- lunar correction -----------------------------------------------------------
 
-TEST(LunarCorrection, PolynomialAndSwitch) {
+TEST(LunarCorrection, PolynomialAndSwitch)
+{
     // u = 854.95 at J2000.0 and c = 1.066".
     EXPECT_NEAR(static_cast<double>((2451545.0L - 630497.5L) / 2130.0L), 854.95, 0.002);
     EXPECT_NEAR(static_cast<double>(LunarCorrectionArcsec(2451545.0L)), 1.066, 0.0005);
@@ -295,7 +308,8 @@ TEST(LunarCorrection, PolynomialAndSwitch) {
 
 // ---- Earth from EMB ------------------------------------------------------------------
 
-TEST(EarthFromEMB, SubtractsTheMoonOverEMRATPlusOne) {
+TEST(EarthFromEMB, SubtractsTheMoonOverEMRATPlusOne)
+{
     EXPECT_NEAR(static_cast<double>(1.0L / (kSeriesEMRAT + 1.0L) - kMoonToEarthFactor), 0.0, 1e-18);
     const TVector emb{0.9, -0.4, -0.17};
     const TVector moon{0.002, -0.0015, 0.0007};
@@ -308,7 +322,8 @@ TEST(EarthFromEMB, SubtractsTheMoonOverEMRATPlusOne) {
 
 // ---- bad input -------------------------------------------------------------------------
 
-TEST(MoonPositionInput, NonFiniteTimeGivesNaNAndLeavesNoTrace) {
+TEST(MoonPositionInput, NonFiniteTimeGivesNaNAndLeavesNoTrace)
+{
     const Extended good = 2451545.0L;
     const TMoonOut before = Moon(true, false, 0, true, good);
     for (Extended t : {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::infinity(),
@@ -328,7 +343,8 @@ TEST(MoonPositionInput, NonFiniteTimeGivesNaNAndLeavesNoTrace) {
     EXPECT_EQ(before.s, after.s);
 }
 
-TEST(MoonPositionInput, RangeEndsAndBeyondStayFinite) {
+TEST(MoonPositionInput, RangeEndsAndBeyondStayFinite)
+{
     for (Extended t : {625673.5L, 625673.5L - 1, 2816787.5L, 2816787.5L + 1}) {
         const TMoonOut m = Moon(true, true, 1, true, t);
         EXPECT_TRUE(std::isfinite(m.s[0]) && std::isfinite(m.s[1]) && std::isfinite(m.s[2])) << t;

@@ -176,8 +176,8 @@ TEST_F(SBECFiles, WriterPutsEveryFieldAtItsTabledOffset)
     ASSERT_EQ(b.size(), 3 * kSBECRecordSize);
     EXPECT_EQ(b[0], 8);
     EXPECT_EQ(std::string(b.begin() + 1, b.begin() + 9), "MVD00001");
-    EXPECT_EQ(F64(b, 16), 2451000.5);                 // JDStart
-    EXPECT_EQ(F64(b, 24), 2451000.5 + 8 * 0.5);       // JDEnd: 2 records of 5 nodes sharing one
+    EXPECT_EQ(F64(b, 16), 2451000.5);            // JDStart
+    EXPECT_EQ(F64(b, 24), 2451000.5 + 8 * 0.5);  // JDEnd: 2 records of 5 nodes sharing one
     EXPECT_EQ(F64(b, 32), 1.0e8);
     EXPECT_EQ(F64(b, 40), 1.0e10);
     EXPECT_EQ(U32(b, 48), 2u);
@@ -245,10 +245,14 @@ TEST_F(SBECFiles, KeplerOrbitsComeBackWithinTheInterpolationError)
     const TCase cases[] = {
         {"Ceres-like, 1 d nodes",
          {2451544.5L, 2.7675L, 0.0785L, 10.59L * kDeg, 80.31L * kDeg, 73.60L * kDeg, 10.0L * kDeg},
-         86400, 300, 3},
+         86400,
+         300,
+         3},
         {"Encke-like, 6 h nodes",
          {2451744.5L, 2.2153L, 0.8471L, 11.78L * kDeg, 334.57L * kDeg, 186.54L * kDeg, 0.0L},
-         21600, 1024, 2},
+         21600,
+         1024,
+         2},
     };
     for (const auto& c : cases) {
         TSBECWriterOptions o;
@@ -282,12 +286,17 @@ TEST_F(SBECFiles, KeplerOrbitsComeBackWithinTheInterpolationError)
 
         // Times: pseudo-random over the span, the record ends, the first and
         // the last half interval.
-        std::vector<Extended> times = {sb.JDStart, sb.JDEnd, sb.JDStart + 0.2L * h, sb.JDEnd - 0.3L * h,
-                                       sb.JDStart + (c.Nodes - 1) * h, sb.JDStart + (c.Nodes - 1.4L) * h};
+        std::vector<Extended> times = {sb.JDStart,
+                                       sb.JDEnd,
+                                       sb.JDStart + 0.2L * h,
+                                       sb.JDEnd - 0.3L * h,
+                                       sb.JDStart + (c.Nodes - 1) * h,
+                                       sb.JDStart + (c.Nodes - 1.4L) * h};
         std::uint64_t seed = 12345;
         for (int k = 0; k < 3000; ++k) {
             seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            times.push_back(sb.JDStart + (sb.JDEnd - sb.JDStart) * static_cast<Extended>(seed >> 11) / 9007199254740992.0L);
+            times.push_back(sb.JDStart +
+                            (sb.JDEnd - sb.JDStart) * static_cast<Extended>(seed >> 11) / 9007199254740992.0L);
         }
         Extended maxP = 0, maxV = 0, maxPc = 0, maxVc = 0;
         for (Extended t : times) {
@@ -307,9 +316,10 @@ TEST_F(SBECFiles, KeplerOrbitsComeBackWithinTheInterpolationError)
             EXPECT_NEAR(static_cast<double>(sb.HelioDistance), static_cast<double>(std::hypot(p[0], p[1], p[2])),
                         static_cast<double>(2 * boundP));
         }
-        std::printf("[ %s ] largest interpolation error: position %.3Le AU (bound per component %.3Le),"
-                    " velocity %.3Le AU/d (bound %.3Le)\n",
-                    c.Name, maxP, boundP, maxV, boundV);
+        std::printf(
+            "[ %s ] largest interpolation error: position %.3Le AU (bound per component %.3Le),"
+            " velocity %.3Le AU/d (bound %.3Le)\n",
+            c.Name, maxP, boundP, maxV, boundV);
         EXPECT_LE(maxPc, boundP) << c.Name;
         EXPECT_LE(maxVc, boundV) << c.Name;
     }
@@ -326,27 +336,28 @@ TEST_F(SBECFiles, InterpolationUsesTheNodesAroundTheNearestInnerNode)
     ASSERT_TRUE(sb.Assigned);
     // Parabola through nodes m-1, m, m+1 of y = i^3 at s = i + fraction.
     const auto parabola = [](int m, Extended s) {
-        const Extended ym = (m - 1.0L) * (m - 1) * (m - 1), y0 = Extended(m) * m * m, yp = (m + 1.0L) * (m + 1) * (m + 1);
+        const Extended ym = (m - 1.0L) * (m - 1) * (m - 1), y0 = Extended(m) * m * m,
+                       yp = (m + 1.0L) * (m + 1) * (m + 1);
         const Extended q = s - m;
         return y0 + q * (yp - ym) / 2 + q * q * (yp - 2 * y0 + ym) / 2;
     };
     struct TRow {
-        Extended S;   // (t - JD0) / step
-        int Middle;   // middle node expected
+        Extended S;  // (t - JD0) / step
+        int Middle;  // middle node expected
     };
     const TRow rows[] = {
-        {0.0L, 1}, {0.3L, 1},   // first half of the first interval: around node 1, q < 0
-        {0.7L, 1}, {1.5L, 1},   // q = 0.5 stays
-        {1.51L, 2}, {5.7L, 6}, {6.0L, 6},
-        {8.2L, 8},              // would be 8, but 8 + 1 = n - 1 is the last node: 8 is allowed
-        {8.7L, 8}, {9.0L, 8},   // last interval and the last node: around node 8
+        {0.0L, 1},  {0.3L, 1},                        // first half of the first interval: around node 1, q < 0
+        {0.7L, 1},  {1.5L, 1},                        // q = 0.5 stays
+        {1.51L, 2}, {5.7L, 6}, {6.0L, 6}, {8.2L, 8},  // would be 8, but 8 + 1 = n - 1 is the last node: 8 is allowed
+        {8.7L, 8},  {9.0L, 8},                        // last interval and the last node: around node 8
     };
     Extended maxErr = 0;
     for (const auto& r : rows) {
         const TVector p = EclipticPosition(sb, jd0 + r.S);
         const Extended want = parabola(r.Middle, r.S) / 1.0e8L;
         maxErr = std::max(maxErr, std::fabs(p[0] - want));
-        EXPECT_NEAR(static_cast<double>(p[0] * 1e8L), static_cast<double>(want * 1e8L), 1e-9) << "s = " << static_cast<double>(r.S);
+        EXPECT_NEAR(static_cast<double>(p[0] * 1e8L), static_cast<double>(want * 1e8L), 1e-9)
+            << "s = " << static_cast<double>(r.S);
         EXPECT_NEAR(static_cast<double>(p[1] * 1e8L), 1.0, 1e-9);
     }
     std::printf("[ node choice ] largest difference from the expected parabola: %.3Le AU\n", maxErr);
@@ -378,8 +389,10 @@ TEST_F(SBECFiles, ComputeFramesUnitsAndTimeScale)
     sb.StateAt(true, t, pos, vel);
     const Extended eps = (84381.448L + 46.815L * 0.5L / 36525.0L) / kRadToArcsec;
     EXPECT_NEAR(static_cast<double>(pos[0]), static_cast<double>(ecl[0]), 1e-15);
-    EXPECT_NEAR(static_cast<double>(pos[1]), static_cast<double>(ecl[1] * std::cos(eps) - ecl[2] * std::sin(eps)), 1e-12);
-    EXPECT_NEAR(static_cast<double>(pos[2]), static_cast<double>(ecl[1] * std::sin(eps) + ecl[2] * std::cos(eps)), 1e-12);
+    EXPECT_NEAR(static_cast<double>(pos[1]), static_cast<double>(ecl[1] * std::cos(eps) - ecl[2] * std::sin(eps)),
+                1e-12);
+    EXPECT_NEAR(static_cast<double>(pos[2]), static_cast<double>(ecl[1] * std::sin(eps) + ecl[2] * std::cos(eps)),
+                1e-12);
     sb.Frame = 1;
     sb.Compute(t);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(sb.Position[i]), static_cast<double>(pos[i]), 1e-15);
@@ -447,8 +460,8 @@ TEST_F(SBECFiles, CoverageIncludesBothEndsOnly)
         Extended T;
         bool Covered;
     };
-    const TRow rows[] = {{jd0, true}, {jd0 + 9, true}, {jd0 + 9 + 1e-6L, false}, {jd0 - 1e-6L, false},
-                         {kNaN, false}, {std::numeric_limits<Extended>::infinity(), false}};
+    const TRow rows[] = {{jd0, true},          {jd0 + 9, true}, {jd0 + 9 + 1e-6L, false},
+                         {jd0 - 1e-6L, false}, {kNaN, false},   {std::numeric_limits<Extended>::infinity(), false}};
     for (const auto& r : rows) {
         sb.UseET = 1;
         sb.Frame = 1;
@@ -529,7 +542,9 @@ TEST_F(SBECFiles, MagnitudeRulesForMinorPlanetsAndComets)
         TSBECHeader h = BaseHeader("Body", type);
         for (std::size_t i = 0; i < lines.size(); ++i) h.DataLines[i] = lines[i];
         const std::int32_t x = static_cast<std::int32_t>(std::lround(r * 1e8));
-        sb.Load(Write("body.mvd", HandFile(h, {{2451000.5, 86400, 3, {{x, 0, 0, 0, 0, 0}, {x, 0, 0, 0, 0, 0}, {x, 0, 0, 0, 0, 0}}}})));
+        sb.Load(
+            Write("body.mvd",
+                  HandFile(h, {{2451000.5, 86400, 3, {{x, 0, 0, 0, 0, 0}, {x, 0, 0, 0, 0, 0}, {x, 0, 0, 0, 0, 0}}}})));
         ASSERT_TRUE(sb.Assigned);
         sb.UseET = 1;
         sb.Compute(2451001.5L);
@@ -590,9 +605,18 @@ TEST(SBECDataLines, NormalisationAndSplitting)
         const char* Out;
     };
     const TNorm norm[] = {
-        {".5D-3", "0.5E-3"}, {"-.5", "-0.5"},       {"5.", "5.0"},         {"1.5D+2", "1.5E+2"},
-        {"1.5e-2", "1.5e-2"}, {"-.25D+1", "-0.25E+1"}, {"1.5d-2", "1.5d-2"}, {"12", "12"},
-        {"n.a.", "n.a."},     {"S", "S"},           {"", ""},              {"1 5", "1 5"},
+        {".5D-3", "0.5E-3"},
+        {"-.5", "-0.5"},
+        {"5.", "5.0"},
+        {"1.5D+2", "1.5E+2"},
+        {"1.5e-2", "1.5e-2"},
+        {"-.25D+1", "-0.25E+1"},
+        {"1.5d-2", "1.5d-2"},
+        {"12", "12"},
+        {"n.a.", "n.a."},
+        {"S", "S"},
+        {"", ""},
+        {"1 5", "1 5"},
     };
     for (const auto& n : norm) EXPECT_EQ(NormalizeSBECValue(n.In), n.Out) << n.In;
 
@@ -613,13 +637,13 @@ TEST_F(SBECFiles, PhysicalDataLinesTakeOnlyWhatConverts)
 {
     TSBECHeader h = BaseHeader("Lines");
     h.DataLines = {};
-    h.DataLines[0] = "H 9.0";            // no "=": ignored
-    h.DataLines[1] = "G = 0.1.2";        // garbage: G stays -1
-    h.DataLines[2] = "g = .5D-3";        // key in capitals, normalised value
-    h.DataLines[3] = "H = \xC3\xA9";     // non-ASCII garbage
-    h.DataLines[4] = "NAME = 1 Ceres";   // another key
-    h.DataLines[17] = "H = 4.5";         // the 18th line is read
-    h.DataLines[18] = "H = 99";          // the 19th is not
+    h.DataLines[0] = "H 9.0";           // no "=": ignored
+    h.DataLines[1] = "G = 0.1.2";       // garbage: G stays -1
+    h.DataLines[2] = "g = .5D-3";       // key in capitals, normalised value
+    h.DataLines[3] = "H = \xC3\xA9";    // non-ASCII garbage
+    h.DataLines[4] = "NAME = 1 Ceres";  // another key
+    h.DataLines[17] = "H = 4.5";        // the 18th line is read
+    h.DataLines[18] = "H = 99";         // the 19th is not
     TSBEC sb;
     sb.Load(Write("lines.mvd", HandFile(h, {{2451000.5, 86400, 10, CubicNodes(10)}})));
     ASSERT_TRUE(sb.Assigned);
@@ -647,8 +671,8 @@ TEST_F(SBECFiles, FileNamesAndDataDirectory)
     EXPECT_EQ(SBECFileNameOf("\xC3\xA9"), "__.mvd");
     EXPECT_EQ(SBECFileNameOf(""), ".mvd");
 
-    Write("C_1995_O1__Hale_Bopp_.mvd", HandFile(BaseHeader("C/1995 O1 (Hale-Bopp)", 1),
-                                                 {{2451000.5, 86400, 10, CubicNodes(10)}}));
+    Write("C_1995_O1__Hale_Bopp_.mvd",
+          HandFile(BaseHeader("C/1995 O1 (Hale-Bopp)", 1), {{2451000.5, 86400, 10, CubicNodes(10)}}));
     TSBEC sb;
     sb.SetDataDir("  " + dir_.string() + "  ");
     EXPECT_EQ(sb.DataDir(), dir_.string() + "/");
@@ -780,8 +804,8 @@ TEST_F(SBECFiles, RecordsThatCannotGiveThreeNodesRaiseTheReadError)
         expectReadError(sb, jd0 + 20, "record 3 beyond the end of the file");
     }
     // A gap between two records: covered by JDStart .. JDEnd, in no record.
-    sb.Load(Write("gap.mvd", HandFile(BaseHeader("Gap"), {{jd0, 86400, 10, CubicNodes(10)},
-                                                          {jd0 + 20, 86400, 10, CubicNodes(10)}})));
+    sb.Load(Write("gap.mvd", HandFile(BaseHeader("Gap"),
+                                      {{jd0, 86400, 10, CubicNodes(10)}, {jd0 + 20, 86400, 10, CubicNodes(10)}})));
     ASSERT_TRUE(sb.Assigned);
     expectReadError(sb, jd0 + 15, "time in a gap");
     EXPECT_NO_THROW(sb.Compute(jd0 + 25));

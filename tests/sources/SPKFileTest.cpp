@@ -64,7 +64,10 @@ double GetLE64(const std::vector<unsigned char>& b, std::size_t at)
     return d;
 }
 
-void PutLE64(std::vector<unsigned char>& b, std::size_t at, double v) { std::memcpy(&b[at], &v, 8); }
+void PutLE64(std::vector<unsigned char>& b, std::size_t at, double v)
+{
+    std::memcpy(&b[at], &v, 8);
+}
 
 void Reverse(std::vector<unsigned char>& b, std::size_t at, std::size_t n)
 {
@@ -130,7 +133,10 @@ std::size_t SegmentOf(const TSPKFile& k, int target, int center)
 }
 
 // One unit in the last place of a double of that size.
-double Ulp(double v) { return std::nextafter(std::fabs(v), std::numeric_limits<double>::infinity()) - std::fabs(v); }
+double Ulp(double v)
+{
+    return std::nextafter(std::fabs(v), std::numeric_limits<double>::infinity()) - std::fabs(v);
+}
 
 }  // namespace
 
@@ -189,9 +195,10 @@ TEST(SPKFile, StatesAgreeWithJplephem)
             if (r.target <= 3 || r.target == 10 || r.target > 100) worstNear = std::max(worstNear, dp);
         }
     }
-    std::printf("SPK reader vs jplephem: max |dpos| %.3e km (Sun, Moon, Earth, inner barycentres %.3e km), "
-                "max |dvel| %.3e km/day\n",
-                worstPos, worstNear, worstVel);
+    std::printf(
+        "SPK reader vs jplephem: max |dpos| %.3e km (Sun, Moon, Earth, inner barycentres %.3e km), "
+        "max |dvel| %.3e km/day\n",
+        worstPos, worstNear, worstVel);
     EXPECT_LT(worstNear, 1e-7);
 }
 
@@ -226,7 +233,8 @@ TEST(SPKFile, SameStatesAsTheDEReaderOnTheSameCoefficients)
         ++n;
     }
     std::printf("SPK source vs DE reader over %d instants, largest |dpos| in km:\n", n);
-    const char* names[] = {"Mercury", "Venus", "EMB", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon"};
+    const char* names[] = {"Mercury", "Venus",  "EMB",     "Mars",  "Jupiter",
+                           "Saturn",  "Uranus", "Neptune", "Pluto", "Moon"};
     for (int b = 0; b <= 9; ++b) {
         std::printf("  %-8s %.3Le\n", names[b], worst[b]);
         // The same coefficients: only the normalised time is formed differently
@@ -296,7 +304,8 @@ TEST(SPKFile, DamagedKernels)
         {"next record 2.5", [](auto& b) { PutLE64(b, SummaryRecord(b, 0), 2.5); }},
         {"segment beyond the end", [](auto& b) { PutLE32(b, Summary(b, 3) + 36, 0x7fffffff); }},
         {"segment in the file record", [](auto& b) { PutLE32(b, Summary(b, 3) + 32, 1); }},
-        {"segment ends before it starts", [](auto& b) { PutLE32(b, Summary(b, 3) + 36, GetLE32(b, Summary(b, 3) + 32) - 1); }},
+        {"segment ends before it starts",
+         [](auto& b) { PutLE32(b, Summary(b, 3) + 36, GetLE32(b, Summary(b, 3) + 32) - 1); }},
         {"coverage reversed", [](auto& b) { PutLE64(b, Summary(b, 0), 1e9); }},
         {"cut in the data", [](auto& b) { b.resize(40000); }},
     };

@@ -96,7 +96,10 @@ protected:
         fs::remove_all(dir);
     }
 
-    std::unique_ptr<TEphemeris> MakeEngine() { return std::make_unique<TEphemeris>(404, (dir / "Data Files").string()); }
+    std::unique_ptr<TEphemeris> MakeEngine()
+    {
+        return std::make_unique<TEphemeris>(404, (dir / "Data Files").string());
+    }
     std::unique_ptr<TDocumentHost> MakeHost(TEphemeris& e, TTimeControl& c)
     {
         auto h = std::make_unique<TDocumentHost>(

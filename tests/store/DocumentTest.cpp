@@ -7,13 +7,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "TestSupport.hpp"
 #include "common/Errors.hpp"
 #include "engine/Observer.hpp"
 #include "sources/DEEphemeris.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "store/DocumentSupport.hpp"
-#include "TestSupport.hpp"
 #include "time/Calendars.hpp"
 #include "time/DateTimeList.hpp"
 
@@ -527,9 +527,9 @@ TEST_F(DocumentTest, SectionsLayoutAndFailuresAfterReading)
         TFreeBase s;
         s.SetFileName(dir / "p.mv");
         ASSERT_TRUE(s.Open());
-        EXPECT_EQ(ChildNames(s.Root()), (std::vector<std::string>{"Version", "Main", "Ephemeris", "XYPlot",
-                                                                  "DateTimeControl", "ParamPlot", "3D-Viewer",
-                                                                  "Star Chart", "Memo"}));
+        EXPECT_EQ(ChildNames(s.Root()),
+                  (std::vector<std::string>{"Version", "Main", "Ephemeris", "XYPlot", "DateTimeControl", "ParamPlot",
+                                            "3D-Viewer", "Star Chart", "Memo"}));
         EXPECT_EQ(s.ReadString("Main\\Layout", ""), "layout-text");
         s.Close();
     }
@@ -611,8 +611,8 @@ TEST_F(DocumentTest, TheJPLEphemerisIsADocumentKey)
         TDEFormat format;
         std::int32_t key, spk;
     };
-    for (const Case& c : {Case{405, TDEFormat::SPK, 405, 1}, Case{200, TDEFormat::Binary, 200, 0},
-                          Case{404, TDEFormat::Any, 404, 0}}) {
+    for (const Case& c :
+         {Case{405, TDEFormat::SPK, 405, 1}, Case{200, TDEFormat::Binary, 200, 0}, Case{404, TDEFormat::Any, 404, 0}}) {
         eph->SetPlanetarySource(c.de, c.format, data.string());
         const fs::path file = dir / "Documents" / ("de" + std::to_string(c.de) + ".mv");
         ASSERT_TRUE(host->SaveDocumentAs(file));

@@ -40,7 +40,10 @@ void WriteBytes(const fs::path& p, const Bytes& b)
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-Bytes Fixture(const char* name) { return ReadBytes(fs::path(MV_TEST_DIR) / "data" / name); }
+Bytes Fixture(const char* name)
+{
+    return ReadBytes(fs::path(MV_TEST_DIR) / "data" / name);
+}
 
 std::uint32_t U32At(const Bytes& b, std::size_t at)
 {
@@ -79,7 +82,10 @@ void ExpectSameOutside(const Bytes& got, const Bytes& want, std::initializer_lis
     }
 }
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
 
 class FreeBaseTest : public ::testing::Test {
 protected:
@@ -88,8 +94,7 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("mv_freebase_" + std::to_string(::getpid()) + "_" + info->name());
+        dir = fs::temp_directory_path() / ("mv_freebase_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -45,22 +45,22 @@ void WriteStar(TValueWriter& w, int n, bool flags, Extended epoch)
     w.WriteFloat(0.001L * n);
     w.WriteFloat(-0.002L * n);
     w.WriteFloat(epoch);
-    w.WriteBoolean(flags);     // precession
-    w.WriteBoolean(flags);     // aberration
-    w.WriteBoolean(flags);     // nutation
+    w.WriteBoolean(flags);  // precession
+    w.WriteBoolean(flags);  // aberration
+    w.WriteBoolean(flags);  // nutation
 }
 
 void WriteSmallBodyRecord(TValueWriter& w, const std::string& name, const std::string& file)
 {
     w.WriteString(name);
-    w.WriteInteger(7);       // numeric id
-    w.WriteString("7");      // id text
-    w.WriteInteger(0);       // type
-    w.WriteInteger(10);      // origin
-    w.WriteInteger(1);       // equinox
-    w.WriteInteger(1);       // frame
-    w.WriteInteger(0);       // units
-    w.WriteBoolean(false);   // time flag
+    w.WriteInteger(7);      // numeric id
+    w.WriteString("7");     // id text
+    w.WriteInteger(0);      // type
+    w.WriteInteger(10);     // origin
+    w.WriteInteger(1);      // equinox
+    w.WriteInteger(1);      // frame
+    w.WriteInteger(0);      // units
+    w.WriteBoolean(false);  // time flag
     w.WriteFloat(2451500.5L);
     w.WriteFloat(2451699.5L);
     w.WriteString(file);
@@ -97,11 +97,11 @@ std::vector<std::uint8_t> LegacyStream(int version, const TLegacyOptions& o = {}
     w.WriteBoolean(true);   // item 0
     w.WriteBoolean(false);  // item 1
     for (int i = version == 26 ? 3 : 5; i <= 15; ++i) w.WriteBoolean(i % 3 == 0);
-    w.WriteBoolean(true);   // time scale ET
-    w.WriteBoolean(false);  // MoonCorrection
-    w.WriteInteger(2);      // CorrectionMode
-    w.WriteInteger(1);      // EquinoxJ2000
-    w.WriteBoolean(true);   // Nutation
+    w.WriteBoolean(true);                                               // time scale ET
+    w.WriteBoolean(false);                                              // MoonCorrection
+    w.WriteInteger(2);                                                  // CorrectionMode
+    w.WriteInteger(1);                                                  // EquinoxJ2000
+    w.WriteBoolean(true);                                               // Nutation
     for (int v : {6, 2, 1, 1, 1, 3, 0, 1, 0, 1, 9}) w.WriteInteger(v);  // EphMode .. RefObject
     // Observer: place, lat, lon, elevation, temperature, pressure, zone, DST rules.
     w.WriteString("Wien");
@@ -176,8 +176,8 @@ TEST_F(LegacyDocumentTest, Version26SetsEverythingItCarries)
     EXPECT_TRUE(l.UseET());
     for (int b = 0; b < 20; ++b)
         for (int c = 0; c < 12; ++c) EXPECT_EQ(eph->IsSelected(b, c), (b + c) % 2 == 0) << b << "-" << c;
-    const bool items[16] = {true, false, false, true, false, false, true, false, false, true, false, false, true,
-                            false, false, true};
+    const bool items[16] = {true,  false, false, true,  false, false, true,  false,
+                            false, true,  false, false, true,  false, false, true};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(eph->IsGlobalSelected(i), items[i]) << i;
 
     EXPECT_TRUE(eph->SmallBody(14)->Assigned);
@@ -213,9 +213,10 @@ TEST_F(LegacyDocumentTest, Version26SetsEverythingItCarries)
     EXPECT_EQ(dynamic_cast<TJulianGregorianCal*>(eph->LocalCalendarObject())->Introduction(), 2361221.5L);
 
     ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0], "Error reading file :\r\nThe specified delta T lookup table (absent.txt) was not "
-                              "found.\r\nUsing formulas given by Chapront, Chapront-Touz\xC3\xA9 && Francou (1997) "
-                              "for delta T determination.");
+    EXPECT_EQ(ui.Messages[0],
+              "Error reading file :\r\nThe specified delta T lookup table (absent.txt) was not "
+              "found.\r\nUsing formulas given by Chapront, Chapront-Touz\xC3\xA9 && Francou (1997) "
+              "for delta T determination.");
     EXPECT_FALSE(UseInternalDeltaTTable());
     for (int b = 0; b < 20; ++b) EXPECT_TRUE(info.BodiesShown[static_cast<std::size_t>(b)]);
     for (int c = 0; c < 12; ++c) EXPECT_EQ(info.ColumnsShown[static_cast<std::size_t>(c)], c < 6);
@@ -275,9 +276,10 @@ TEST_F(LegacyDocumentTest, Versions25And20DropSmallBodiesAndOldItems)
         EXPECT_EQ(eph->LocalCalendar(), 2);  // no calendar in these versions
         EXPECT_TRUE(ui.Missing.empty());
         ASSERT_EQ(ui.Messages.size(), 1u);
-        EXPECT_EQ(ui.Messages[0], "Error reading file:\r\nNo delta T lookup table was specified.\r\nUsing formulas "
-                                  "given by Chapront, Chapront-Touz\xC3\xA9 && Francou (1997) for delta T "
-                                  "determination.");
+        EXPECT_EQ(ui.Messages[0],
+                  "Error reading file:\r\nNo delta T lookup table was specified.\r\nUsing formulas "
+                  "given by Chapront, Chapront-Touz\xC3\xA9 && Francou (1997) for delta T "
+                  "determination.");
         EXPECT_EQ(eph->EphMode(), 6);
     }
 }
@@ -317,8 +319,9 @@ TEST_F(LegacyDocumentTest, TruncatedAndForgedStreamsFailCleanly)
     TLegacyDocumentInfo info;
     EXPECT_EQ(ReadLegacyDocument(*host, LegacyStream(26, {.ForgedMemoLength = true}), &info), TLegacyResult::Failed);
     EXPECT_EQ(info.Error, "Stream read error");
-    EXPECT_EQ(ReadLegacyDocument(*host, LegacyStream(20, {.StepsA = 2147483647, .StepsB = 2147483647, .Step = 0}), &info),
-              TLegacyResult::Failed);
+    EXPECT_EQ(
+        ReadLegacyDocument(*host, LegacyStream(20, {.StepsA = 2147483647, .StepsB = 2147483647, .Step = 0}), &info),
+        TLegacyResult::Failed);
     EXPECT_EQ(info.Error, "The maximum number of items (2049) was reached.");
     EXPECT_EQ(ReadLegacyDocument(*host, LegacyStream(20, {.Step = std::nan("")}), &info), TLegacyResult::Failed);
     // A star epoch that is not a number or beyond the valid range: refused
@@ -353,7 +356,10 @@ TEST_F(LegacyDocumentTest, OpeningAnOlderFileAsksAndConvertsOnYes)
 {
     const fs::path file = dir / "Documents" / "old.mv";
     const auto bytes = LegacyStream(25);
-    auto writeOld = [&] { std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())); };
+    auto writeOld = [&] {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
     writeOld();
     ui.Answer = false;
     EXPECT_TRUE(host->OpenDocument(file));

@@ -200,11 +200,20 @@ TEST(PathsPattern, Wildcards)
         bool match;
     };
     const Case cases[] = {
-        {"a.tct", "*.tct", true},    {"A.TCT", "*.tct", true},       {"a.tcts", "*.tct", false},
-        {".tct", "*.tct", true},     {"a.tct.bak", "*.tct", false},  {"x", "*", true},
-        {"", "*", true},             {"", "?", false},               {"ab.mvd", "a?.mvd", true},
-        {"abc.mvd", "a?.mvd", false}, {"aXbXc", "a*b*c", true},      {"aXbX", "a*b*c", false},
-        {"\xC3\xA9.tct", "*.tct", true}, {"\xC3\xA9", "\xC3\x89", false},
+        {"a.tct", "*.tct", true},
+        {"A.TCT", "*.tct", true},
+        {"a.tcts", "*.tct", false},
+        {".tct", "*.tct", true},
+        {"a.tct.bak", "*.tct", false},
+        {"x", "*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"ab.mvd", "a?.mvd", true},
+        {"abc.mvd", "a?.mvd", false},
+        {"aXbXc", "a*b*c", true},
+        {"aXbX", "a*b*c", false},
+        {"\xC3\xA9.tct", "*.tct", true},
+        {"\xC3\xA9", "\xC3\x89", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchesFilePattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
 }
@@ -291,15 +300,17 @@ TEST_F(PathsTest, ReadOnlyDataDirectoriesByTheProgramsPlace)
     layout.BuildDir = build;
     layout.BuildTreeData = {build / "data", dir / "src" / "data"};
     const std::vector<fs::path> buildTree = layout.BuildTreeData;
-    auto installed = [&](const fs::path& prefix) { return std::vector<fs::path>{prefix / "share" / "miravel-ephemeris"}; };
+    auto installed = [&](const fs::path& prefix) {
+        return std::vector<fs::path>{prefix / "share" / "miravel-ephemeris"};
+    };
 
     touch(dir / "usr" / "bin" / "prog");
     fs::create_directories(dir / "usr" / "share" / "miravel-ephemeris");
     touch(build / "prog");
     touch(build / "tests" / "cli" / "prog");
-    touch(dir / "buildx" / "prog");                          // a sibling whose name begins like the build tree's
-    touch(dir / "opt" / "bin" / "prog");                     // installed, its data directory lost
-    touch(build / "stage" / "usr" / "bin" / "prog");         // installed inside the build tree
+    touch(dir / "buildx" / "prog");                   // a sibling whose name begins like the build tree's
+    touch(dir / "opt" / "bin" / "prog");              // installed, its data directory lost
+    touch(build / "stage" / "usr" / "bin" / "prog");  // installed inside the build tree
     fs::create_directories(build / "stage" / "usr" / "share" / "miravel-ephemeris");
     fs::create_directories(dir / "links");
     fs::create_symlink(dir / "usr" / "bin" / "prog", dir / "links" / "prog");  // e.g. /usr/local/bin/prog -> ...
@@ -336,7 +347,8 @@ TEST(PathsData, ThisTestProgramReadsTheBuildTreeData)
     // The repository's data comes after the build's generated files.
     ASSERT_FALSE(dirs.empty());
     EXPECT_EQ(dirs.back(), fs::path(MV_SOURCE_DIR) / "data");
-    EXPECT_EQ(FindDataFile(dirs, "documents/standard.mvt"), fs::path(MV_SOURCE_DIR) / "data" / "documents" / "standard.mvt");
+    EXPECT_EQ(FindDataFile(dirs, "documents/standard.mvt"),
+              fs::path(MV_SOURCE_DIR) / "data" / "documents" / "standard.mvt");
     EXPECT_EQ(FindDataFile(dirs, "README.md"), fs::path(MV_SOURCE_DIR) / "data" / "README.md");
     EXPECT_EQ(FindDataFile(dirs, "documents"), fs::path());  // a directory is no data file
     EXPECT_EQ(FindDataFile(dirs, "no such file"), fs::path());

@@ -28,9 +28,14 @@ TEST(CalendarConversion, RowsAtTheStartDate)
     EXPECT_EQ(c.JD(), 2451544.5L);
     auto rows = c.Rows();
     ASSERT_EQ(rows.size(), 8u);
-    const char* captions[] = {"Julian/Gregorian calendar (1582-10-15)", "Gregorian calendar (proleptic)",
-                              "Julian calendar", "Islamic calendar", "Hebrew calendar", "Egyptian calendar",
-                              "Coptic calendar", "Mayan calendars"};
+    const char* captions[] = {"Julian/Gregorian calendar (1582-10-15)",
+                              "Gregorian calendar (proleptic)",
+                              "Julian calendar",
+                              "Islamic calendar",
+                              "Hebrew calendar",
+                              "Egyptian calendar",
+                              "Coptic calendar",
+                              "Mayan calendars"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(rows[i].Caption, captions[i]);
         EXPECT_EQ(rows[i].Kind, static_cast<TCalendarKind>(i));
@@ -68,8 +73,8 @@ TEST(CalendarConversion, HebrewYearMarks)
     };
     // Year lengths (convertdate): 5765 383 days, 5766 354, 5767 355, 5768 383, 5769 354,
     // 5771 385, 5773 353.
-    const Case cases[] = {{5765, "-", true},  {5766, "\xC2\xB1", false}, {5767, "+", false}, {5768, "-", true},
-                          {5769, "\xC2\xB1", false}, {5771, "+", true}, {5773, "-", false}};
+    const Case cases[] = {{5765, "-", true},         {5766, "\xC2\xB1", false}, {5767, "+", false}, {5768, "-", true},
+                          {5769, "\xC2\xB1", false}, {5771, "+", true},         {5773, "-", false}};
     for (const auto& k : cases) {
         c.SetDate(TCalendarKind::Hebrew, k.year, 7, 0.5L, 10);
         auto row = c.Row(TCalendarKind::Hebrew);
@@ -163,9 +168,8 @@ TEST(CalendarConversion, InvalidTypedDatesKeepTheDate)
         {TCalendarKind::Mayan, "13", 1, "1", 'd'},
     };
     for (const auto& k : cases) {
-        const std::string expected = std::string("Invalid calendar date (") +
-                                     (k.fault == 'y' ? "year" : "day") + " number in " + c.CalendarName(k.kind) +
-                                     ").";
+        const std::string expected = std::string("Invalid calendar date (") + (k.fault == 'y' ? "year" : "day") +
+                                     " number in " + c.CalendarName(k.kind) + ").";
         EXPECT_EQ(MessageOf([&] { c.EnterDate(k.kind, k.year, k.month, k.day); }), expected)
             << k.year << "-" << k.month << "-" << k.day;
         EXPECT_EQ(Texts(c), before) << k.year << "-" << k.month << "-" << k.day;

@@ -25,9 +25,8 @@ constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
 // JD of a civil date at an hour (proleptic Gregorian from 1582 October 15, Julian before).
 Extended CivilJD(int y, int m, int d, Extended hour = 0)
 {
-    std::int64_t n = (y > 1582 || (y == 1582 && (m > 10 || (m == 10 && d >= 15))))
-                         ? TGregorianCal::DayNumber(y, m, d)
-                         : TJulianCal::DayNumber(y, m, d);
+    std::int64_t n = (y > 1582 || (y == 1582 && (m > 10 || (m == 10 && d >= 15)))) ? TGregorianCal::DayNumber(y, m, d)
+                                                                                   : TJulianCal::DayNumber(y, m, d);
     return static_cast<Extended>(n) - 0.5L + hour / 24.0L;
 }
 
@@ -96,8 +95,8 @@ std::vector<RefDates> ReadConvertdateTable()
 struct DateCase {
     TCalendar* cal;
     const int* ymd;
-    Extended hour;       // when in the civil day the calendar's day and the civil day agree
-    Extended dayStart;   // the calendar's day start relative to the civil midnight, days
+    Extended hour;      // when in the civil day the calendar's day and the civil day agree
+    Extended dayStart;  // the calendar's day start relative to the civil midnight, days
 };
 
 // Compares every calendar with a reference table, both ways: JD -> date, and
@@ -118,10 +117,9 @@ void CheckAgainstTable(const std::vector<RefDates>& rows, const char* source)
     for (const auto& r : rows) {
         const bool gregorian = r.midnight >= 2299160.5L;
         const DateCase cases[] = {
-            {&jul, r.jul, 12, 0},         {&greg, r.greg, 12, 0},
-            {&jg, gregorian ? r.greg : r.jul, 12, 0},
-            {&isl, r.isl, 12, -0.25L},    {&heb, r.heb, 12, -0.25L},
-            {&egy, r.egy, 18, 0.5L},      {&cop, r.cop, 18, 0.5L},
+            {&jul, r.jul, 12, 0},      {&greg, r.greg, 12, 0},    {&jg, gregorian ? r.greg : r.jul, 12, 0},
+            {&isl, r.isl, 12, -0.25L}, {&heb, r.heb, 12, -0.25L}, {&egy, r.egy, 18, 0.5L},
+            {&cop, r.cop, 18, 0.5L},
         };
         for (const auto& c : cases) {
             Extended jd = r.midnight + c.hour / 24.0L;
@@ -137,8 +135,8 @@ void CheckAgainstTable(const std::vector<RefDates>& rows, const char* source)
             c.cal->SetDate(c.ymd[0], c.ymd[1], 0, c.ymd[2]);
             Extended err = std::fabs(c.cal->JD() - start);
             if (err > worstDays) worstDays = err;
-            EXPECT_LT(err, 1e-9L) << source << " " << c.cal->Name() << " SetDate " << c.ymd[0] << "-" << c.ymd[1]
-                                  << "-" << c.ymd[2];
+            EXPECT_LT(err, 1e-9L) << source << " " << c.cal->Name() << " SetDate " << c.ymd[0] << "-" << c.ymd[1] << "-"
+                                  << c.ymd[2];
         }
         Extended jd = r.midnight + 0.5L;
         if (!may.InRange(jd)) continue;
@@ -190,8 +188,8 @@ TEST(CalendarsReference, EveryDayOfTheRangeIsContinuousAndRoundTrips)
         int failures = 0;
         cal->SetCalendarJD(MinJD + 0.5L);
         int py = cal->Year(), pm = cal->Month(), pd = cal->Day();
-        int daysCounted = 1;      // days seen of the current year
-        bool wholeYear = false;   // the current year was seen from its first day
+        int daysCounted = 1;     // days seen of the current year
+        bool wholeYear = false;  // the current year was seen from its first day
         int lengthOfYear = cal->DaysInYear();
         for (Extended jd = MinJD + 1.5L; jd <= MaxJD && failures < 5; jd += 1) {
             cal->SetCalendarJD(jd);
@@ -209,8 +207,8 @@ TEST(CalendarsReference, EveryDayOfTheRangeIsContinuousAndRoundTrips)
             if (y != py) {
                 if (wholeYear && daysCounted != lengthOfYear) {
                     ++failures;
-                    ADD_FAILURE() << cal->Name() << " year " << py << " had " << daysCounted
-                                  << " days, DaysInYear " << lengthOfYear;
+                    ADD_FAILURE() << cal->Name() << " year " << py << " had " << daysCounted << " days, DaysInYear "
+                                  << lengthOfYear;
                 }
                 wholeYear = true;
                 daysCounted = 1;
@@ -366,9 +364,9 @@ TEST(CalendarsExamples, HebrewYear5768)
     EXPECT_EQ(c.DaysInYear(), 383);
     EXPECT_EQ(c.MonthsPerYear(), 13);
     EXPECT_EQ(c.YearType(), 3);
-    EXPECT_EQ(c.MonthDays(8), 29);  // Marheshvan
-    EXPECT_EQ(c.MonthDays(9), 29);  // Kislev
-    EXPECT_EQ(c.MonthDays(12), 30); // Adar I in a leap year
+    EXPECT_EQ(c.MonthDays(8), 29);   // Marheshvan
+    EXPECT_EQ(c.MonthDays(9), 29);   // Kislev
+    EXPECT_EQ(c.MonthDays(12), 30);  // Adar I in a leap year
     EXPECT_EQ(c.MonthDays(13), 29);
     c.SetCalendarJD(CivilJD(2008, 4, 20, 12));
     EXPECT_EQ(c.GetText(), "5768 Nisan 15.750");

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/Errors.hpp"
 #include "TestSupport.hpp"
+#include "common/Errors.hpp"
 #include "time/DateTimeList.hpp"
 #include "time/DeltaT.hpp"
 

@@ -24,8 +24,14 @@ using namespace mv;
 
 namespace {
 
-Extended Seconds(Extended jd) { return deltaT(jd) * 86400.0L; }
-Extended SecondsAtYear(Extended year) { return Seconds(JDFromDecimalYear(year)); }
+Extended Seconds(Extended jd)
+{
+    return deltaT(jd) * 86400.0L;
+}
+Extended SecondsAtYear(Extended year)
+{
+    return Seconds(JDFromDecimalYear(year));
+}
 
 // Every test starts from and returns to the start-up state, and gets a
 // private temporary directory for its fixture files.
@@ -85,12 +91,18 @@ std::string ExpectedMessage(std::int32_t code, std::int32_t line, const std::str
     const std::string head = "Error reading delta-T table:\r\n";
     const std::string at = "Line " + std::to_string(line) + ": ";
     switch (code) {
-    case 1: return head + "File not found:\r\n" + file;
-    case 2: return head + at + "Syntax error.\r\n" + file;
-    case 3: return head + at + "Too much data.\r\n" + file;
-    case 4: return head + at + "JD or year out of range.\r\n" + file;
-    case 5: return head + at + "No ascending order.\r\n" + file;
-    default: return "?";
+        case 1:
+            return head + "File not found:\r\n" + file;
+        case 2:
+            return head + at + "Syntax error.\r\n" + file;
+        case 3:
+            return head + at + "Too much data.\r\n" + file;
+        case 4:
+            return head + at + "JD or year out of range.\r\n" + file;
+        case 5:
+            return head + at + "No ascending order.\r\n" + file;
+        default:
+            return "?";
     }
 }
 
@@ -116,17 +128,18 @@ TEST_F(DeltaTRecord, BuiltInRecordHasTheFileLayout)
     for (std::size_t i = 46; i < 50; ++i) EXPECT_EQ(b[i], 0) << "reserved byte " << i;
 
     // Values as published with the table (0.01 s), little-endian int16 from offset 50.
-    const struct { int year; std::int16_t value; } values[] = {
-        {1620, 12400}, {1629, 8800}, {1630, 8500}, {1640, 6200}, {1650, 4800}, {1659, 3800},
-        {1660, 3700},  {1670, 2600}, {1680, 1600}, {1683, 1400}, {1690, 1000}, {1700, 900},
-        {1710, 1000},  {1720, 1100}, {1730, 1100}, {1740, 1200}, {1750, 1300}, {1760, 1500},
-        {1770, 1600},  {1780, 1700}, {1790, 1700}, {1800, 1370}, {1810, 1250}, {1820, 1200},
-        {1830, 750},   {1840, 570},  {1850, 710},  {1860, 788},  {1869, 182},  {1870, 161},
-        {1871, 10},    {1872, -102}, {1879, -511}, {1880, -540}, {1890, -587}, {1899, -374},
-        {1900, -272},  {1902, -2},   {1909, 913},  {1910, 1046}, {1920, 2116}, {1930, 2402},
-        {1940, 2433},  {1950, 2915}, {1959, 3268}, {1960, 3315}, {1970, 4018}, {1980, 5054},
-        {1990, 5686},  {1999, 6347}, {2000, 6383}, {2007, 6514}, {2008, 6546}, {2009, 6578},
-        {2010, 6607},  {2015, 6764}, {2019, 6922}, {2020, 6936}};
+    const struct {
+        int year;
+        std::int16_t value;
+    } values[] = {{1620, 12400}, {1629, 8800}, {1630, 8500}, {1640, 6200}, {1650, 4800}, {1659, 3800}, {1660, 3700},
+                  {1670, 2600},  {1680, 1600}, {1683, 1400}, {1690, 1000}, {1700, 900},  {1710, 1000}, {1720, 1100},
+                  {1730, 1100},  {1740, 1200}, {1750, 1300}, {1760, 1500}, {1770, 1600}, {1780, 1700}, {1790, 1700},
+                  {1800, 1370},  {1810, 1250}, {1820, 1200}, {1830, 750},  {1840, 570},  {1850, 710},  {1860, 788},
+                  {1869, 182},   {1870, 161},  {1871, 10},   {1872, -102}, {1879, -511}, {1880, -540}, {1890, -587},
+                  {1899, -374},  {1900, -272}, {1902, -2},   {1909, 913},  {1910, 1046}, {1920, 2116}, {1930, 2402},
+                  {1940, 2433},  {1950, 2915}, {1959, 3268}, {1960, 3315}, {1970, 4018}, {1980, 5054}, {1990, 5686},
+                  {1999, 6347},  {2000, 6383}, {2007, 6514}, {2008, 6546}, {2009, 6578}, {2010, 6607}, {2015, 6764},
+                  {2019, 6922},  {2020, 6936}};
     for (const auto& v : values) {
         const auto off = static_cast<std::size_t>(50 + 2 * (v.year - 1620));
         EXPECT_EQ(Le16(b, off), static_cast<std::uint16_t>(v.value)) << v.year;
@@ -152,12 +165,15 @@ TEST_F(DeltaTRecord, BytesRoundTripAndForeignRecordsAreRefused)
     EXPECT_EQ(back, t);
 
     const TInternalDeltaTTable builtIn = BuiltInDeltaTTable();
-    struct Case { const char* what; std::size_t size; std::size_t at; std::uint8_t byte; };
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::size_t at;
+        std::uint8_t byte;
+    };
     const Case refused[] = {
-        {"one byte short", 851, 0, 31},
-        {"empty", 0, 0, 31},
-        {"header length byte 30", 852, 0, 30},
-        {"header text differs", 852, 31, 'E'},
+        {"one byte short", 851, 0, 31},          {"empty", 0, 0, 31},
+        {"header length byte 30", 852, 0, 30},   {"header text differs", 852, 31, 'E'},
         {"header first character", 852, 1, 'm'},
     };
     for (const auto& c : refused) {
@@ -191,7 +207,11 @@ TEST_F(DeltaTInit, ValidRecordReplacesTheBuiltInOneOthersAreIgnored)
     std::string foreign = good;
     foreign[5] = 'X';
 
-    struct Case { const char* what; std::string content; bool replaced; };
+    struct Case {
+        const char* what;
+        std::string content;
+        bool replaced;
+    };
     const Case cases[] = {
         {"exact record", good, true},
         {"record followed by more data", good + std::string(300, '\x7f'), true},
@@ -243,18 +263,21 @@ TEST_F(DeltaTInit, StartsWithoutUserTable)
 
 TEST_F(DeltaTSources, InternalTableWithDefaults)
 {
-    struct Case { Extended jd; double seconds; };
+    struct Case {
+        Extended jd;
+        double seconds;
+    };
     const Case cases[] = {
-        {2451544.5L, 63.83},                          // 2000.0
+        {2451544.5L, 63.83},  // 2000.0
         {JDFromDecimalYear(2010.0L), 66.07},
-        {JDFromDecimalYear(2019.5L), 69.29},          // midway 69.22 .. 69.36
-        {JDFromDecimalYear(2020.0L), 69.36},          // last value of the record
+        {JDFromDecimalYear(2019.5L), 69.29},                 // midway 69.22 .. 69.36
+        {JDFromDecimalYear(2020.0L), 69.36},                 // last value of the record
         {JDFromDecimalYear(2022.25L), 69.29 - 0.25 * 0.10},  // observed 69.29 .. 69.19
-        {JDFromDecimalYear(2026.0L), 69.11},          // last observed value
+        {JDFromDecimalYear(2026.0L), 69.11},                 // last observed value
         {JDFromDecimalYear(1620.0L), 124.00},
-        {JDFromDecimalYear(1620.5L), 121.50},         // midway 124.00 .. 119.00
-        {JDFromDecimalYear(1900.5L), -2.13},          // midway -2.72 .. -1.54
-        {JDFromDecimalYear(1871.25L), 0.10 - 0.25 * 1.12},   // 0.10 .. -1.02
+        {JDFromDecimalYear(1620.5L), 121.50},               // midway 124.00 .. 119.00
+        {JDFromDecimalYear(1900.5L), -2.13},                // midway -2.72 .. -1.54
+        {JDFromDecimalYear(1871.25L), 0.10 - 0.25 * 1.12},  // 0.10 .. -1.02
     };
     for (const auto& c : cases)
         EXPECT_NEAR(static_cast<double>(Seconds(c.jd)), c.seconds, 1e-9) << static_cast<double>(c.jd);
@@ -267,10 +290,12 @@ TEST_F(DeltaTSources, InternalTableWithDefaults)
 // within 0.1 s of the monthly IERS values of the shipped table 2008..2023.
 TEST_F(DeltaTSources, ObservedValuesSince2008)
 {
-    const struct { int year; double seconds; } published[] = {
-        {2008, 65.4573}, {2010, 66.0699}, {2012, 66.6030}, {2015, 67.6439}, {2017, 68.5927},
-        {2020, 69.3612}, {2021, 69.3593}, {2023, 69.1920}, {2024, 69.1752}, {2025, 69.1377},
-        {2026, 69.1099}};
+    const struct {
+        int year;
+        double seconds;
+    } published[] = {{2008, 65.4573}, {2010, 66.0699}, {2012, 66.6030}, {2015, 67.6439},
+                     {2017, 68.5927}, {2020, 69.3612}, {2021, 69.3593}, {2023, 69.1920},
+                     {2024, 69.1752}, {2025, 69.1377}, {2026, 69.1099}};
     double worst = 0;
     for (const auto& p : published) {
         const double got = static_cast<double>(SecondsAtYear(p.year));
@@ -279,7 +304,8 @@ TEST_F(DeltaTSources, ObservedValuesSince2008)
     }
     std::printf("built-in delta T vs published yearly values 2008..2026: largest difference %.4f s\n", worst);
 
-    ASSERT_EQ(Load((fs::path(MV_SOURCE_DIR) / "data" / "DeltaT" / "deltat_skyfield_ms2004_historic_iers.txt").string()), 0);
+    ASSERT_EQ(Load((fs::path(MV_SOURCE_DIR) / "data" / "DeltaT" / "deltat_skyfield_ms2004_historic_iers.txt").string()),
+              0);
     double worstMonthly = 0, at = 0;
     for (double y = 2008.0; y <= 2023.5; y += 1.0 / 12) {
         SetUseInternalDeltaTTable(true);
@@ -291,8 +317,8 @@ TEST_F(DeltaTSources, ObservedValuesSince2008)
             at = y;
         }
     }
-    std::printf("built-in delta T vs monthly IERS values 2008..2023: largest difference %.3f s at %.2f\n",
-                worstMonthly, at);
+    std::printf("built-in delta T vs monthly IERS values 2008..2023: largest difference %.3f s at %.2f\n", worstMonthly,
+                at);
     EXPECT_LT(worstMonthly, 0.1);
 }
 
@@ -301,7 +327,10 @@ TEST_F(DeltaTSources, ObservedValuesSince2008)
 // last observed value and reached by 2126.
 TEST_F(DeltaTSources, ExtrapolationJoinsTheLongTermParabola)
 {
-    const auto parabola = [](double y) { const double u = (y - 1820.0) / 100.0; return -20.0 + 32.0 * u * u; };
+    const auto parabola = [](double y) {
+        const double u = (y - 1820.0) / 100.0;
+        return -20.0 + 32.0 * u * u;
+    };
     const auto at = [](double y) { return static_cast<double>(SecondsAtYear(y)); };
     // Continuous in value and rate at the last observed value (rate of its last year: -0.03 s/yr).
     const double h = 1e-3;
@@ -325,10 +354,19 @@ TEST_F(DeltaTSources, ExtrapolationJoinsTheLongTermParabola)
 
 TEST_F(DeltaTSources, FormulasOfChaprontEtAl)
 {
-    auto modern = [](double y) { double t = (y - 2000) / 100; return 102 + 102 * t + 25.3 * t * t; };
-    auto ancient = [](double y) { double t = (y - 2000) / 100; return 2177 + 497 * t + 44.1 * t * t; };
+    auto modern = [](double y) {
+        double t = (y - 2000) / 100;
+        return 102 + 102 * t + 25.3 * t * t;
+    };
+    auto ancient = [](double y) {
+        double t = (y - 2000) / 100;
+        return 2177 + 497 * t + 44.1 * t * t;
+    };
     SetUseInternalDeltaTTable(false);
-    struct Case { double year; double seconds; };
+    struct Case {
+        double year;
+        double seconds;
+    };
     const Case cases[] = {
         {2000.0, 102.0},
         {1000.0, 1612.0},
@@ -366,14 +404,16 @@ TEST_F(DeltaTSources, UserTableHoldsItsEndValues)
     EXPECT_NEAR(static_cast<double>(SecondsAtYear(-2999.0)), 10.0, 1e-9);
 
     SetUseInternalDeltaTTable(false);
-    struct Case { double year; double seconds; };
+    struct Case {
+        double year;
+        double seconds;
+    };
     const Case cases[] = {
         {-2999.0, 10.0}, {1800.0, 10.0}, {1900.0, 10.0},
         {1950.0, 35.0},  // 1950-01-01 is midway in days between 1900-01-01 and 2000-01-01
         {2000.0, 60.0},  {2000.5, 60.0}, {2999.0, 60.0},
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(static_cast<double>(SecondsAtYear(c.year)), c.seconds, 1e-9) << c.year;
+    for (const auto& c : cases) EXPECT_NEAR(static_cast<double>(SecondsAtYear(c.year)), c.seconds, 1e-9) << c.year;
     // Linear in JD between the entries.
     const Extended jd = 2415020.5L + 1000.25L;
     EXPECT_NEAR(static_cast<double>(Seconds(jd)), 10.0 + 50.0 * 1000.25 / 36524.0, 1e-9);
@@ -421,7 +461,12 @@ TEST_F(DeltaTSources, UserTableInterpolatesInLargeIrregularTable)
 
 TEST_F(DeltaTLoad, FailuresGiveTheirCodeLineAndMessage)
 {
-    struct Case { const char* what; std::string content; std::int32_t code; std::int32_t line; };
+    struct Case {
+        const char* what;
+        std::string content;
+        std::int32_t code;
+        std::int32_t line;
+    };
     std::string tooMany = "! 6001 entries\n";
     for (int i = 0; i < 6001; ++i) tooMany += std::to_string(2400000 + i) + ".5: 1\n";
     const Case cases[] = {
@@ -438,7 +483,10 @@ TEST_F(DeltaTLoad, FailuresGiveTheirCodeLineAndMessage)
         {"second colon", "2000: 5: 6\n", 2, 1},
         {"value beyond single precision", "2000: 1e39\n", 2, 1},
         {"non-ASCII value", "2000: 6\xd0\x97\n", 2, 1},
-        {"embedded NUL", "20\0" "00: 5\n"s, 2, 1},
+        {"embedded NUL",
+         "20\0"
+         "00: 5\n"s,
+         2, 1},
         {"key 5000", "5000: 1\n", 4, 1},
         {"year just above 3000", "3000.001: 1\n", 4, 1},
         {"year just below -3000", "-3000.5: 1\n", 4, 1},
@@ -471,8 +519,8 @@ TEST_F(DeltaTLoad, FailuresGiveTheirCodeLineAndMessage)
 
 TEST_F(DeltaTLoad, MissingFile)
 {
-    const std::string names[] = {(dir_ / "missing.txt").string(), (dir_ / "f\xc3\xa9vrier.txt").string(),
-                                 dir_.string(), ""};
+    const std::string names[] = {(dir_ / "missing.txt").string(), (dir_ / "f\xc3\xa9vrier.txt").string(), dir_.string(),
+                                 ""};
     for (const auto& file : names) {
         std::string message;
         EXPECT_EQ(Load(file, &message), 1) << file;
@@ -504,7 +552,12 @@ TEST_F(DeltaTLoad, BinaryFileFailsCleanly)
 
 TEST_F(DeltaTLoad, AcceptedTables)
 {
-    struct Case { const char* what; std::string content; std::int32_t count; std::int32_t lines; };
+    struct Case {
+        const char* what;
+        std::string content;
+        std::int32_t count;
+        std::int32_t lines;
+    };
     std::string full;
     for (int i = 0; i < 6000; ++i) full += std::to_string(2400000 + i) + ".5: 1\n";
     const Case cases[] = {
@@ -544,7 +597,12 @@ TEST_F(DeltaTLoad, AcceptedTables)
 TEST_F(DeltaTShipped, TablesLoadAndAgreeWithTheBuiltInTable)
 {
     const fs::path dir = fs::path(MV_SOURCE_DIR) / "data" / "DeltaT";
-    struct Table { const char* file; std::int32_t count; double firstYear; double lastYear; };
+    struct Table {
+        const char* file;
+        std::int32_t count;
+        double firstYear;
+        double lastYear;
+    };
     const Table tables[] = {
         {"deltat_skyfield_ms2004_historic_iers.txt", 1263, -500.0, 2023.6},
         {"deltat_skyfield_s15_2020.txt", 2740, -720.0, 2019.0},
@@ -562,8 +620,9 @@ TEST_F(DeltaTShipped, TablesLoadAndAgreeWithTheBuiltInTable)
         EXPECT_EQ(DeltaTTable().Count, t.count) << t.file;
         EXPECT_GT(DeltaTTable().LineCount, DeltaTTable().Count) << t.file;
         EXPECT_NEAR(DecimalYearFromJD(DeltaTTable().Entries[0].first), t.firstYear, 0.01) << t.file;
-        EXPECT_NEAR(DecimalYearFromJD(DeltaTTable().Entries[static_cast<std::size_t>(t.count - 1)].first),
-                    t.lastYear, 0.1) << t.file;
+        EXPECT_NEAR(DecimalYearFromJD(DeltaTTable().Entries[static_cast<std::size_t>(t.count - 1)].first), t.lastYear,
+                    0.1)
+            << t.file;
 
         auto compare = [&](double from, double to, double step) {
             double worst = 0, at = from;
@@ -577,8 +636,8 @@ TEST_F(DeltaTShipped, TablesLoadAndAgreeWithTheBuiltInTable)
                     at = y;
                 }
             }
-            std::printf("[ %s ] %.0f..%.0f: largest |built-in - table| = %.3f s at %.1f\n", t.file, from, to,
-                        worst, at);
+            std::printf("[ %s ] %.0f..%.0f: largest |built-in - table| = %.3f s at %.1f\n", t.file, from, to, worst,
+                        at);
             return worst;
         };
         for (double y : {1900.0, 1950.0, 2000.0}) {

@@ -24,11 +24,34 @@ bool SameValue(long double a, long double b)
 std::vector<long double> EdgeInputs()
 {
     const long double inf = std::numeric_limits<long double>::infinity();
-    std::vector<long double> v = {0.0L,   -0.0L,  0.5L,   -0.5L,  1.5L,   -1.5L,  2.5L,  -2.5L,
-                                  0.3L,   -0.3L,  0.999999999999999999L, -0.999999999999999999L,
-                                  1.0L,   -1.0L,  1e-4000L, -1e-4000L, 0x1p62L, -0x1p62L,
-                                  0x1p62L - 1.0L, -(0x1p62L - 1.0L), 0x1p61L + 0.5L, -0x1p61L - 0.5L,
-                                  0x1p53L + 1.0L, 0x1p53L + 0.5L, 1e30L, -1e30L, inf, -inf,
+    std::vector<long double> v = {0.0L,
+                                  -0.0L,
+                                  0.5L,
+                                  -0.5L,
+                                  1.5L,
+                                  -1.5L,
+                                  2.5L,
+                                  -2.5L,
+                                  0.3L,
+                                  -0.3L,
+                                  0.999999999999999999L,
+                                  -0.999999999999999999L,
+                                  1.0L,
+                                  -1.0L,
+                                  1e-4000L,
+                                  -1e-4000L,
+                                  0x1p62L,
+                                  -0x1p62L,
+                                  0x1p62L - 1.0L,
+                                  -(0x1p62L - 1.0L),
+                                  0x1p61L + 0.5L,
+                                  -0x1p61L - 0.5L,
+                                  0x1p53L + 1.0L,
+                                  0x1p53L + 0.5L,
+                                  1e30L,
+                                  -1e30L,
+                                  inf,
+                                  -inf,
                                   std::numeric_limits<long double>::quiet_NaN()};
     // Neighbours of integers and of halves.
     for (long double x : {3.0L, 2451545.0L, 86400.0L, 1296000.0L, 0.5L, 2451544.5L}) {
@@ -56,11 +79,10 @@ TEST(IntegerParts, TruncAndFloorEqualTheLibraryOnRandomValues)
     std::uniform_int_distribution<int> exponent(-20, 64);
     int mismatches = 0;
     for (int i = 0; i < 200000; ++i) {
-        const long double x = std::ldexp(static_cast<long double>(mantissa(rng)) +
-                                             static_cast<long double>(mantissa(rng)) * 0x1p-53L,
-                                         exponent(rng));
-        if (!SameValue(TruncExact(x), std::trunc(x)) || !SameValue(FloorExact(x), std::floor(x)))
-            ++mismatches;
+        const long double x =
+            std::ldexp(static_cast<long double>(mantissa(rng)) + static_cast<long double>(mantissa(rng)) * 0x1p-53L,
+                       exponent(rng));
+        if (!SameValue(TruncExact(x), std::trunc(x)) || !SameValue(FloorExact(x), std::floor(x))) ++mismatches;
     }
     EXPECT_EQ(mismatches, 0);
 }

@@ -13,7 +13,13 @@ namespace {
 TDateTimeRec Rec(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int shift = 0)
 {
     TDateTimeRec r;
-    r.Year = y; r.Month = m; r.Day = d; r.Hour = hh; r.Minute = mm; r.Second = ss; r.TimeShift = shift;
+    r.Year = y;
+    r.Month = m;
+    r.Day = d;
+    r.Hour = hh;
+    r.Minute = mm;
+    r.Second = ss;
+    r.TimeShift = shift;
     return r;
 }
 
@@ -66,9 +72,11 @@ TEST(JulianDate, EveryDayOfTheRangeRoundTripsAndFollowsTheCalendar)
         ASSERT_EQ(CheckDate(r), 0);
         // The next civil day: same month, or day 1 of the next month/year.
         bool nextDay = r.Year == prev.Year && r.Month == prev.Month && r.Day == prev.Day + 1;
-        bool nextMonth = r.Day == 1 && prev.Day == DaysInMonth(prev.Month, prev.Year) + (prev.Year == 1582 && prev.Month == 10 ? 10 : 0) &&
-                         ((r.Month == prev.Month + 1 && r.Year == prev.Year) ||
-                          (r.Month == 1 && prev.Month == 12 && r.Year == (prev.Year == -1 ? 1 : prev.Year + 1)));
+        bool nextMonth =
+            r.Day == 1 &&
+            prev.Day == DaysInMonth(prev.Month, prev.Year) + (prev.Year == 1582 && prev.Month == 10 ? 10 : 0) &&
+            ((r.Month == prev.Month + 1 && r.Year == prev.Year) ||
+             (r.Month == 1 && prev.Month == 12 && r.Year == (prev.Year == -1 ? 1 : prev.Year + 1)));
         bool reform = prev.Year == 1582 && prev.Month == 10 && prev.Day == 4 && r.Day == 15 && r.Month == 10;
         ASSERT_TRUE(nextDay || nextMonth || reform) << r.Year << "-" << r.Month << "-" << r.Day;
         prev = r;
@@ -116,7 +124,7 @@ TEST(JulianDate, DecimalYears)
     EXPECT_LT(worst, 1e-8L);
     EXPECT_EQ(JDFromDecimalYear(2000.0L), 2451544.5L);
     EXPECT_EQ(JDFromDecimalYear(1.0L), 1721423.5L);
-    EXPECT_EQ(JDFromDecimalYear(0.0L), 1721057.5L);   // 1 BC January 1
+    EXPECT_EQ(JDFromDecimalYear(0.0L), 1721057.5L);  // 1 BC January 1
     EXPECT_EQ(JDFromDecimalYear(-1.0L), JulianDay(Rec(-2, 1, 1)));
     // No year for NaN, infinities or absurd values (and no undefined conversions).
     for (long double bad : {std::nanl(""), HUGE_VALL, -HUGE_VALL, 1e300L}) {
@@ -128,9 +136,11 @@ TEST(JulianDate, DecimalYears)
 
 TEST(JulianDate, LeapYearsMonthsAndDateChecks)
 {
-    struct { int y; bool leap; } leaps[] = {{1500, true}, {1700, false}, {1600, true}, {2000, true},
-                                             {1900, false}, {4, true}, {1, false}, {-1, true},
-                                             {-5, true}, {-4, false}, {1582, false}, {1584, true}};
+    struct {
+        int y;
+        bool leap;
+    } leaps[] = {{1500, true}, {1700, false}, {1600, true}, {2000, true}, {1900, false}, {4, true},
+                 {1, false},   {-1, true},    {-5, true},   {-4, false},  {1582, false}, {1584, true}};
     for (auto c : leaps) EXPECT_EQ(IsLeapYear(c.y), c.leap) << c.y;
 
     EXPECT_EQ(DaysInMonth(2, 2000), 29);
@@ -192,7 +202,7 @@ TEST(JulianDate, ClockReadings)
     // The shift changes the local calendar day, not the instant.
     EXPECT_EQ(NowAt(t, 43200), jdNow);
     EXPECT_EQ(TodayAt(t, 0), 2460379.5L);
-    EXPECT_EQ(TodayAt(t, 43200), 2460380.5L - 0.5L);  // local 00:34 on March 11 -> its midnight
+    EXPECT_EQ(TodayAt(t, 43200), 2460380.5L - 0.5L);   // local 00:34 on March 11 -> its midnight
     EXPECT_EQ(TodayAt(t, -43200), 2460379.5L + 0.5L);  // local 00:34 on March 10
     // The real clock gives something in this century.
     EXPECT_GT(Now(0), 2451544.5L);

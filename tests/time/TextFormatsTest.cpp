@@ -41,7 +41,10 @@ TAngleRec Angle(int units, int minutes, Extended seconds, int sign = 1)
     return r;
 }
 
-Extended Magnitude(const TAngleRec& r) { return r.Units + r.Minutes / 60.0L + r.Seconds / 3600.0L; }
+Extended Magnitude(const TAngleRec& r)
+{
+    return r.Units + r.Minutes / 60.0L + r.Seconds / 3600.0L;
+}
 
 // Smallest difference of two angles in radians, across the +-pi seam.
 Extended AngleDiff(Extended a, Extended b)
@@ -147,8 +150,15 @@ TEST(TextFormatsConversion, NormalizeAngle)
         Extended in, out;
     };
     const Case cases[] = {
-        {0, 0},           {kPi, kPi},         {-kPi, -kPi},         {3 * kPi, kPi},   {-3 * kPi, -kPi},
-        {2 * kPi, 0},      {1.5L * kPi, -0.5L * kPi}, {-1.5L * kPi, 0.5L * kPi}, {7, 7 - 2 * kPi},
+        {0, 0},
+        {kPi, kPi},
+        {-kPi, -kPi},
+        {3 * kPi, kPi},
+        {-3 * kPi, -kPi},
+        {2 * kPi, 0},
+        {1.5L * kPi, -0.5L * kPi},
+        {-1.5L * kPi, 0.5L * kPi},
+        {7, 7 - 2 * kPi},
         {2000 * kPi + 0.1L, 0.1L},
     };
     for (const auto& c : cases) {
@@ -196,7 +206,7 @@ TEST(TextFormatsAngle, FormatDMS)
         {Angle(0, 5, 0), 3, "0" + Deg + " 05' 00.00''"},
         {Angle(12, 34, 2.5L), 1, "12" + Deg + " 34' 02''"},  // halves to even
         {Angle(12, 34, 3.5L), 1, "12" + Deg + " 34' 04''"},
-        {Angle(12, 34, 30), 0, "12" + Deg + " 34' "},        // exactly 30 s does not carry
+        {Angle(12, 34, 30), 0, "12" + Deg + " 34' "},  // exactly 30 s does not carry
         {Angle(12, 34, 30.01L), 0, "12" + Deg + " 35' "},
         {Angle(12, 59, 45), 0, "13" + Deg + " 00' "},
         {Angle(359, 59, 31), 0, "0" + Deg + " 00' "},
@@ -290,7 +300,7 @@ TEST(TextFormatsAngle, ParseDMS)
 TEST(TextFormatsAngle, ParseHMS)
 {
     ExpectAngle(ParseHMS("5h 7m 3.4s"), 5, 7, 3, 1);
-    ExpectAngle(ParseHMS("5h 7m 3.5s"), 5, 7, 4, 1);   // halves to even
+    ExpectAngle(ParseHMS("5h 7m 3.5s"), 5, 7, 4, 1);  // halves to even
     ExpectAngle(ParseHMS("5h 7m 2.5s"), 5, 7, 2, 1);
     ExpectAngle(ParseHMS("5h07m03s"), 5, 7, 3, 1);
     ExpectAngle(ParseHMS("-5 7 3"), 5, 7, 3, -1);
@@ -395,8 +405,10 @@ TEST(TextFormatsAngle, ParseLatitudeLongitude)
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.text);
-        if (b.latitude) ExpectConvertError([&] { ParseLatitude(b.text); }, b.msg);
-        else ExpectConvertError([&] { ParseLongitude(b.text); }, b.msg);
+        if (b.latitude)
+            ExpectConvertError([&] { ParseLatitude(b.text); }, b.msg);
+        else
+            ExpectConvertError([&] { ParseLongitude(b.text); }, b.msg);
     }
 }
 
@@ -412,8 +424,8 @@ TEST(TextFormatsAngle, RoundTripTexts)
         worstDMS = std::max(worstDMS, AngleDiff(dms, x));
         worstHMS = std::max(worstHMS, AngleDiff(hms, x));
     }
-    std::printf("format/parse round trip: largest error %.4Lf arcsec (DMS), %.4Lf s (HMS)\n",
-                worstDMS * 648000 / kPi, worstHMS * 43200 / kPi);
+    std::printf("format/parse round trip: largest error %.4Lf arcsec (DMS), %.4Lf s (HMS)\n", worstDMS * 648000 / kPi,
+                worstHMS * 43200 / kPi);
     EXPECT_LE(worstDMS * 648000 / kPi, 0.5L + 1e-9L);
     EXPECT_LE(worstHMS * 43200 / kPi, 0.5L + 1e-9L);
 
@@ -456,9 +468,9 @@ TEST(TextFormatsDate, ParseDate)
         int y, m, d;
     };
     const Good good[] = {
-        {"2008-2-29", 2008, 2, 29}, {"2008-03-05", 2008, 3, 5}, {"0-1-1", -1, 1, 1},
-        {"-1-1-1", -2, 1, 1},       {"1582-10-25", 1582, 10, 25}, {"1582-10-04", 1582, 10, 4},
-        {"  1500-2-29 ", 1500, 2, 29}, {"-2999-1-1", -3000, 1, 1}, {"2008 - 3 - 5", 2008, 3, 5},
+        {"2008-2-29", 2008, 2, 29},    {"2008-03-05", 2008, 3, 5},   {"0-1-1", -1, 1, 1},
+        {"-1-1-1", -2, 1, 1},          {"1582-10-25", 1582, 10, 25}, {"1582-10-04", 1582, 10, 4},
+        {"  1500-2-29 ", 1500, 2, 29}, {"-2999-1-1", -3000, 1, 1},   {"2008 - 3 - 5", 2008, 3, 5},
     };
     for (const auto& g : good) {
         SCOPED_TRACE(g.text);
@@ -479,7 +491,12 @@ TEST(TextFormatsDate, ParseDate)
         {"2008-04-31", "Invalid date: date does not exist (2008-04-31)"},
         {"2008/03/05", "Invalid date format (2008/03/05)."},
         {"2008-0305", "Invalid date format (2008-0305)."},
-        {"2008\xE2\x80\x93" "03\xE2\x80\x93" "05", "Invalid date format (2008\xE2\x80\x93" "03\xE2\x80\x93" "05)."},
+        {"2008\xE2\x80\x93"
+         "03\xE2\x80\x93"
+         "05",
+         "Invalid date format (2008\xE2\x80\x93"
+         "03\xE2\x80\x93"
+         "05)."},
         {"", "Invalid date ()."},
         {"    ", "Invalid date (    )."},
         {"1-1-", "Invalid date (1-1-)."},
@@ -508,11 +525,10 @@ TEST(TextFormatsDate, ParseTime)
         int h, m, s;
     };
     const Good good[] = {
-        {"3:42", 3, 42, 0},         {"3 : 42", 3, 42, 0},       {"3.42.10", 3, 42, 10},
-        {"3:42 pm", 15, 42, 0},     {"12:30 AM", 12, 30, 0},    {"12:30 PM", 12, 30, 0},
-        {"0:30 PM", 12, 30, 0},     {"3:42:10 PM", 15, 42, 10}, {"3:42:10 am", 3, 42, 10},
-        {"13:00 PM", 13, 0, 0},     {"23:59:59", 23, 59, 59},   {"  3:  42 .  10  ", 3, 42, 10},
-        {"0:00", 0, 0, 0},          {"3 42", 3, 42, 0},         {"3   42   10", 3, 42, 10},
+        {"3:42", 3, 42, 0},        {"3 : 42", 3, 42, 0},    {"3.42.10", 3, 42, 10},     {"3:42 pm", 15, 42, 0},
+        {"12:30 AM", 12, 30, 0},   {"12:30 PM", 12, 30, 0}, {"0:30 PM", 12, 30, 0},     {"3:42:10 PM", 15, 42, 10},
+        {"3:42:10 am", 3, 42, 10}, {"13:00 PM", 13, 0, 0},  {"23:59:59", 23, 59, 59},   {"  3:  42 .  10  ", 3, 42, 10},
+        {"0:00", 0, 0, 0},         {"3 42", 3, 42, 0},      {"3   42   10", 3, 42, 10},
     };
     for (const auto& g : good) {
         SCOPED_TRACE(g.text);
@@ -565,8 +581,7 @@ TEST(TextFormatsDate, ParseDateTime)
     r = before;
     ExpectConvertError([&] { ParseDateTime("2008-03-05 25:00", r); }, "hour out of range in time-string (25)");
     EXPECT_EQ(r, before);
-    ExpectConvertError([&] { ParseDateTime("2008-02-30 12:00", r); },
-                       "Invalid date: date does not exist (2008-02-30)");
+    ExpectConvertError([&] { ParseDateTime("2008-02-30 12:00", r); }, "Invalid date: date does not exist (2008-02-30)");
     EXPECT_EQ(r, before);
     ExpectConvertError([&] { ParseDateTime("", r); }, "Invalid date ().");
     EXPECT_EQ(r, before);
@@ -644,8 +659,8 @@ TEST(TextFormatsSpan, DHMS)
         EXPECT_NEAR(static_cast<double>(DHMS(g.text)), static_cast<double>(g.days), 1e-15);
     }
     const char* const msg = "Invalid DHMS format ([Dd] hh:mm[:ss]).";
-    for (const char* text : {"6:60", "24:00", "6:00:60", "", "   ", "-", "d", "1d 6", "abc", "NaN", "1.5d 6:00",
-                             "6:3x", "99999999999:00", "--1d 6:00", "-1:-30", "1d 6:00:00:00", "6\xC2\xB0:00"}) {
+    for (const char* text : {"6:60", "24:00", "6:00:60", "", "   ", "-", "d", "1d 6", "abc", "NaN", "1.5d 6:00", "6:3x",
+                             "99999999999:00", "--1d 6:00", "-1:-30", "1d 6:00:00:00", "6\xC2\xB0:00"}) {
         SCOPED_TRACE(text);
         ExpectConvertError([&] { DHMS(text); }, msg);
     }

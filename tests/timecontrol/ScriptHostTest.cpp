@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
-#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -131,15 +131,16 @@ TEST_F(ScriptHostTest, GeneratedHourlyScriptGivesTwentyFiveItemsFromLocalMidnigh
 TEST_F(ScriptHostTest, EditorSampleScriptAndResetBetweenRuns)
 {
     // The sample of the editor settings; INTERVAL is the step size.
-    ASSERT_TRUE(Run("begin\n"
-                    "TimeScale := UT;  // universal time\n"
-                    "TimeShift := GMT;\n"
-                    "JD0       := '2007-11-05  03:42';\n"
-                    "StepsA    := 200;\n"
-                    "StepsB    := 100;\n"
-                    "Interval  := '1d 12:00';  // 36 hours\n"
-                    "CreateList;\n"
-                    "end;"))
+    ASSERT_TRUE(
+        Run("begin\n"
+            "TimeScale := UT;  // universal time\n"
+            "TimeShift := GMT;\n"
+            "JD0       := '2007-11-05  03:42';\n"
+            "StepsA    := 200;\n"
+            "StepsB    := 100;\n"
+            "Interval  := '1d 12:00';  // 36 hours\n"
+            "CreateList;\n"
+            "end;"))
         << tc.InfoText();
     const TDateTimeList& l = tc.List();
     EXPECT_EQ(tc.InfoText(), "Date/time list created with 301 items [-100..200].");
@@ -171,8 +172,9 @@ TEST_F(ScriptHostTest, EditorSampleScriptAndResetBetweenRuns)
 
 TEST_F(ScriptHostTest, ReadableVariables)
 {
-    RunOk("TimeShift := '-3:30'; ShowSeconds := true; Add('2000-01-01 12:00'); Add(J2000 + 2); Add(J2000 + 0.5);"
-          "StepsA := 3; StepsB := 2; JD1 := '2001-01-01'; Row := -7;");
+    RunOk(
+        "TimeShift := '-3:30'; ShowSeconds := true; Add('2000-01-01 12:00'); Add(J2000 + 2); Add(J2000 + 0.5);"
+        "StepsA := 3; StepsB := 2; JD1 := '2001-01-01'; Row := -7;");
     EXPECT_EQ(tc.List().TimeShift(), -12600);
     EXPECT_EQ(Eval("TimeShift"), -12600.0L / 86400.0L);
     EXPECT_EQ(Eval("Count"), 3);
@@ -294,15 +296,16 @@ TEST_F(ScriptHostTest, RunOutcomes)
 
 TEST_F(ScriptHostTest, InputSelectionAndGoTo)
 {
-    ASSERT_TRUE(Run("var i: integer; s: string;\n"
-                    "begin\n"
-                    "  Add(Input(10, 20, 'Start', 'Today'));\n"
-                    "  i := 1;\n"
-                    "  s := Selection(10, 20, 'Body', 'Sun;Moon;Mars', i);\n"
-                    "  if (s = 'Mars') and (i = 2) then Add(J2000 + 1);\n"
-                    "  Add(J2000 + 3);\n"
-                    "  GoTo(J2000 + 1.4);\n"
-                    "end;"))
+    ASSERT_TRUE(
+        Run("var i: integer; s: string;\n"
+            "begin\n"
+            "  Add(Input(10, 20, 'Start', 'Today'));\n"
+            "  i := 1;\n"
+            "  s := Selection(10, 20, 'Body', 'Sun;Moon;Mars', i);\n"
+            "  if (s = 'Mars') and (i = 2) then Add(J2000 + 1);\n"
+            "  Add(J2000 + 3);\n"
+            "  GoTo(J2000 + 1.4);\n"
+            "end;"))
         << tc.InfoText();
     EXPECT_EQ(ui.Captions, std::vector<std::string>{"Start"});
     EXPECT_EQ(ui.SelectionItems, (std::vector<std::string>{"Sun", "Moon", "Mars"}));
@@ -349,7 +352,7 @@ TEST_F(ScriptHostTest, ConstantsAndTimeConversions)
         {"StdTimeZone", 3600.0L / 86400.0L},
         {"MeanLocalTime", static_cast<long double>(observer.LocalMeanTimeShift()) / 86400.0L},
         {"JulianDay(2000, 1, 1, 13, 0, 0)", 2451545.0L},  // 13:00 at +1 h
-        {"JulianDay(-1, 1, 1, 1, 0, 0)", 1721057.5L},    // 1 BC
+        {"JulianDay(-1, 1, 1, 1, 0, 0)", 1721057.5L},     // 1 BC
         {"StrToJD('2000-01-01 13:00')", 2451545.0L},
         {"JD('1957-10-04 20:26:24')", 2436116.31L},
         {"DHMS('1d 06:00')", 1.25L},
@@ -428,8 +431,8 @@ TEST_F(ScriptHostTest, EventFunctionsAgreeWithTheirRoutines)
         EXPECT_NEAR(static_cast<double>(tc.List().Items(0)), static_cast<double>(c.expectedET), 1e-8) << call;
         worst = std::max(worst, std::fabs(tc.List().Items(0) - c.expectedET));
     }
-    std::cout << "event functions against their routines: largest difference "
-              << static_cast<double>(worst * 86400e3) << " ms (double rounding of the list)\n";
+    std::cout << "event functions against their routines: largest difference " << static_cast<double>(worst * 86400e3)
+              << " ms (double rounding of the list)\n";
     // The phenomena are the next after the instant.
     for (const char* f : {"Opposition(J2000, Jupiter)", "Conjunction(J2000, Mars)", "InfConjunction(J2000, Mercury)",
                           "GrWestElongation(J2000, Mercury)"})
@@ -454,12 +457,12 @@ TEST_F(ScriptHostTest, LunarPhaseIsTheFirstAfterTheInstant)
     const long double kPerYear = 12.3685L;
     long double worst = 0;
     for (int phase = 0; phase < 4; ++phase) {
-        for (long double start : {2451545.0L, 2451548.7L, 2451552.4L, 2451556.1L, 2451559.8L, 2451563.5L,
-                                  2451567.2L, 2451570.9L, 2451574.6L, 2451578.3L, 2451582.0L, 2451585.7L,
-                                  2451589.4L, 2451593.1L, 2451596.8L, 2451600.5L, 2451604.2L, 1000000.3L,
-                                  1000011.1L, 1000019.9L, 2299150.5L, 2299160.5L, 2299170.5L, 2800000.7L}) {
-            long double r = Eval("LunarPhase(" + std::to_string(static_cast<double>(start)) + ", " +
-                                 std::to_string(phase) + ")");
+        for (long double start :
+             {2451545.0L, 2451548.7L, 2451552.4L, 2451556.1L, 2451559.8L, 2451563.5L, 2451567.2L, 2451570.9L,
+              2451574.6L, 2451578.3L, 2451582.0L, 2451585.7L, 2451589.4L, 2451593.1L, 2451596.8L, 2451600.5L,
+              2451604.2L, 1000000.3L, 1000011.1L, 1000019.9L, 2299150.5L, 2299160.5L, 2299170.5L, 2800000.7L}) {
+            long double r =
+                Eval("LunarPhase(" + std::to_string(static_cast<double>(start)) + ", " + std::to_string(phase) + ")");
             long double s = static_cast<double>(start);
             long double k = std::round((DecimalYearFromJD(r) - 2000) * kPerYear - phase / 4.0L) + phase / 4.0L;
             long double same = 0;
@@ -494,14 +497,15 @@ TEST_F(ScriptHostTest, RiseCulminationSetUseTheObserverAndStayInUT)
         ASSERT_GT(rcs.SetCount(), 0);
         const std::string b = std::to_string(code);
         for (const char* scale : {"UT", "ET"}) {
-            RunOk(std::string("TimeScale := ") + scale + "; Add(Rise(2460676.5, " + b + ")); Add(Culmination(2460676.5, " +
-                  b + ")); Add(Set(2460676.5, " + b + "));");
+            RunOk(std::string("TimeScale := ") + scale + "; Add(Rise(2460676.5, " + b +
+                  ")); Add(Culmination(2460676.5, " + b + ")); Add(Set(2460676.5, " + b + "));");
             const TDateTimeList& l = tc.List();
             std::vector<long double> expected = {rcs.Rise().JD(), rcs.Culmination().JD(), rcs.Set().JD()};
             std::sort(expected.begin(), expected.end());
             ASSERT_EQ(l.Count(), 3);
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(static_cast<double>(l.Items(k)), static_cast<double>(expected[static_cast<std::size_t>(k)]), 1e-8)
+                EXPECT_NEAR(static_cast<double>(l.Items(k)), static_cast<double>(expected[static_cast<std::size_t>(k)]),
+                            1e-8)
                     << code << " " << scale;
         }
     }

@@ -248,20 +248,20 @@ TEST(ScriptLanguage, BooleanExpressions)
     }
 }
 
-
 TEST(ScriptLanguage, Statements)
 {
     TScriptFixture f;
     // for to / downto, the control variable after the loop, empty ranges
-    f.Run("var i, s: integer;\n"
-          "begin\n"
-          "  s := 0;\n"
-          "  for i := 1 to 10 do s := s + i;\n"
-          "  Out(s); Out(i);\n"
-          "  for i := 3 downto 1 do Out(i * 10);\n"
-          "  for i := 5 to 4 do Out(-1);\n"
-          "  for i := 4 downto 5 do Out(-1);\n"
-          "end;");
+    f.Run(
+        "var i, s: integer;\n"
+        "begin\n"
+        "  s := 0;\n"
+        "  for i := 1 to 10 do s := s + i;\n"
+        "  Out(s); Out(i);\n"
+        "  for i := 3 downto 1 do Out(i * 10);\n"
+        "  for i := 5 to 4 do Out(-1);\n"
+        "  for i := 4 downto 5 do Out(-1);\n"
+        "end;");
     ASSERT_EQ(f.Out.size(), 5u);
     EXPECT_EQ(f.Out[0].Int, 55);
     EXPECT_EQ(f.Out[1].Int, 10);
@@ -270,20 +270,21 @@ TEST(ScriptLanguage, Statements)
 
     // while, repeat, nested blocks, if/else chains, break, continue
     f.Out.clear();
-    f.Run("VAR n: Integer; x: Real; s: String; b: Boolean;\n"
-          "BEGIN\n"
-          "  n := 0;\n"
-          "  while n < 5 do begin n := n + 1; if n = 2 then continue; if n = 4 then break; Out(n) end;\n"
-          "  repeat n := n - 1 until n <= 0;\n"
-          "  Out(n);\n"
-          "  x := 2;  // an integer into a real variable\n"
-          "  Out(x / 4);\n"
-          "  { a brace comment } (* a star comment\n spanning lines *)\n"
-          "  if x > 3 then s := 'big' else if x > 1 then s := 'mid' else s := 'small';\n"
-          "  Out(s); Out(b);\n"
-          "  begin begin inc(n, 5); dec(n) end end;\n"
-          "  Out(n);\n"
-          "END.");
+    f.Run(
+        "VAR n: Integer; x: Real; s: String; b: Boolean;\n"
+        "BEGIN\n"
+        "  n := 0;\n"
+        "  while n < 5 do begin n := n + 1; if n = 2 then continue; if n = 4 then break; Out(n) end;\n"
+        "  repeat n := n - 1 until n <= 0;\n"
+        "  Out(n);\n"
+        "  x := 2;  // an integer into a real variable\n"
+        "  Out(x / 4);\n"
+        "  { a brace comment } (* a star comment\n spanning lines *)\n"
+        "  if x > 3 then s := 'big' else if x > 1 then s := 'mid' else s := 'small';\n"
+        "  Out(s); Out(b);\n"
+        "  begin begin inc(n, 5); dec(n) end end;\n"
+        "  Out(n);\n"
+        "END.");
     ASSERT_EQ(f.Out.size(), 7u);
     EXPECT_EQ(f.Out[0].Int, 1);
     EXPECT_EQ(f.Out[1].Int, 3);
@@ -297,12 +298,13 @@ TEST(ScriptLanguage, Statements)
 
     // continue and break in repeat, break leaving only the inner loop
     f.Out.clear();
-    f.Run("var i, j: integer;\n"
-          "begin\n"
-          "  i := 0;\n"
-          "  repeat i := i + 1; if i = 2 then continue; if i = 4 then break; Out(i) until i >= 10;\n"
-          "  for i := 1 to 2 do for j := 1 to 5 do begin if j = 2 then break; Out(10 * i + j) end\n"
-          "end.");
+    f.Run(
+        "var i, j: integer;\n"
+        "begin\n"
+        "  i := 0;\n"
+        "  repeat i := i + 1; if i = 2 then continue; if i = 4 then break; Out(i) until i >= 10;\n"
+        "  for i := 1 to 2 do for j := 1 to 5 do begin if j = 2 then break; Out(10 * i + j) end\n"
+        "end.");
     ASSERT_EQ(f.Out.size(), 4u);
     EXPECT_EQ(f.Out[1].Int, 3);
     EXPECT_EQ(f.Out[2].Int, 11);
@@ -310,17 +312,18 @@ TEST(ScriptLanguage, Statements)
 
     // case with lists, ranges and else; const; exit; no final ";"
     f.Out.clear();
-    f.Run("const Limit = 3; Name = 'x' + 'y';\n"
-          "var i: integer;\n"
-          "begin\n"
-          "  for i := 0 to 9 do\n"
-          "    case i of\n"
-          "      0, 1: Out('low');\n"
-          "      2..Limit: Out('mid')\n"
-          "    else Out('high'); if i = 5 then exit\n"
-          "    end;\n"
-          "  Out(Name)\n"
-          "end");
+    f.Run(
+        "const Limit = 3; Name = 'x' + 'y';\n"
+        "var i: integer;\n"
+        "begin\n"
+        "  for i := 0 to 9 do\n"
+        "    case i of\n"
+        "      0, 1: Out('low');\n"
+        "      2..Limit: Out('mid')\n"
+        "    else Out('high'); if i = 5 then exit\n"
+        "    end;\n"
+        "  Out(Name)\n"
+        "end");
     std::vector<std::string> got;
     for (const auto& v : f.Out) got.push_back(v.Str);
     EXPECT_EQ(got, (std::vector<std::string>{"low", "low", "mid", "mid", "high", "high"}));
@@ -351,8 +354,7 @@ TEST(ScriptLanguage, ErrorsCarryMessageAndLine)
         {"var s: string;\nbegin s := 1 end", "Type mismatch: string expected.", 1},
         {"begin Out(copy('a', 1)) end", "Wrong number of arguments for copy (3 expected).", 0},
         {"begin Out(Inc) end", "Wrong number of arguments for Inc (1 to 2 expected).", 0},
-        {"begin Out('a' + 1) end",
-         "Type mismatch: operator '+' cannot be applied to string and integer.", 0},
+        {"begin Out('a' + 1) end", "Type mismatch: operator '+' cannot be applied to string and integer.", 0},
         {"begin Out(1.5 div 2) end", "Type mismatch: operator 'div' cannot be applied to real and integer.", 0},
         {"begin Out(-'a') end", "Type mismatch: operator '-' cannot be applied to string.", 0},
         {"begin Out(1 < 'a') end", "Type mismatch: operator '<' cannot be applied to integer and string.", 0},
@@ -426,7 +428,6 @@ TEST(ScriptLanguage, LineOfPosition)
     EXPECT_EQ(LineOfPosition("", 0), 0);
 }
 
-
 // A host with two variables through the hooks: "Steps" (integer, writable,
 // 0..10) and "Count" (read-only), and a log of the names the hooks saw.
 struct THostFixture : TScriptFixture {
@@ -438,9 +439,12 @@ struct THostFixture : TScriptFixture {
         Interp.InterpreterGetValue = [this](std::string_view name, TScriptValue& v) {
             Seen.push_back("get " + std::string(name));
             std::string up = UpperCaseName(name);
-            if (up == "STEPS") v = TScriptValue::FromInteger(Steps);
-            else if (up == "COUNT") v = TScriptValue::FromInteger(7);
-            else return false;
+            if (up == "STEPS")
+                v = TScriptValue::FromInteger(Steps);
+            else if (up == "COUNT")
+                v = TScriptValue::FromInteger(7);
+            else
+                return false;
             return true;
         };
         Interp.InterpreterSetValue = [this](std::string_view name, const TScriptValue& v) {
@@ -503,32 +507,34 @@ TEST(ScriptLanguage, HostRoutines)
     THostFixture f;
     int calls = 0;
     // Selection-like: (Caption, Items, var Index) -> text, the index written back.
-    f.Interp.RegisterFunction("MV", "Pick", 3, [&calls](std::vector<TScriptValue>& a) {
-        ++calls;
-        a[2] = TScriptValue::FromInteger(a[2].AsInteger() + 1);
-        return TScriptValue::FromString(a[0].AsString() + ":" + a[1].AsString());
-    }, 0b100u);
-    f.Interp.RegisterFunction("MV", "Today", 0, [](std::vector<TScriptValue>&) {
-        return TScriptValue::FromReal(2461000.5L);
-    });
+    f.Interp.RegisterFunction(
+        "MV", "Pick", 3,
+        [&calls](std::vector<TScriptValue>& a) {
+            ++calls;
+            a[2] = TScriptValue::FromInteger(a[2].AsInteger() + 1);
+            return TScriptValue::FromString(a[0].AsString() + ":" + a[1].AsString());
+        },
+        0b100u);
+    f.Interp.RegisterFunction("MV", "Today", 0,
+                              [](std::vector<TScriptValue>&) { return TScriptValue::FromReal(2461000.5L); });
     f.Interp.RegisterFunction("MV", "Fail", 1, [](std::vector<TScriptValue>& a) -> TScriptValue {
         throw EMiravelError("Invalid parameter (Body=" + std::to_string(a[0].AsInteger()) + ").");
     });
     f.Interp.RegisterConstant("MV", "ET", TScriptValue::FromInteger(1));
     f.Interp.RegisterConstant("MV", "J2000", TScriptValue::FromReal(2451545.0L));
     // A host routine of the name of a built-in replaces it.
-    f.Interp.RegisterFunction("MV", "round", 1, [](std::vector<TScriptValue>&) {
-        return TScriptValue::FromString("host");
-    });
+    f.Interp.RegisterFunction("MV", "round", 1,
+                              [](std::vector<TScriptValue>&) { return TScriptValue::FromString("host"); });
 
-    f.Run("var i: integer; s: string;\n"
-          "begin\n"
-          "  i := 4;\n"
-          "  s := Pick('a', 'b', i);\n"
-          "  Out(s); Out(i);\n"
-          "  Pick('c', 'd', Steps);   // a host variable as the var argument\n"
-          "  Out(Today); Out(today() - J2000); Out(et + 1); Out(Round(2.5));\n"
-          "end.");
+    f.Run(
+        "var i: integer; s: string;\n"
+        "begin\n"
+        "  i := 4;\n"
+        "  s := Pick('a', 'b', i);\n"
+        "  Out(s); Out(i);\n"
+        "  Pick('c', 'd', Steps);   // a host variable as the var argument\n"
+        "  Out(Today); Out(today() - J2000); Out(et + 1); Out(Round(2.5));\n"
+        "end.");
     ASSERT_EQ(f.Out.size(), 6u);
     EXPECT_EQ(f.Out[0].Str, "a:b");
     EXPECT_EQ(f.Out[1].Int, 5);
@@ -559,10 +565,8 @@ TEST(ScriptLanguage, HostRoutines)
     EXPECT_EQ(e.Position, static_cast<std::int32_t>(text.find("Fail")));
     // A wrong type inside a host routine, the wrong count, a var argument that is no variable.
     EXPECT_EQ(ErrorOf(f, "begin Fail('x') end").Message, "Type mismatch: integer expected.");
-    EXPECT_EQ(ErrorOf(f, "begin\n  Pick('a', 'b')\nend").Message,
-              "Wrong number of arguments for Pick (3 expected).");
-    EXPECT_EQ(ErrorOf(f, "begin Pick('a', 'b', 1 + 1) end").Message,
-              "Variable expected for argument 3 of Pick.");
+    EXPECT_EQ(ErrorOf(f, "begin\n  Pick('a', 'b')\nend").Message, "Wrong number of arguments for Pick (3 expected).");
+    EXPECT_EQ(ErrorOf(f, "begin Pick('a', 'b', 1 + 1) end").Message, "Variable expected for argument 3 of Pick.");
     EXPECT_EQ(ErrorOf(f, "begin ET := 2 end").Message, "Cannot assign to ET.");
     EXPECT_EQ(ErrorOf(f, "begin Pick('a', 'b', Count) end").Message, "Count is read-only.");
     EXPECT_EQ(calls, 3);  // the routine ran; its write-back failed
@@ -576,17 +580,25 @@ std::string OutText(const std::vector<TScriptValue>& values)
     for (const auto& v : values) {
         if (out.tellp() > 0) out << ' ';
         switch (v.Type) {
-        case TScriptType::Integer: out << v.Int; break;
-        case TScriptType::Real: {
-            std::ostringstream r;
-            r.precision(15);
-            r << static_cast<double>(v.Real);
-            out << r.str() << (r.str().find_first_of(".e") == std::string::npos ? ".0" : "");
-            break;
-        }
-        case TScriptType::Boolean: out << (v.Bool ? "true" : "false"); break;
-        case TScriptType::String: out << '\'' << v.Str << '\''; break;
-        case TScriptType::Empty: out << "(empty)"; break;
+            case TScriptType::Integer:
+                out << v.Int;
+                break;
+            case TScriptType::Real: {
+                std::ostringstream r;
+                r.precision(15);
+                r << static_cast<double>(v.Real);
+                out << r.str() << (r.str().find_first_of(".e") == std::string::npos ? ".0" : "");
+                break;
+            }
+            case TScriptType::Boolean:
+                out << (v.Bool ? "true" : "false");
+                break;
+            case TScriptType::String:
+                out << '\'' << v.Str << '\'';
+                break;
+            case TScriptType::Empty:
+                out << "(empty)";
+                break;
         }
     }
     return out.str();
@@ -628,13 +640,11 @@ TEST(ScriptLanguage, DeclarationsInBlocks)
          "  n := n + i; s := s + 'y'; Out(n); Out(s); Out(k) end end",
          "1 'xy' 10 2 'xy' 20 3 'xy' 30"},
         // Constants, also evaluated when their declaration runs.
-        {"begin const C = 10; const H: Real = 1; const W: string = 'w'; Out(C * 2); Out(H); Out(W) end",
-         "20 1.0 'w'"},
+        {"begin const C = 10; const H: Real = 1; const W: string = 'w'; Out(C * 2); Out(H); Out(W) end", "20 1.0 'w'"},
         {"var i: integer; begin for i := 1 to 2 do begin const K = i * i; Out(K) end end", "1 4"},
         // for var: the control variable belongs to the loop; the bounds see
         // the variable it hides.
-        {"begin for var i := 1 to 3 do Out(i); for var j: Integer := 2 downto 1 do Out(j * 10) end",
-         "1 2 3 20 10"},
+        {"begin for var i := 1 to 3 do Out(i); for var j: Integer := 2 downto 1 do Out(j * 10) end", "1 2 3 20 10"},
         {"var i: integer; begin i := 5; for var i := i to i + 1 do Out(i); Out(i) end", "5 6 5"},
         {"begin for var i := 1 to 2 do begin var i := 'x'; Out(i) end end", "'x' 'x'"},
         {"begin var k := 0; for k := 1 to 2 do ; Out(k) end", "2"},
@@ -714,18 +724,19 @@ TEST(ScriptLanguage, StepBudgetAndCancel)
 
     // Doubling a string stops at the length limit, not in the memory.
     f.Interp.SetStepBudget(10'000'000);
-    EXPECT_EQ(ErrorOf(f, "var s: string; begin s := 'x'; while true do s := s + s end").Message,
-              "String too long.");
+    EXPECT_EQ(ErrorOf(f, "var s: string; begin s := 'x'; while true do s := s + s end").Message, "String too long.");
     EXPECT_EQ(ErrorOf(f, "begin Out(StringOfChar('ab', 9000000)) end").Message, "String too long.");
 
     // Work over long strings counts: comparing two 1 MB strings is 16384 steps.
-    EXPECT_EQ(ErrorOf(f, "var s, t: string; i: integer;\n"
-                         "begin s := StringOfChar('a', 1000000); t := s; while s = t do i := i + 1 end")
+    EXPECT_EQ(ErrorOf(f,
+                      "var s, t: string; i: integer;\n"
+                      "begin s := StringOfChar('a', 1000000); t := s; while s = t do i := i + 1 end")
                   .Message,
               "Script stopped: too many steps.");
     f.Out.clear();
-    f.Run("var s: string; i, n: integer;\n"
-          "begin s := StringOfChar('ab', 100000); for i := 1 to length(s) do if s[i] = 'b' then n := n + 1; Out(n) end");
+    f.Run(
+        "var s: string; i, n: integer;\n"
+        "begin s := StringOfChar('ab', 100000); for i := 1 to length(s) do if s[i] = 'b' then n := n + 1; Out(n) end");
     ASSERT_EQ(f.Out.size(), 1u);
     EXPECT_EQ(f.Out[0].Int, 100000);
 

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 
+#include "UiTestSupport.hpp"
 #include "common/Errors.hpp"
 #include "databases/Locations.hpp"
 #include "databases/SQLiteDB.hpp"
@@ -30,7 +31,6 @@
 #include "ui/CalendarSelectDlgs.hpp"
 #include "ui/IntrGregCalDlgs.hpp"
 #include "ui/MVMainForms.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -65,7 +65,7 @@ struct TRowCase {
     K Kind;
     const char* Year;
     const char* Month;
-    const char* Day;   // day with the fraction of the day since the calendar's day start
+    const char* Day;  // day with the fraction of the day since the calendar's day start
     QString Mark;
 };
 
@@ -98,15 +98,14 @@ TEST_F(CalendarsDlgTest, RowsAtTheStartShowPublishedDates)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Calendars"));
     EXPECT_EQ(dlg.JD(), 2451544.5L);
     EXPECT_EQ(dlg.JDEdit().text(), QStringLiteral("2451544.50000"));
-    const std::pair<K, const char*> captions[] = {
-        {K::JulianGregorian, "Julian/Gregorian calendar (1582-10-15)"},
-        {K::Gregorian, "Gregorian calendar (proleptic)"},
-        {K::Julian, "Julian calendar"},
-        {K::Islamic, "Islamic calendar"},
-        {K::Hebrew, "Hebrew calendar"},
-        {K::Egyptian, "Egyptian calendar"},
-        {K::Coptic, "Coptic calendar"},
-        {K::Mayan, "Mayan calendars"}};
+    const std::pair<K, const char*> captions[] = {{K::JulianGregorian, "Julian/Gregorian calendar (1582-10-15)"},
+                                                  {K::Gregorian, "Gregorian calendar (proleptic)"},
+                                                  {K::Julian, "Julian calendar"},
+                                                  {K::Islamic, "Islamic calendar"},
+                                                  {K::Hebrew, "Hebrew calendar"},
+                                                  {K::Egyptian, "Egyptian calendar"},
+                                                  {K::Coptic, "Coptic calendar"},
+                                                  {K::Mayan, "Mayan calendars"}};
     for (const auto& [kind, caption] : captions) EXPECT_EQ(dlg.CaptionLabel(kind).text(), QString::fromLatin1(caption));
 
     ExpectRows(dlg, {{K::JulianGregorian, "2000", "January", "1.000", kMiddleDot},
@@ -216,7 +215,8 @@ TEST_F(CalendarsDlgTest, InvalidEntriesShowTheirMessageAndKeepTheInstant)
         {K::JulianGregorian, Day, QStringLiteral("32"),
          "Invalid calendar date (day number in Julian/Gregorian calendar)."},
         {K::Mayan, LongCount, QStringLiteral("12.20.0.0.0"), "Invalid date. Katun number must range between 0 and 19."},
-        {K::Mayan, LongCount, QStringLiteral("12.19.0.18.0"), "Invalid date. Unial number must range between 0 and 17."},
+        {K::Mayan, LongCount, QStringLiteral("12.19.0.18.0"),
+         "Invalid date. Unial number must range between 0 and 17."},
         {K::Mayan, LongCount, QStringLiteral("13.0.0.0"),
          "'13.0.0.0' is not a valid long count (five numbers joined by \".\")"},
         {K::Mayan, JD, QStringLiteral("J2000"), "'J2000' is not a valid floating point value"},
@@ -363,10 +363,17 @@ TEST(CalendarSelectDlgTest, NineLocalCalendars)
     test::App();
     TCalendarSelectDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Calendars"));
-    const char* names[] = {"None",          "Julian / Gregorian calendar", "Gregorian calendar (proleptic)",
-                           "Julian calendar", "Islamic calendar",          "Hebrew calendar",
-                           "Egyptian calendar", "Coptic calendar",         "Mayan calendar"};
-    for (int i = 0; i < TCalendarSelectDlg::ItemCount; ++i) EXPECT_EQ(dlg.Button(i).text(), QString::fromLatin1(names[i]));
+    const char* names[] = {"None",
+                           "Julian / Gregorian calendar",
+                           "Gregorian calendar (proleptic)",
+                           "Julian calendar",
+                           "Islamic calendar",
+                           "Hebrew calendar",
+                           "Egyptian calendar",
+                           "Coptic calendar",
+                           "Mayan calendar"};
+    for (int i = 0; i < TCalendarSelectDlg::ItemCount; ++i)
+        EXPECT_EQ(dlg.Button(i).text(), QString::fromLatin1(names[i]));
     EXPECT_EQ(dlg.ItemIndex(), 0);
     dlg.SetItemIndex(5);
     EXPECT_EQ(dlg.ItemIndex(), 5);

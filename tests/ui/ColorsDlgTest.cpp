@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "UiTestSupport.hpp"
 #include "store/Config.hpp"
 #include "store/FreeBase.hpp"
 #include "ui/EditorSettingsDlgs.hpp"
@@ -29,7 +30,6 @@
 #include "ui/MemoFrms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/TimeControlFrms.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -39,14 +39,12 @@ TEST(ColorValueTest, WindowsColourValuesAndSystemColours)
     test::App();
     const QPalette p = QApplication::palette();
     const std::pair<std::uint32_t, QColor> cases[] = {
-        {0x0000FFu, QColor(255, 0, 0)},                // red in the low byte
-        {0xFF0000u, QColor(0, 0, 255)},
-        {0x800000u, QColor(0, 0, 128)},                // navy
-        {0xF0FBFFu, QColor(0xFF, 0xFB, 0xF0)},
-        {0xFF000005u, p.color(QPalette::Base)},        // system window colour
-        {0xFF000008u, p.color(QPalette::Text)},        // system window text colour
-        {0xFF00000Fu, p.color(QPalette::Button)},      // button face
-        {0xFF0000FEu, p.color(QPalette::Base)},        // unknown index
+        {0x0000FFu, QColor(255, 0, 0)},                                                    // red in the low byte
+        {0xFF0000u, QColor(0, 0, 255)},           {0x800000u, QColor(0, 0, 128)},          // navy
+        {0xF0FBFFu, QColor(0xFF, 0xFB, 0xF0)},    {0xFF000005u, p.color(QPalette::Base)},  // system window colour
+        {0xFF000008u, p.color(QPalette::Text)},                                            // system window text colour
+        {0xFF00000Fu, p.color(QPalette::Button)},                                          // button face
+        {0xFF0000FEu, p.color(QPalette::Base)},                                            // unknown index
     };
     for (const auto& [value, color] : cases) {
         EXPECT_EQ(ColorFromValue(static_cast<std::int32_t>(value)), color) << std::hex << value;

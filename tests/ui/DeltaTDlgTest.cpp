@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UiTestSupport.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "time/DeltaT.hpp"
 #include "ui/MVMainForms.hpp"
 #include "ui/TimeControlFrms.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -130,7 +130,8 @@ TEST_F(DeltaTDlgTest, FailedLoadKeepsTheDialogOpenUntilAGoodTableLoads)
     QTest::mouseClick(Button(QDialogButtonBox::Ok), Qt::LeftButton);
     const std::string bad = (deltaTDir / "A bad.txt").string();
     ASSERT_EQ(messages.Texts.size(), 1);
-    EXPECT_EQ(messages.Texts[0], QString::fromStdString("Error reading delta-T table:\r\nLine 3: No ascending order.\r\n" + bad));
+    EXPECT_EQ(messages.Texts[0],
+              QString::fromStdString("Error reading delta-T table:\r\nLine 3: No ascending order.\r\n" + bad));
     EXPECT_EQ(messages.Texts[0], QString::fromStdString(DeltaTTableMessage(5, 3, bad)));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(DeltaTTable().Loaded);

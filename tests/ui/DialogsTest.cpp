@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "sources/DEEphemeris.hpp"
@@ -23,12 +24,14 @@
 #include "ui/EphDataDlgs.hpp"
 #include "ui/FormattingDlgs.hpp"
 #include "ui/RefractionDlgs.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
 
-constexpr TBodySet Bit(std::int32_t id) { return 1u << id; }
+constexpr TBodySet Bit(std::int32_t id)
+{
+    return 1u << id;
+}
 
 TEST(EphDataDlg, QuantitiesAndBodies)
 {
@@ -180,13 +183,13 @@ TEST(RefractionDlg, EntriesFallBackAndTheTableFollows)
         int WantTemperature;
     };
     const TCase cases[] = {
-        {"1300", "10", 1013, 10},    // pressure above 1200: previous value
-        {"849", "81", 1013, 10},     // both one step beyond their range
-        {"850", "-80", 850, -80},    // both range ends
-        {"  1200 ", "80", 1200, 80}, // blanks around the number
-        {"abc", "", 1200, 80},       // no number
-        {"1e3", "nan", 1200, 80},    // not an integer
-        {"\u00e9", "20", 1200, 20},  // non-ASCII text
+        {"1300", "10", 1013, 10},     // pressure above 1200: previous value
+        {"849", "81", 1013, 10},      // both one step beyond their range
+        {"850", "-80", 850, -80},     // both range ends
+        {"  1200 ", "80", 1200, 80},  // blanks around the number
+        {"abc", "", 1200, 80},        // no number
+        {"1e3", "nan", 1200, 80},     // not an integer
+        {"\u00e9", "20", 1200, 20},   // non-ASCII text
     };
     for (const TCase& c : cases) {
         dlg.PressureEdit().setText(QString::fromUtf8(c.Pressure));
@@ -282,8 +285,9 @@ TEST(EphDataDlg, PlanetaryEphemerisOfTheDataDirectory)
     dlg.StoreTo(bodies, columns);
     EXPECT_EQ(eph.DENumber(), 405);
     ASSERT_EQ(messages.Texts.size(), 1);
-    EXPECT_EQ(messages.Texts[0], QStringLiteral("Could not initialize ephemeris.\nNo JPL DE200 ephemeris in the directory.\n(") +
-                                     QString::fromStdString(dir.string()) + QStringLiteral("/)"));
+    EXPECT_EQ(messages.Texts[0],
+              QStringLiteral("Could not initialize ephemeris.\nNo JPL DE200 ephemeris in the directory.\n(") +
+                  QString::fromStdString(dir.string()) + QStringLiteral("/)"));
     // The engine's source is listed even when its kernel has gone.
     fs::remove(dir / "de405.bsp");
     dlg.LoadFrom(bodies, columns);

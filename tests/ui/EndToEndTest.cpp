@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UiTestSupport.hpp"
 #include "store/Document.hpp"
 #include "store/FreeBase.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -48,9 +48,10 @@ TEST(EndToEndTest, ScreenshotAndStateRestoredAtSecondStart)
     auto run = [&](const QString& shot, const QStringList& extra) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args = {QStringLiteral("-a"), program, QStringLiteral("--data-dir"),
-                            QString::fromStdString(programDir.string()), QStringLiteral("--screenshot"), shot,
-                            QStringLiteral("--size"), QStringLiteral("900x640")};
+        QStringList args = {QStringLiteral("-a"),           program,
+                            QStringLiteral("--data-dir"),   QString::fromStdString(programDir.string()),
+                            QStringLiteral("--screenshot"), shot,
+                            QStringLiteral("--size"),       QStringLiteral("900x640")};
         args << extra;
         p.start(xvfb, args);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -116,7 +117,9 @@ TEST(EndToEndTest, ProgramDirectoryWithoutAccessStopsWithThePrivilegesMessage)
     // nor written to, whoever runs the test (permission bits do not stop root).
     const fs::path programDir = fs::path(dir.path().toStdString()) / "program dir";
     fs::create_directories(programDir);
-    { std::ofstream(programDir / "Documents") << "not a directory"; }
+    {
+        std::ofstream(programDir / "Documents") << "not a directory";
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -7,10 +7,10 @@
 #include <QHeaderView>
 #include <QWheelEvent>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "time/DateTimeList.hpp"
 #include "ui/ResultGrids.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {

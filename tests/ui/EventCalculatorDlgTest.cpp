@@ -13,24 +13,24 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "UiTestSupport.hpp"
 #include "common/Constants.hpp"
+#include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
-#include "engine/Ephemeris.hpp"
 #include "ui/MVMainForms.hpp"
 #include "ui/TimeDlgs.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -62,11 +62,18 @@ TEST_F(EventCalculatorDlgTest, TimeShiftFieldIsRewrittenAndGarbageKeepsThePrevio
         int Seconds;
     };
     // Rows run in order: a refused text keeps the shift of the row before.
-    const TCase cases[] = {
-        {"-3:30", "-3:30", -12600}, {"1:05", "+1:05", 3900},   {"1:10", "+1:10", 4200},
-        {"abc", "+1:10", 4200},     {"1:75", "+1:10", 4200},   {"13:00", "+1:10", 4200},
-        {"\xc3\xa4:\xc3\xb6", "+1:10", 4200}, {"nan", "+1:10", 4200}, {"-90", "-1:30", -5400},
-        {"GMT", "0:00", 0},         {"+12:00", "+12:00", 43200}, {"", "0:00", 0}};
+    const TCase cases[] = {{"-3:30", "-3:30", -12600},
+                           {"1:05", "+1:05", 3900},
+                           {"1:10", "+1:10", 4200},
+                           {"abc", "+1:10", 4200},
+                           {"1:75", "+1:10", 4200},
+                           {"13:00", "+1:10", 4200},
+                           {"\xc3\xa4:\xc3\xb6", "+1:10", 4200},
+                           {"nan", "+1:10", 4200},
+                           {"-90", "-1:30", -5400},
+                           {"GMT", "0:00", 0},
+                           {"+12:00", "+12:00", 43200},
+                           {"", "0:00", 0}};
     dlg.SelectEvent(kBesselian);
     for (const TCase& c : cases) {
         dlg.TimeShiftEdit().setText(QString::fromUtf8(c.Text));
@@ -94,8 +101,11 @@ TEST_F(EventCalculatorDlgTest, StepsAreClampedAndGarbageKeepsThePreviousCount)
         const char* ShownA;
         const char* ShownB;
     };
-    const TCase cases[] = {{"600", "0", "512", "0"},   {"-5", "3", "0", "3"},    {"abc", "", "0", "3"},
-                           {"2", "99999999999", "2", "512"}, {" 7 ", "-99999999999", "7", "0"}};
+    const TCase cases[] = {{"600", "0", "512", "0"},
+                           {"-5", "3", "0", "3"},
+                           {"abc", "", "0", "3"},
+                           {"2", "99999999999", "2", "512"},
+                           {" 7 ", "-99999999999", "7", "0"}};
     for (const TCase& c : cases) {
         dlg.StepsAEdit().setText(QString::fromLatin1(c.A));
         dlg.StepsBEdit().setText(QString::fromLatin1(c.B));
@@ -147,8 +157,8 @@ TEST_F(EventCalculatorDlgTest, MoonriseListHasARowPerEventWithTwoRisesOnOneDay)
     // Reference instants (JD UT, centre at +23') from libswe 2.10.03, the
     // exhaustive search of tools/refdata/make_riseset_refs.c
     // (tests/events/data/riseset_swetest.txt).
-    const long double reference[] = {2460842.52514288L, 2460843.49224903L, 2460844.47072391L,
-                                      2460845.45229530L, 2460846.43363332L};
+    const long double reference[] = {2460842.52514288L, 2460843.49224903L, 2460844.47072391L, 2460845.45229530L,
+                                     2460846.43363332L};
     TObserverData tromso;
     tromso.SetPlace("Troms\xc3\xb8");
     tromso.SetGeoLatitude(69.65L * kPi / 180.0L);
@@ -166,7 +176,8 @@ TEST_F(EventCalculatorDlgTest, MoonriseListHasARowPerEventWithTwoRisesOnOneDay)
     EXPECT_EQ(texts[1].left(10), "2025-06-16");
     double worst = 0;
     for (int r = 0; r < 5; ++r) {
-        const double minutes = std::fabs(static_cast<double>(StrToJD(texts[r].toStdString(), 0) - reference[r])) * 1440.0;
+        const double minutes =
+            std::fabs(static_cast<double>(StrToJD(texts[r].toStdString(), 0) - reference[r])) * 1440.0;
         worst = std::max(worst, minutes);
         EXPECT_LT(minutes, 3.0) << texts[r].toStdString();
     }

@@ -4,15 +4,16 @@
 // the grid. The list is checked against mvcli's run of the same text.
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QAction>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <Qsci/qsciscintilla.h>
 #include <string>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
@@ -21,14 +22,13 @@
 #include "ui/MVMainForms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/TimeControlFrms.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
 
 struct TScriptItem {
     double JD = 0;
-    std::string Text;  // "YYYY-MM-DD  hh:mm:ss" in the script's time shift
+    std::string Text;      // "YYYY-MM-DD  hh:mm:ss" in the script's time shift
     std::string ZeroText;  // the same of the item at index 0 (JD0)
     int Count = 0;
 };

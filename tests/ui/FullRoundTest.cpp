@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
 #include "store/Paths.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MVMainForms.hpp"
 #include "ui/ResultGrids.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -87,7 +87,7 @@ TEST(FullRoundTest, ExampleDocumentF9GridEqualsMvcli)
     std::vector<qsizetype> source;
     for (int c = 0; c < g.ColCount(); ++c) {
         const QString caption = QString::fromStdString(g.Cell(c, 1)).trimmed();
-        const QString name = c == 0 ? QStringLiteral("datetime")
+        const QString name = c == 0          ? QStringLiteral("datetime")
                              : c < fixedCols ? caption
                                              : BodyOver(g, c) + QLatin1Char(':') + caption;
         source.push_back(header.indexOf(name));

@@ -7,19 +7,19 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "time/DateTimeList.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MemoFrms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/StatusBars.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -44,7 +44,7 @@ protected:
 TEST_F(MainFormTest, PanesAndCommandCaptions)
 {
     const std::pair<const char*, const char*> panes[] = {
-        {"DCEphemeris", "Ephemeris data"}, {"DCTimeControl", "Time control"}, {"DCMemo", "Memo"},
+        {"DCEphemeris", "Ephemeris data"}, {"DCTimeControl", "Time control"},  {"DCMemo", "Memo"},
         {"DCXYPlot", "XY-Plot"},           {"DCParamPlot", "Parametric plot"}, {"DCD3Viewer", "3D-Viewer"},
         {"DCStarChart", "Star chart"}};
     for (const auto& [name, caption] : panes) {
@@ -80,9 +80,9 @@ TEST_F(MainFormTest, PanesAndCommandCaptions)
 
 TEST_F(MainFormTest, CommandsFollowTheObsoleteState)
 {
-    const char* current[] = {"actEditCopy", "actEditCopyToMemo", "actEditFind", "actEditFindAgain",
-                             "actEditSelectAll", "actEditGotoFirstRow", "actEditGotoZeroInexedRow",
-                             "actEditGotoLastRow"};
+    const char* current[] = {
+        "actEditCopy",         "actEditCopyToMemo",        "actEditFind",       "actEditFindAgain", "actEditSelectAll",
+        "actEditGotoFirstRow", "actEditGotoZeroInexedRow", "actEditGotoLastRow"};
     ASSERT_TRUE(form->Ephemeris().NeedsRecalculation());
     for (const char* n : current) EXPECT_FALSE(Enabled(n)) << n;
     EXPECT_TRUE(Enabled("actEphemerisCalculate"));

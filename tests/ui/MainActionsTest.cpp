@@ -17,10 +17,10 @@
 #include <set>
 #include <string>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MVMainForms.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -57,7 +57,10 @@ QStringList Entries(const QList<QAction*>& actions)
 }
 
 // A list as one line, for readable failures.
-std::string Line(const QStringList& list) { return list.join(QLatin1Char(' ')).toStdString(); }
+std::string Line(const QStringList& list)
+{
+    return list.join(QLatin1Char(' ')).toStdString();
+}
 
 // What the table puts into a place: the rows selected, in order, a separator
 // before a flagged row unless it comes first.
@@ -244,11 +247,13 @@ TEST_F(MainActionsTest, PaneIdsNameTheirPanes)
 TEST_F(MainActionsTest, PaneAndDifferenceCommandsReachTheirOwn)
 {
     ASSERT_TRUE(test::ShowAndWaitStarted(*form));
-    const std::pair<const char*, const char*> panes[] = {
-        {"actViewEphemeris", "DCEphemeris"}, {"actViewTimeControl", "DCTimeControl"},
-        {"actViewXYPlot", "DCXYPlot"},       {"actViewParamPlot", "DCParamPlot"},
-        {"actViewD3Viewer", "DCD3Viewer"},   {"actViewStarChart", "DCStarChart"},
-        {"actViewMemo", "DCMemo"}};
+    const std::pair<const char*, const char*> panes[] = {{"actViewEphemeris", "DCEphemeris"},
+                                                         {"actViewTimeControl", "DCTimeControl"},
+                                                         {"actViewXYPlot", "DCXYPlot"},
+                                                         {"actViewParamPlot", "DCParamPlot"},
+                                                         {"actViewD3Viewer", "DCD3Viewer"},
+                                                         {"actViewStarChart", "DCStarChart"},
+                                                         {"actViewMemo", "DCMemo"}};
     for (const auto& [command, pane] : panes) {
         SCOPED_TRACE(command);
         QAction* a = form->Action(QString::fromLatin1(command));

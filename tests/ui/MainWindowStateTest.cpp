@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UiTestSupport.hpp"
 #include "common/MessageFormat.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
@@ -30,7 +31,6 @@
 #include "ui/ReopenLists.hpp"
 #include "ui/SelectTemplateDlgs.hpp"
 #include "ui/SplashScreens.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -126,7 +126,8 @@ TEST(SplashTest, VersionLineCarriesTheProgramFileDate)
         << line.toStdString();
     EXPECT_EQ(VersionLine(QStringLiteral("1.2.3"), dir.filePath(QStringLiteral("missing"))), QStringLiteral("v1.2.3"));
     // The acknowledgements come from the shipped data's README.
-    const QString ack = DataAcknowledgements(QString::fromStdString((fs::path(MV_SOURCE_DIR) / "data" / "README.md").string()));
+    const QString ack =
+        DataAcknowledgements(QString::fromStdString((fs::path(MV_SOURCE_DIR) / "data" / "README.md").string()));
     EXPECT_TRUE(ack.contains(QStringLiteral("Licen"))) << ack.left(200).toStdString();
 }
 
@@ -243,7 +244,9 @@ TEST_F(MainWindowStateTest, SecondStartRestoresTheStateOfTheFirst)
 TEST_F(MainWindowStateTest, DamagedConfigurationIsKeptAsideAndDefaultsApply)
 {
     for (const std::string& content : {std::string(), std::string("garbage that is not a record store")}) {
-        { std::ofstream(base / "mv.ini", std::ios::binary) << content; }
+        {
+            std::ofstream(base / "mv.ini", std::ios::binary) << content;
+        }
         fs::remove(base / "mv.ini.bak");
         {
             auto form = Start();
@@ -273,11 +276,14 @@ TEST_F(MainWindowStateTest, SaveAddsToReopenListAndAFailedSaveSaysSo)
     EXPECT_EQ(form->ReopenList().Items()[0], saved.string());
     // Onto a file that exists but is not a store: refused, file unchanged.
     const fs::path foreign = base / "foreign.mv";
-    { std::ofstream(foreign) << "not a document"; }
+    {
+        std::ofstream(foreign) << "not a document";
+    }
     messages.Texts.clear();
     EXPECT_FALSE(form->SaveFileAs(foreign));
     ASSERT_EQ(messages.Texts.size(), 1);
-    EXPECT_TRUE(messages.Texts[0].startsWith(QStringLiteral("An error occurred while saving the file"))) << messages.Texts[0].toStdString();
+    EXPECT_TRUE(messages.Texts[0].startsWith(QStringLiteral("An error occurred while saving the file")))
+        << messages.Texts[0].toStdString();
     EXPECT_EQ(fs::file_size(foreign), std::string("not a document").size());
     EXPECT_EQ(form->ReopenList().Items().size(), 1u);
 }
@@ -305,7 +311,9 @@ TEST_F(MainWindowStateTest, DroppedFilesOpenOneByOneOthersAreIgnored)
 TEST_F(MainWindowStateTest, DocumentThatFailsToOpenIsReported)
 {
     const fs::path bad = base / "bad.mv";
-    { std::ofstream(bad) << "neither a store nor an older document"; }
+    {
+        std::ofstream(bad) << "neither a store nor an older document";
+    }
     auto form = Start({bad.string()});
     ASSERT_EQ(messages.Texts.size(), 1) << messages.Texts.join(QStringLiteral("|")).toStdString();
     EXPECT_TRUE(messages.Texts[0].startsWith(QStringLiteral("An error occured while opening the file")))

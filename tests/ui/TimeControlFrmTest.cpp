@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
-#include <QTimer>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,16 +19,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <Qsci/qsciscintilla.h>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 
+#include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
 #include "ui/TimeDlgs.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -145,7 +145,8 @@ TEST_F(TimeControlFrmTest, InformationLineAndErrorLineAfterRuns)
         {"begin\n  StepsA := 1;\n  StepsA := 1025;\nend;", "Error [Line 3]: StepsA out of range (0..1024).", false, 3},
         {"begin\n  // nothing\n  Count := 3;\nend;", "Error [Line 3]: Count is read-only.", false, 3},
         {"begin\n  \nend;", "Error: Empty date/time list.", false, 0},
-        {"begin\n  Add(J2000);\n  Add('2000-01-02  00:00');\nend;", "Date/time list created with 2 items [0..1].", true, 0},
+        {"begin\n  Add(J2000);\n  Add('2000-01-02  00:00');\nend;", "Date/time list created with 2 items [0..1].", true,
+         0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Script);
@@ -297,7 +298,8 @@ TEST_F(TimeControlFrmTest, InputAndSelectionBoxesAnswerTheScript)
         box.accept();
     });
     frm.Editor().setText(
-        "var i: integer;\nvar s: string;\nbegin\n  i := 1;\n  s := Selection(0, 0, 'Epoch', '2451544.5;2451545.0;2451545.5', i);\n"
+        "var i: integer;\nvar s: string;\nbegin\n  i := 1;\n  s := Selection(0, 0, 'Epoch', "
+        "'2451544.5;2451545.0;2451545.5', i);\n"
         "  Add(s);\n  Add(2451540.5 + i);\nend;");
     ASSERT_NE(frm.RunScript(), nullptr) << frm.InfoLine().text().toStdString();
     ASSERT_EQ(control.List().Count(), 2);

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "engine/Observer.hpp"
 #include "UiTestSupport.hpp"
+#include "engine/Observer.hpp"
 
 namespace mv {
 namespace {
@@ -48,7 +48,9 @@ TEST_F(TimeDlgTest, OkChecksTheFieldsInTurn)
         return [edit, value](TTimeDlg& d) { (d.*edit)().setText(QString::fromUtf8(value)); };
     };
     auto stepsA = [](int n) { return [n](TTimeDlg& d) { d.StepsAEdit().setValue(n); }; };
-    auto discrete = [](const char* v) { return [v](TTimeDlg& d) { d.DiscreteEdit().setPlainText(QString::fromUtf8(v)); }; };
+    auto discrete = [](const char* v) {
+        return [v](TTimeDlg& d) { d.DiscreteEdit().setPlainText(QString::fromUtf8(v)); };
+    };
     const TCase cases[] = {
         {{}, ""},
         {{stepsA(1025), text(&TTimeDlg::TimeShiftEdit, "Nowhere")}, "Number of steps out of range (0..1024)"},

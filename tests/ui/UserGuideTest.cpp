@@ -23,11 +23,11 @@
 #include <set>
 #include <string>
 
+#include "UiTestSupport.hpp"
 #include "engine/Observer.hpp"
 #include "time/DeltaT.hpp"
 #include "timecontrol/TimeControl.hpp"
 #include "ui/MVMainForms.hpp"
-#include "UiTestSupport.hpp"
 
 namespace mv {
 namespace {
@@ -133,7 +133,9 @@ TEST(UserGuideTest, ContentsNavigationAndFind)
             if (!f.isValid()) continue;
             EXPECT_EQ(f.width(), TUserGuideFrm::kPictureWidth) << f.name().toStdString();
             EXPECT_FALSE(guide.Browser().document()->resource(QTextDocument::ImageResource, QUrl(f.name())).isNull() &&
-                         guide.Browser().loadResource(QTextDocument::ImageResource, guide.CurrentPage().resolved(QUrl(f.name()))).isNull())
+                         guide.Browser()
+                             .loadResource(QTextDocument::ImageResource, guide.CurrentPage().resolved(QUrl(f.name())))
+                             .isNull())
                 << f.name().toStdString();
             ++pictures;
         }
@@ -170,7 +172,8 @@ TEST(UserGuideTest, EveryLinkResolves)
             EXPECT_TRUE(QFile::exists(kRoot + targetFile)) << file.toStdString() << ": " << target.toStdString();
             if (hash >= 0) {
                 const auto anchors = Anchors(ReadResource(kRoot + targetFile));
-                EXPECT_TRUE(anchors.count(target.mid(hash + 1)) == 1) << file.toStdString() << ": " << target.toStdString();
+                EXPECT_TRUE(anchors.count(target.mid(hash + 1)) == 1)
+                    << file.toStdString() << ": " << target.toStdString();
             }
             ++checked;
         }
@@ -278,8 +281,8 @@ TEST(UserGuideTest, ScriptExamplesRun)
 TEST(UserGuideTest, DeltaTTableExampleLoads)
 {
     const QString tools = ReadResource(kRoot + QStringLiteral("tools.md"));
-    const QStringList blocks = CodeBlocks(tools.mid(tools.indexOf(QStringLiteral("### Table file format"))),
-                                          QStringLiteral("text"));
+    const QStringList blocks =
+        CodeBlocks(tools.mid(tools.indexOf(QStringLiteral("### Table file format"))), QStringLiteral("text"));
     ASSERT_FALSE(blocks.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

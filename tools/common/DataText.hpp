@@ -15,7 +15,8 @@
 
 namespace mvgen {
 
-[[noreturn]] inline void Fail(const std::string& file, int line, const std::string& what) {
+[[noreturn]] inline void Fail(const std::string& file, int line, const std::string& what)
+{
     std::cerr << file << ":" << line << ": " << what << "\n";
     std::exit(1);
 }
@@ -23,7 +24,8 @@ namespace mvgen {
 // The data lines of the file's one section `section`, with their line numbers;
 // fails on a missing file, a second header, data before the header, or a
 // count that differs from the declared one.
-inline std::vector<std::pair<int, std::string>> ReadSection(const std::string& fileName, const std::string& section) {
+inline std::vector<std::pair<int, std::string>> ReadSection(const std::string& fileName, const std::string& section)
+{
     std::ifstream in(fileName);
     if (!in) Fail(fileName, 0, "cannot open");
     const std::regex header("\\[" + section + "\\]\\s+([0-9]+)\\s*");
@@ -49,13 +51,15 @@ inline std::vector<std::pair<int, std::string>> ReadSection(const std::string& f
     }
     if (declared < 0) Fail(fileName, lineNo, "no [" + section + "] section");
     if (static_cast<long>(lines.size()) != declared)
-        Fail(fileName, lineNo,
-             "[" + section + "] declares " + std::to_string(declared) + " lines, found " + std::to_string(lines.size()));
+        Fail(
+            fileName, lineNo,
+            "[" + section + "] declares " + std::to_string(declared) + " lines, found " + std::to_string(lines.size()));
     return lines;
 }
 
 // Writes text to outName unless the file already holds exactly that text.
-inline void WriteIfChanged(const std::string& outName, const std::string& text) {
+inline void WriteIfChanged(const std::string& outName, const std::string& text)
+{
     {
         std::ifstream old(outName);
         std::ostringstream prev;

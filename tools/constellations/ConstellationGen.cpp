@@ -37,21 +37,22 @@ struct Row {
     int Number;
 };
 
-std::string Lower(std::string s) {
+std::string Lower(std::string s)
+{
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool PlainText(const std::string& s) {
+bool PlainText(const std::string& s)
+{
     if (s.empty()) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-    });
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::cerr << "usage: mv_constellation_gen <constellations.txt> <boundaries.txt> <output.cpp>\n";
         return 2;

@@ -25,9 +25,13 @@ namespace {
 using Line = std::vector<std::string>;
 using Sections = std::map<std::string, std::vector<Line>>;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
 
-Sections ReadSections(const std::string& path) {
+Sections ReadSections(const std::string& path)
+{
     std::ifstream in(path);
     if (!in) Fail("cannot open " + path);
     Sections sections;
@@ -37,8 +41,8 @@ Sections ReadSections(const std::string& path) {
     int lineNo = 0;
     auto close = [&]() {
         if (!current.empty() && static_cast<long>(sections[current].size()) != expected)
-            Fail(path + ": section [" + current + "] announces " + std::to_string(expected) +
-                 " lines, has " + std::to_string(sections[current].size()));
+            Fail(path + ": section [" + current + "] announces " + std::to_string(expected) + " lines, has " +
+                 std::to_string(sections[current].size()));
     };
     while (std::getline(in, text)) {
         ++lineNo;
@@ -65,7 +69,8 @@ Sections ReadSections(const std::string& path) {
     return sections;
 }
 
-long ToInt(const std::string& s, const std::string& where) {
+long ToInt(const std::string& s, const std::string& where)
+{
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
@@ -75,17 +80,18 @@ long ToInt(const std::string& s, const std::string& where) {
 
 // Checks that s is a decimal real and returns it as a long double literal
 // with the same digits.
-std::string ToLiteral(const std::string& s, const std::string& where) {
+std::string ToLiteral(const std::string& s, const std::string& where)
+{
     errno = 0;
     char* end = nullptr;
     (void)std::strtold(s.c_str(), &end);
-    if (errno != 0 || end == s.c_str() || *end != '\0' ||
-        s.find_first_not_of("0123456789+-.eE") != std::string::npos)
+    if (errno != 0 || end == s.c_str() || *end != '\0' || s.find_first_not_of("0123456789+-.eE") != std::string::npos)
         Fail(where + ": '" + s + "' is no decimal number");
     return s + "L";
 }
 
-const std::vector<Line>& Section(const Sections& s, const std::string& name, const std::string& file) {
+const std::vector<Line>& Section(const Sections& s, const std::string& name, const std::string& file)
+{
     auto it = s.find(name);
     if (it == s.end()) Fail(file + ": section [" + name + "] missing");
     return it->second;
@@ -101,7 +107,8 @@ struct Series {
     long terms = 0;
 };
 
-Series ReadSeries(const std::string& dir, const std::string& name) {
+Series ReadSeries(const std::string& dir, const std::string& name)
+{
     const std::string file = dir + "/" + name + ".txt";
     Sections s = ReadSections(file);
     Series r;
@@ -161,7 +168,8 @@ Series ReadSeries(const std::string& dir, const std::string& name) {
     return r;
 }
 
-void WriteList(std::ostream& out, const std::vector<std::string>& items, int perLine) {
+void WriteList(std::ostream& out, const std::vector<std::string>& items, int perLine)
+{
     for (size_t i = 0; i < items.size(); ++i) {
         if (i % static_cast<size_t>(perLine) == 0) out << "\n   ";
         out << ' ' << items[i] << ',';
@@ -169,10 +177,10 @@ void WriteList(std::ostream& out, const std::vector<std::string>& items, int per
     out << "\n";
 }
 
-
 // Every coefficient has exactly five decimals: the published number is N / 100000 with an
 // integer N below 2^53, exact as a double (or a float). Returns N as a literal.
-std::string ScaledLiteral(const std::string& literal, const std::string& where) {
+std::string ScaledLiteral(const std::string& literal, const std::string& where)
+{
     std::string t = literal.substr(0, literal.size() - 1);  // drop the 'L'
     const size_t dot = t.find('.');
     if (dot == std::string::npos || t.size() - dot - 1 != 5 || t.find_first_of("eE") != std::string::npos)
@@ -201,7 +209,8 @@ struct PolyTerm {
     size_t coef = 0;
 };
 
-void SplitTerms(const Series& s, std::vector<PeriodicTerm>& periodic, std::vector<PolyTerm>& poly) {
+void SplitTerms(const Series& s, std::vector<PeriodicTerm>& periodic, std::vector<PolyTerm>& poly)
+{
     size_t ia = 0, ic = 0;
     for (long term = 0; term < s.terms; ++term) {
         const long np = s.args[ia++];
@@ -225,7 +234,8 @@ void SplitTerms(const Series& s, std::vector<PeriodicTerm>& periodic, std::vecto
 constexpr long kHarmonicRow = 25 * 16;
 // A shared argument prefix is formed once when this many terms use it.
 constexpr int kPrefixMinUses = 2;
-long HarmonicOffset(int table, long j, long m) {  // table 0 S, 1 C, 2 NS
+long HarmonicOffset(int table, long j, long m)
+{  // table 0 S, 1 C, 2 NS
     return table * 9 * kHarmonicRow + (m - 1) * kHarmonicRow + j * 16;
 }
 
@@ -236,7 +246,8 @@ long HarmonicOffset(int table, long j, long m) {  // table 0 S, 1 C, 2 NS
 // 80-bit operation as in the portable code below (products and sums in the same pairing; only
 // the operands of commutative operations and the sign of negated sines, taken from a negated
 // table, are arranged differently), so both give the same results bit for bit.
-void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<PeriodicTerm>& terms) {
+void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<PeriodicTerm>& terms)
+{
     std::vector<std::string> coefs;  // scaled coefficients in order of use
     std::ostringstream a;
     auto ins = [&](const std::string& text) { a << "        \"" << text << "\\n\\t\"\n"; };
@@ -254,16 +265,16 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
     auto addPair = [&](long j, long m) {
         pairLoad(HarmonicOffset(j < 0 ? 2 : 0, std::labs(j), m));  // su cv sv
         pairLoad(HarmonicOffset(1, std::labs(j), m));              // cu su cv sv
-        ins("fld %%st(1)");          // su cu su cv sv
-        ins("fmul %%st(3), %%st");   // su*cv cu su cv sv
-        ins("fxch %%st(1)");         // cu su*cv su cv sv
-        ins("fmul %%st, %%st(3)");   // cu su*cv su cu*cv sv
-        ins("fmul %%st(4), %%st");   // cu*sv su*cv su cu*cv sv
-        ins("faddp %%st, %%st(1)");  // sn su cu*cv sv
-        ins("fxch %%st(1)");         // su sn cu*cv sv
-        ins("fmulp %%st, %%st(3)");  // sn cu*cv su*sv
-        ins("fxch %%st(2)");         // su*sv cu*cv sn
-        ins("fsubrp %%st, %%st(1)"); // cv' sn
+        ins("fld %%st(1)");                                        // su cu su cv sv
+        ins("fmul %%st(3), %%st");                                 // su*cv cu su cv sv
+        ins("fxch %%st(1)");                                       // cu su*cv su cv sv
+        ins("fmul %%st, %%st(3)");                                 // cu su*cv su cu*cv sv
+        ins("fmul %%st(4), %%st");                                 // cu*sv su*cv su cu*cv sv
+        ins("faddp %%st, %%st(1)");                                // sn su cu*cv sv
+        ins("fxch %%st(1)");                                       // su sn cu*cv sv
+        ins("fmulp %%st, %%st(3)");                                // sn cu*cv su*sv
+        ins("fxch %%st(2)");                                       // su*sv cu*cv sn
+        ins("fsubrp %%st, %%st(1)");                               // cv' sn
     };
     // Argument prefixes (the first two pairs) shared by several terms are formed once, first,
     // and kept as exact pairs (cv at +0, sv at +16) in a scratch array: a pair load is much
@@ -342,7 +353,7 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
                 ins("faddp %%st, %%st(1)");
                 ins("faddp %%st, %%st(" + std::to_string(3 + k) + ")");
             }
-            ins("fmull " + coef(2, t.coef));      // cv*C sv sl sb sr
+            ins("fmull " + coef(2, t.coef));  // cv*C sv sl sb sr
             ins("fxch %%st(1)");
             ins("fmull " + coef(2, t.coef + 1));  // sv*S cv*C sl sb sr
             ins("faddp %%st, %%st(1)");
@@ -378,7 +389,8 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
     out << "    TDE404Coef prefix[" << std::max<size_t>(prefixSlot.size(), 1) << "][2];\n";
     out << "    static const double kCoef[] = {";
     for (size_t i = 0; i < coefs.size(); ++i) out << (i % 6 == 0 ? "\n        " : " ") << coefs[i] << ",";
-    out << "\n    };\n    Extended sl, sb, sr;\n    __asm__ volatile(\n" << a.str()
+    out << "\n    };\n    Extended sl, sb, sr;\n    __asm__ volatile(\n"
+        << a.str()
         << "        : [sl] \"=m\"(sl), [sb] \"=m\"(sb), [sr] \"=m\"(sr)\n"
            "        : [h] \"r\"(&h), [T] \"r\"(&Tp), [k] \"r\"(kCoef), [p] \"r\"(prefix)\n"
            "        : \"st\", \"st(1)\", \"st(2)\", \"st(3)\", \"st(4)\", \"st(5)\", \"st(6)\", \"st(7)\", "
@@ -390,7 +402,8 @@ void WriteSeriesAsm(std::ostream& out, const Series& s, const std::vector<Period
 // by the compiler as exact doubles or floats, where 80-bit constants would cost a slow
 // 80-bit load each); the periodic sums are scaled back once at the end. The polynomial term
 // (the mean motion) keeps its 80-bit literals and the reduction to one circle.
-void WriteSeriesCode(std::ostream& out, const Series& s) {
+void WriteSeriesCode(std::ostream& out, const Series& s)
+{
     out << "void Sum_" << s.name
         << "(const TDE404Harmonics& h, const TDE404Coef& Tp, Extended sums[3])\n{\n"
            "    Extended poly[3] = {0.0L, 0.0L, 0.0L};\n";
@@ -412,7 +425,8 @@ void WriteSeriesCode(std::ostream& out, const Series& s) {
         const long np = s.args[ia++];
         if (np == 0) {
             const long nt = s.args[ia++];
-            out << "    {  // term " << term + 1 << ": polynomial\n"
+            out << "    {  // term " << term + 1
+                << ": polynomial\n"
                    "        const Extended T = PairValue(Tp);\n";
             for (int k = 0; k < 3; ++k) {
                 out << "        Extended cu" << k << " = " << (*tabs[k])[ic] << ";\n";
@@ -470,7 +484,8 @@ void WriteSeriesCode(std::ostream& out, const Series& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::cerr << "usage: mv_de404gen <data directory> <output .cpp>\n";
         return 2;
@@ -478,8 +493,7 @@ int main(int argc, char** argv) {
     try {
         const std::string dir = argv[1];
         // Order of the series index: 0 EMB, 1 Mercury .. 8 Pluto.
-        const char* names[9] = {"emb", "mercury", "venus", "mars", "jupiter",
-                                "saturn", "uranus", "neptune", "pluto"};
+        const char* names[9] = {"emb", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune", "pluto"};
         std::vector<Series> series;
         for (const char* n : names) series.push_back(ReadSeries(dir, n));
 
@@ -532,9 +546,9 @@ int main(int argc, char** argv) {
         for (const Series& s : series) {
             out << "    {\"" << s.name << "\", {";
             for (size_t k = 0; k < 9; ++k) out << (k ? ", " : "") << s.maxHarmonic[k];
-            out << "}, " << s.maxPower << ", " << s.distance << ", k_" << s.name << "Args, k_" << s.name
-                << "Lon, k_" << s.name << "Lat, k_" << s.name << "Rad, " << s.args.size() << ", "
-                << s.lon.size() << ", " << s.terms << "},\n";
+            out << "}, " << s.maxPower << ", " << s.distance << ", k_" << s.name << "Args, k_" << s.name << "Lon, k_"
+                << s.name << "Lat, k_" << s.name << "Rad, " << s.args.size() << ", " << s.lon.size() << ", " << s.terms
+                << "},\n";
         }
         out << "};\n\nconst Extended DE404Frequencies[9] = {";
         WriteList(out, freqs, 9);

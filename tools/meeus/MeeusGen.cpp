@@ -36,7 +36,8 @@ struct Section {
 using Sections = std::map<std::string, Section>;
 
 // All sections of a file; each header's declared count must match.
-Sections ReadSections(const std::string& fileName) {
+Sections ReadSections(const std::string& fileName)
+{
     std::ifstream in(fileName);
     if (!in) Fail(fileName, 0, "cannot open");
     const std::regex header(R"(\[([A-Za-z0-9_]+)\]\s+([0-9]+)\s*)");
@@ -79,21 +80,24 @@ Sections ReadSections(const std::string& fileName) {
     return result;
 }
 
-const Section& Need(const Sections& s, const std::string& name, const std::string& file) {
+const Section& Need(const Sections& s, const std::string& name, const std::string& file)
+{
     const auto it = s.find(name);
     if (it == s.end()) Fail(file, 0, "no [" + name + "] section");
     return it->second;
 }
 
 // Decimal text as a long double literal that keeps the text's digits.
-std::string Literal(const Section& s, const Line& l, const std::string& text) {
+std::string Literal(const Section& s, const Line& l, const std::string& text)
+{
     static const std::regex number(R"(-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?)");
     if (!std::regex_match(text, number)) Fail(s.File, l.No, "bad number " + text);
     if (text.find_first_of(".eE") != std::string::npos) return text + "L";
     return text + ".0L";
 }
 
-std::string Integer(const Section& s, const Line& l, const std::string& text, int lo, int hi) {
+std::string Integer(const Section& s, const Line& l, const std::string& text, int lo, int hi)
+{
     static const std::regex integer(R"(-?[0-9]+)");
     if (!std::regex_match(text, integer) || std::stoi(text) < lo || std::stoi(text) > hi)
         Fail(s.File, l.No, "bad integer " + text);
@@ -103,21 +107,32 @@ std::string Integer(const Section& s, const Line& l, const std::string& text, in
 // One brace-enclosed row per data line; `kinds` has one letter per field:
 // 'n' a number, 'i' a small integer multiplier (-30..30), 'e' a power of E (0..2),
 // 'f' a function code (0..2), 'x' an angle code (0..7).
-std::string Rows(const Section& s, const std::string& kinds) {
+std::string Rows(const Section& s, const std::string& kinds)
+{
     std::string out;
     for (const Line& l : s.Lines) {
-        if (l.Fields.size() != kinds.size())
-            Fail(s.File, l.No, "expected " + std::to_string(kinds.size()) + " fields");
+        if (l.Fields.size() != kinds.size()) Fail(s.File, l.No, "expected " + std::to_string(kinds.size()) + " fields");
         out += "    {";
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             if (i) out += ", ";
             switch (kinds[i]) {
-                case 'n': out += Literal(s, l, l.Fields[i]); break;
-                case 'i': out += Integer(s, l, l.Fields[i], -30, 30); break;
-                case 'e': out += Integer(s, l, l.Fields[i], 0, 2); break;
-                case 'f': out += Integer(s, l, l.Fields[i], 0, 2); break;
-                case 'x': out += Integer(s, l, l.Fields[i], 0, 7); break;
-                default: Fail(s.File, l.No, "internal: bad field kind");
+                case 'n':
+                    out += Literal(s, l, l.Fields[i]);
+                    break;
+                case 'i':
+                    out += Integer(s, l, l.Fields[i], -30, 30);
+                    break;
+                case 'e':
+                    out += Integer(s, l, l.Fields[i], 0, 2);
+                    break;
+                case 'f':
+                    out += Integer(s, l, l.Fields[i], 0, 2);
+                    break;
+                case 'x':
+                    out += Integer(s, l, l.Fields[i], 0, 7);
+                    break;
+                default:
+                    Fail(s.File, l.No, "internal: bad field kind");
             }
         }
         out += "},\n";
@@ -126,13 +141,15 @@ std::string Rows(const Section& s, const std::string& kinds) {
 }
 
 // A table of rows: "inline constexpr Type Name[N] = {...};".
-std::string Table(const Section& s, const std::string& type, const std::string& name, const std::string& kinds) {
-    return "inline constexpr " + type + " " + name + "[" + std::to_string(s.Lines.size()) + "] = {\n" +
-           Rows(s, kinds) + "};\n";
+std::string Table(const Section& s, const std::string& type, const std::string& name, const std::string& kinds)
+{
+    return "inline constexpr " + type + " " + name + "[" + std::to_string(s.Lines.size()) + "] = {\n" + Rows(s, kinds) +
+           "};\n";
 }
 
 // A one-line section of n numbers as a flat array.
-std::string Numbers(const Section& s, const std::string& name, std::size_t n) {
+std::string Numbers(const Section& s, const std::string& name, std::size_t n)
+{
     if (s.Lines.size() != 1) Fail(s.File, 0, "expected one line for " + name);
     const Line& l = s.Lines[0];
     if (l.Fields.size() != n) Fail(s.File, l.No, "expected " + std::to_string(n) + " fields");
@@ -142,13 +159,15 @@ std::string Numbers(const Section& s, const std::string& name, std::size_t n) {
 }
 
 // Several lines of n numbers each as a two-dimensional array.
-std::string Matrix(const Section& s, const std::string& name, std::size_t rows, std::size_t n) {
+std::string Matrix(const Section& s, const std::string& name, std::size_t rows, std::size_t n)
+{
     if (s.Lines.size() != rows) Fail(s.File, 0, "expected " + std::to_string(rows) + " lines for " + name);
-    return "inline constexpr Extended " + name + "[" + std::to_string(rows) + "][" + std::to_string(n) +
-           "] = {\n" + Rows(s, std::string(n, 'n')) + "};\n";
+    return "inline constexpr Extended " + name + "[" + std::to_string(rows) + "][" + std::to_string(n) + "] = {\n" +
+           Rows(s, std::string(n, 'n')) + "};\n";
 }
 
-std::string CamelCase(const std::string& snake) {
+std::string CamelCase(const std::string& snake)
+{
     std::string out;
     bool up = true;
     for (char c : snake) {
@@ -164,7 +183,8 @@ std::string CamelCase(const std::string& snake) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::cerr << "usage: mv_meeus_gen <data/meeus directory> <MeeusTables.hpp>\n";
         return 2;
@@ -174,8 +194,7 @@ int main(int argc, char** argv) {
     const std::string f50 = dir + "/ch50_lunar_perigee_apogee.txt";
     const std::string f51 = dir + "/ch51_lunar_nodes.txt";
     const std::string f36 = dir + "/ch36_planetary_phenomena.txt";
-    const Sections s49 = ReadSections(f49), s50 = ReadSections(f50), s51 = ReadSections(f51),
-                   s36 = ReadSections(f36);
+    const Sections s49 = ReadSections(f49), s50 = ReadSections(f50), s51 = ReadSections(f51), s36 = ReadSections(f36);
 
     std::ostringstream out;
     out << "// Generated by tools/meeus from data/meeus/*.txt. Do not edit.\n"
@@ -204,8 +223,7 @@ int main(int argc, char** argv) {
         << Table(Need(s49, "full_moon", f49), "TPhaseTerm", "FullMoonTerms", "neiiii")
         << Table(Need(s49, "quarter", f49), "TPhaseTerm", "QuarterTerms", "neiiii")
         << Table(Need(s49, "quarter_W", f49), "TPhaseTerm", "QuarterWTerms", "neiiii")
-        << Table(Need(s49, "planetary_arguments", f49), "TPlanetaryArgument", "PhasePlanetaryTerms", "nnnn")
-        << "\n";
+        << Table(Need(s49, "planetary_arguments", f49), "TPlanetaryArgument", "PhasePlanetaryTerms", "nnnn") << "\n";
 
     // Chapter 50.
     out << "// Chapter 50: perigee and apogee of the Moon.\n"
@@ -239,8 +257,12 @@ int main(int argc, char** argv) {
     // 1 opposition, 2 superior and 3 inferior conjunction, 4 greatest eastern and
     // 5 greatest western elongation).
     const char* bodies[8] = {"", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune"};
-    const char* kinds[6] = {"conjunction", "opposition", "superior_conjunction", "inferior_conjunction",
-                            "greatest_eastern_elongation", "greatest_western_elongation"};
+    const char* kinds[6] = {"conjunction",
+                            "opposition",
+                            "superior_conjunction",
+                            "inferior_conjunction",
+                            "greatest_eastern_elongation",
+                            "greatest_western_elongation"};
     std::string sets[8][6];
     int found = 0;
     for (int b = 1; b < 8; ++b) {
@@ -262,8 +284,7 @@ int main(int argc, char** argv) {
             }
             sets[b][k] = "{" + Literal(mean, m, m.Fields[0]) + ", " + Literal(mean, m, m.Fields[1]) + ", " +
                          Literal(mean, m, m.Fields[2]) + ", " + Literal(mean, m, m.Fields[3]) + ", " + name +
-                         "Terms, " + std::to_string(Need(s36, base + "_terms", f36).Lines.size()) + ", " + angle +
-                         "}";
+                         "Terms, " + std::to_string(Need(s36, base + "_terms", f36).Lines.size()) + ", " + angle + "}";
             ++found;
         }
     }

@@ -25,10 +25,14 @@ struct Section {
     std::vector<Row> rows;
 };
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
 
 // Reads the common text format: '#' comments, blank lines, "[name] N" headers, data lines.
-std::vector<Section> ReadTableFile(const std::string& path) {
+std::vector<Section> ReadTableFile(const std::string& path)
+{
     std::ifstream in(path);
     if (!in) Fail("cannot open " + path);
     std::vector<Section> sections;
@@ -42,8 +46,7 @@ std::vector<Section> ReadTableFile(const std::string& path) {
             std::string head;
             Section s;
             fields >> head >> s.declared;
-            if (head.size() < 3 || head.back() != ']' || fields.fail())
-                Fail(path + ": bad section header: " + line);
+            if (head.size() < 3 || head.back() != ']' || fields.fail()) Fail(path + ": bad section header: " + line);
             s.name = head.substr(1, head.size() - 2);
             sections.push_back(std::move(s));
             continue;
@@ -56,12 +59,13 @@ std::vector<Section> ReadTableFile(const std::string& path) {
     }
     for (const Section& s : sections)
         if (s.rows.size() != s.declared)
-            Fail(path + ": section [" + s.name + "] declares " + std::to_string(s.declared) +
-                 " lines, has " + std::to_string(s.rows.size()));
+            Fail(path + ": section [" + s.name + "] declares " + std::to_string(s.declared) + " lines, has " +
+                 std::to_string(s.rows.size()));
     return sections;
 }
 
-bool IsInteger(const std::string& t) {
+bool IsInteger(const std::string& t)
+{
     std::size_t i = (t.size() > 1 && t[0] == '-') ? 1 : 0;
     if (i >= t.size()) return false;
     for (; i < t.size(); ++i)
@@ -69,13 +73,15 @@ bool IsInteger(const std::string& t) {
     return true;
 }
 
-std::string IntText(const std::string& t, const std::string& where) {
+std::string IntText(const std::string& t, const std::string& where)
+{
     if (!IsInteger(t)) Fail(where + ": not an integer: " + t);
     return t;
 }
 
 // The decimal text as a long double literal (digits unchanged).
-std::string RealText(const std::string& t, const std::string& where) {
+std::string RealText(const std::string& t, const std::string& where)
+{
     char* end = nullptr;
     std::strtold(t.c_str(), &end);
     if (t.empty() || end != t.c_str() + t.size()) Fail(where + ": not a number: " + t);
@@ -85,7 +91,8 @@ std::string RealText(const std::string& t, const std::string& where) {
 
 // A periodic table whose rows are 4 argument multipliers and `tail` integers; the
 // multipliers must stay within the harmonics the evaluation forms (D 6, l' 4, l 5, F 4).
-std::vector<Row> ReadPeriodicTable(const std::string& dir, const std::string& file, std::size_t tail) {
+std::vector<Row> ReadPeriodicTable(const std::string& dir, const std::string& file, std::size_t tail)
+{
     std::vector<Section> s = ReadTableFile(dir + "/" + file);
     if (s.size() != 1 || s[0].name != "table") Fail(file + ": expected one [table] section");
     static const int maxHarmonic[4] = {6, 4, 5, 4};
@@ -99,7 +106,8 @@ std::vector<Row> ReadPeriodicTable(const std::string& dir, const std::string& fi
     return s[0].rows;
 }
 
-std::string Join(const Row& r, std::size_t from, std::size_t to, const std::string& where) {
+std::string Join(const Row& r, std::size_t from, std::size_t to, const std::string& where)
+{
     std::string out;
     for (std::size_t i = from; i < to; ++i) {
         if (i > from) out += ", ";
@@ -110,7 +118,8 @@ std::string Join(const Row& r, std::size_t from, std::size_t to, const std::stri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: moon404gen <data dir> <output header> <output cpp>\n");
         return 2;
@@ -118,8 +127,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     try {
         // ---- mean elements ----
-        static const char* const kElementNames[10] = {"lp", "F", "l", "D", "L",
-                                                      "Ve", "Ea", "Ma", "Ju", "Sa"};
+        static const char* const kElementNames[10] = {"lp", "F", "l", "D", "L", "Ve", "Ea", "Ma", "Ju", "Sa"};
         std::vector<Section> elems = ReadTableFile(dir + "/mean_elements.txt");
         std::map<std::string, const Section*> byName;
         for (const Section& s : elems) byName[s.name] = &s;
@@ -157,7 +165,10 @@ int main(int argc, char** argv) {
         if (pert.size() != 1 || pert[0].name != "terms") Fail("perturbations.txt: expected [terms]");
         std::vector<std::string> argKeys;  // "m0, ..., m9|phase"
         std::map<std::string, std::size_t> argIndex;
-        struct Term { std::string coord, power, scale, c, s; std::size_t arg; };
+        struct Term {
+            std::string coord, power, scale, c, s;
+            std::size_t arg;
+        };
         std::vector<Term> terms;
         for (const Row& r : pert[0].rows) {
             if (r.size() != 16) Fail("perturbations.txt: expected 16 columns");
@@ -258,7 +269,9 @@ int main(int argc, char** argv) {
              "    return static_cast<long double>(p.Hi) + p.Lo;\n"
              "#endif\n}\n\n"
              "// Highest multiple of an element used by the periodic tables or the explicit terms.\n"
-             "inline constexpr int kMultipleCount = " << multipleCount << ";\n"
+             "inline constexpr int kMultipleCount = "
+          << multipleCount
+          << ";\n"
              "// What the periodic sums need at one instant, all as exact pairs: sin and cos of the\n"
              "// multiples k = 1 .. kMultipleCount of each element (index k), of the multiplier pairs\n"
              "// (D, l') and (l, F), of the phases of the explicit arguments, and the powers of T.\n"
@@ -290,8 +303,8 @@ int main(int argc, char** argv) {
             c << "static const TElementTerm kElem_" << kElementNames[e] << "[] = {\n";
             for (const Row& r : it->second->rows) {
                 if (r.size() != 2) Fail("mean_elements.txt: expected 'power coefficient'");
-                c << "    {" << IntText(r[0], "mean_elements.txt") << ", "
-                  << RealText(r[1], "mean_elements.txt") << "},\n";
+                c << "    {" << IntText(r[0], "mean_elements.txt") << ", " << RealText(r[1], "mean_elements.txt")
+                  << "},\n";
             }
             c << "};\n";
         }
@@ -300,12 +313,11 @@ int main(int argc, char** argv) {
             c << "    {kElem_" << kElementNames[e] << ", " << byName[kElementNames[e]]->rows.size() << "},\n";
         c << "};\n\n";
 
-        auto table = [&](const char* type, const char* name, const std::vector<Row>& rows,
-                         std::size_t tail) {
+        auto table = [&](const char* type, const char* name, const std::vector<Row>& rows, std::size_t tail) {
             c << "const " << type << " " << name << "[" << name << "Rows] = {\n";
             for (const Row& r : rows)
-                c << "    {{" << Join(r, 0, 4, name) << "}, " << Join(r, 4, 4 + tail, name) << ", {"
-                  << rowPairs(r) << "}},\n";
+                c << "    {{" << Join(r, 0, 4, name) << "}, " << Join(r, 4, 4 + tail, name) << ", {" << rowPairs(r)
+                  << "}},\n";
             c << "};\n\n";
         };
         c << "const int kArgPairsA[kArgPairsARows][2] = {\n";
@@ -327,8 +339,8 @@ int main(int argc, char** argv) {
         }
         c << "};\n\nconst TTerm kTerms[kTermsRows] = {\n";
         for (const Term& t : terms)
-            c << "    {" << t.coord << ", " << t.power << ", " << t.scale << ", " << t.c << ", " << t.s
-              << ", " << t.arg << "},\n";
+            c << "    {" << t.coord << ", " << t.power << ", " << t.scale << ", " << t.c << ", " << t.s << ", " << t.arg
+              << "},\n";
         c << "};\n\n";
 
         // ---- PeriodicSums ----
@@ -372,7 +384,8 @@ int main(int argc, char** argv) {
             const auto pr = pairRef(r);
             const std::string sa = "PairValue(in.pas[" + pr.first + "])", ca = "PairValue(in.pac[" + pr.first + "])";
             const std::string sb = "PairValue(in.pbs[" + pr.second + "])", cb = "PairValue(in.pbc[" + pr.second + "])";
-            std::string text = "        const long double sa = " + sa + ", ca = " + ca + ", sb = " + sb + ", cb = " + cb + ";\n";
+            std::string text =
+                "        const long double sa = " + sa + ", ca = " + ca + ", sb = " + sb + ", cb = " + cb + ";\n";
             if (needSin) text += "        const long double sv = sa * cb + ca * sb;\n";
             if (needCos) text += "        const long double cv = ca * cb - sa * sb;\n";
             if (shared != argSlot.end()) {
@@ -438,8 +451,8 @@ int main(int argc, char** argv) {
                     const int j = mult[e];
                     if (j == 0) continue;
                     const std::string idx = "[" + std::to_string(e) + "][" + std::to_string(std::abs(j)) + "]";
-                    c << "        {\n            const long double su = " << (j < 0 ? "-" : "") << "PairValue(in.s" << idx
-                      << "), cu = PairValue(in.c" << idx << ");\n"
+                    c << "        {\n            const long double su = " << (j < 0 ? "-" : "") << "PairValue(in.s"
+                      << idx << "), cu = PairValue(in.c" << idx << ");\n"
                       << "            const long double ns = su * cv + cu * sv;\n"
                          "            cv = cu * cv - su * sv;\n            sv = ns;\n        }\n";
                 }

@@ -25,14 +25,16 @@ struct Term {
 using mvgen::Fail;
 
 // Decimal text as a long double literal that keeps the text's digits.
-std::string Literal(const std::string& text) {
+std::string Literal(const std::string& text)
+{
     if (text.find_first_of(".eE") != std::string::npos) return text + "L";
     return text + ".0L";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::cerr << "usage: mv_nutation_gen <iau1980.txt> <output.cpp>\n";
         return 2;
@@ -54,8 +56,7 @@ int main(int argc, char** argv) {
             t.Mult[i] = f[i];
         }
         for (int i = 0; i < 4; ++i) {
-            if (!std::regex_match(f[5 + i], number))
-                Fail(inName, lineNo, "bad coefficient " + f[5 + i]);
+            if (!std::regex_match(f[5 + i], number)) Fail(inName, lineNo, "bad coefficient " + f[5 + i]);
             t.Coef[i] = f[5 + i];
         }
         terms.push_back(t);
@@ -69,9 +70,9 @@ int main(int argc, char** argv) {
         << "// l lp F D Om, A A1 (longitude, sine), B B1 (obliquity, cosine); 0.0001\".\n"
         << "const std::array<TNutationTerm, NutationTermCount> IAU1980NutationTerms = {{\n";
     for (const Term& t : terms) {
-        out << "    {{" << t.Mult[0] << ", " << t.Mult[1] << ", " << t.Mult[2] << ", " << t.Mult[3]
-            << ", " << t.Mult[4] << "}, " << Literal(t.Coef[0]) << ", " << Literal(t.Coef[1])
-            << ", " << Literal(t.Coef[2]) << ", " << Literal(t.Coef[3]) << "},\n";
+        out << "    {{" << t.Mult[0] << ", " << t.Mult[1] << ", " << t.Mult[2] << ", " << t.Mult[3] << ", " << t.Mult[4]
+            << "}, " << Literal(t.Coef[0]) << ", " << Literal(t.Coef[1]) << ", " << Literal(t.Coef[2]) << ", "
+            << Literal(t.Coef[3]) << "},\n";
     }
     out << "}};\n\n}  // namespace mv\n";
 

@@ -24,7 +24,8 @@ const char* const kPlanets[4] = {"Jupiter", "Saturn", "Uranus", "Neptune"};
 // Order of the kinds: apsis table [0 aphelion, 1 perihelion], node table [0 ascending, 1 descending].
 const char* const kKinds[4] = {"aphelion", "perihelion", "ascending", "descending"};
 
-int IndexOf(const char* const* names, const std::string& name) {
+int IndexOf(const char* const* names, const std::string& name)
+{
     for (int i = 0; i < 4; ++i)
         if (name == names[i]) return i;
     return -1;
@@ -32,7 +33,8 @@ int IndexOf(const char* const* names, const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::cerr << "usage: mv_passage_gen <passages.txt> <output.cpp>\n";
         return 2;

@@ -58,10 +58,14 @@ struct TEvent {
     Extended Value;  // r for apsides (selection of the extreme one)
 };
 
-Extended Distance(std::int32_t series, double t) { return mv::EvaluateSeries(series, t).R; }
+Extended Distance(std::int32_t series, double t)
+{
+    return mv::EvaluateSeries(series, t).R;
+}
 
 // Heliocentric latitude on the mean ecliptic of date, radians.
-Extended LatitudeOfDate(std::int32_t series, double t) {
+Extended LatitudeOfDate(std::int32_t series, double t)
+{
     mv::TVector v = mv::EvaluateSeries(series, t).Position;
     mv::Precess(v, -1, t);
     mv::EquToEcl(v, t);
@@ -69,7 +73,8 @@ Extended LatitudeOfDate(std::int32_t series, double t) {
 }
 
 // Root of f between a and b (f(a), f(b) of opposite signs, or one zero), to 1e-6 day.
-double Bisect(const std::function<Extended(double)>& f, double a, double b) {
+double Bisect(const std::function<Extended(double)>& f, double a, double b)
+{
     const bool negA = f(a) < 0;
     while (b - a > 1e-6) {
         const double m = 0.5 * (a + b);
@@ -83,7 +88,8 @@ double Bisect(const std::function<Extended(double)>& f, double a, double b) {
 
 // Groups events closer than `gap` and keeps the one `better` prefers.
 std::vector<TEvent> Group(const std::vector<TEvent>& in, double gap,
-                          const std::function<bool(const TEvent&, const TEvent&)>& better, const char* what) {
+                          const std::function<bool(const TEvent&, const TEvent&)>& better, const char* what)
+{
     std::vector<TEvent> out;
     for (const TEvent& e : in) {
         if (!out.empty() && e.JD - out.back().JD < gap) {
@@ -98,7 +104,8 @@ std::vector<TEvent> Group(const std::vector<TEvent>& in, double gap,
 
 }  // namespace
 
-int main() {
+int main()
+{
     const double lo = static_cast<double>(mv::MinJD), hi = static_cast<double>(mv::MaxJD);
     struct TList {
         std::string Planet, Kind;
