@@ -1,6 +1,7 @@
 // miravel-ephemeris: the desktop program.
 //
 //   miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [document]
+//   miravel-ephemeris [--data-dir DIR] --render-pane NAME FILE [--size WxH] [document]
 //   miravel-ephemeris --help | --version
 //
 // The options are described in ui/ProgramOptions.hpp and the manual page
@@ -70,7 +71,10 @@ int main(int argc, char** argv)
     for (qsizetype i = 1; i < qtArgs.size(); ++i) args.push_back(qtArgs[i].toStdString());
     const mv::TProgramOptions options = mv::ParseProgramOptions(args);
     const QString dataDir = QString::fromStdString(options.DataDir);
-    const QString screenshot = QString::fromStdString(options.Screenshot);
+    const QString renderPane = QString::fromStdString(options.RenderPane);
+    const QString renderFile = QString::fromStdString(options.RenderFile);
+    // Both picture modes run without a person at the window.
+    const QString screenshot = !renderPane.isEmpty() ? renderFile : QString::fromStdString(options.Screenshot);
     const QSize size(options.Width, options.Height);
     const std::vector<std::string>& documents = options.Documents;
 
@@ -118,8 +122,20 @@ int main(int argc, char** argv)
         mv::TMVMainForm form(paths.ProgramDir.string());
         form.SetCommandLine(documents);
         form.SetDataReadme(QString::fromStdString(mv::FindDataFile(dataDirs, "README.md").string()));
-        if (size.isValid() && !size.isEmpty()) form.resize(size);
-        if (!screenshot.isEmpty()) {
+        if (size.isValid() && !size.isEmpty() && renderPane.isEmpty()) form.resize(size);
+        if (!renderPane.isEmpty()) {
+            form.ShowMessage = [](const QString& text) {
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            };
+            form.AskYesNo = [](const QString&) { return false; };
+            form.OnStarted = [&form, renderPane, renderFile, size] {
+                QTimer::singleShot(100, &form, [&form, renderPane, renderFile, size] {
+                    const int code = form.RenderPaneToFile(renderPane, renderFile, size);
+                    form.close();
+                    QApplication::exit(code);
+                });
+            };
+        } else if (!screenshot.isEmpty()) {
             // No one is there to answer: messages go to the error stream.
             form.ShowMessage = [](const QString& text) {
                 std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());

@@ -740,6 +740,30 @@ bool TMVMainForm::OpenFile(const std::filesystem::path& file)
     return ok;
 }
 
+void TMVMainForm::SetPaneRenderer(const QString& name, TPaneRenderer renderer)
+{
+    paneRenderers_[name] = std::move(renderer);
+}
+
+std::vector<QString> TMVMainForm::PaneRendererNames() const
+{
+    std::vector<QString> names;
+    for (const auto& [name, renderer] : paneRenderers_) names.push_back(name);
+    return names;
+}
+
+int TMVMainForm::RenderPaneToFile(const QString& name, const QString& file, const QSize& size)
+{
+    const auto it = paneRenderers_.find(name);
+    if (it == paneRenderers_.end() || !it->second) {
+        QStringList known;
+        for (const QString& n : PaneRendererNames()) known << n;
+        Message(QStringLiteral("Unknown pane \"%1\" (known: %2).").arg(name, known.join(QStringLiteral(", "))));
+        return 2;
+    }
+    return it->second(file, size) ? 0 : 1;
+}
+
 void TMVMainForm::OpenTemporaryDocument()
 {
     const std::filesystem::path file = std::filesystem::path(programDir_) / "Temporary" / "temp.mv";

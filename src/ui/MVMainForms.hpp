@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +130,20 @@ public:
     static constexpr int OpenTempDocumentEvent = QEvent::User + 0x0CAB;
     void OpenTemporaryDocument();
 
+    // ---- pictures of the panes (--render-pane) ----
+    // A pane's picture writer, as its "Save as graphics file..." writes it:
+    // the file (its type by the extension) and the picture's size (invalid:
+    // the pane's own). False when the pane has nothing to show or the file
+    // cannot be written; it says why through the window's messages.
+    using TPaneRenderer = std::function<bool(const QString& file, const QSize& size)>;
+    // Each pane registers its writer under its name (starchart, xyplot,
+    // paramplot, 3dviewer) when the docks are made.
+    void SetPaneRenderer(const QString& name, TPaneRenderer renderer);
+    std::vector<QString> PaneRendererNames() const;
+    // 0 when the picture was written, 1 when the pane has nothing to show or
+    // the file could not be written, 2 for a name no pane has.
+    int RenderPaneToFile(const QString& name, const QString& file, const QSize& size);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -198,6 +214,7 @@ private:
     QByteArray defaultLayout_;
     std::unique_ptr<TTimeControl> timeControl_;
     std::unique_ptr<TLayoutAdapter> layout_;
+    std::map<QString, TPaneRenderer> paneRenderers_;
     std::unique_ptr<TDocumentUIAdapter> docUI_;
     std::unique_ptr<TDocumentHost> docs_;
 };

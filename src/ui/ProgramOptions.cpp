@@ -40,6 +40,9 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args)
             o.DataDir = args[++i];
         } else if (a == "--screenshot" && hasValue) {
             o.Screenshot = args[++i];
+        } else if (a == "--render-pane" && i + 2 < args.size()) {
+            o.RenderPane = args[++i];
+            o.RenderFile = args[++i];
         } else if (a == "--size" && hasValue && ParseSize(args[i + 1], o.Width, o.Height)) {
             ++i;
         } else {
@@ -58,6 +61,7 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& args)
 const char* ProgramUsage()
 {
     return "Usage: miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [DOCUMENT]\n"
+           "       miravel-ephemeris [--data-dir DIR] --render-pane NAME FILE [--size WxH] [DOCUMENT]\n"
            "       miravel-ephemeris --help | --version\n"
            "\n"
            "Miravel Ephemeris, the desktop ephemeris calculator. Without DOCUMENT it restores\n"
@@ -73,7 +77,13 @@ const char* ProgramUsage()
            "  --screenshot FILE  calculate as at every start, write a PNG picture of the main\n"
            "                     window to FILE, keep the state as an orderly close does and\n"
            "                     exit; messages go to the error stream\n"
-           "  --size WxH         the main window's size in pixels (e.g. 1200x800)\n"
+           "  --render-pane NAME FILE\n"
+           "                     calculate as --screenshot does, write the picture of the pane\n"
+           "                     NAME (starchart, xyplot, paramplot, 3dviewer) to FILE as its\n"
+           "                     \"Save as graphics file...\" does (the type by the extension)\n"
+           "                     and exit; exit status 1 when the pane has nothing to show\n"
+           "  --size WxH         the main window's size in pixels (e.g. 1200x800); with\n"
+           "                     --render-pane the picture's size\n"
            "  -h, --help         show this help and exit\n"
            "  --version          show the version and exit\n";
 }

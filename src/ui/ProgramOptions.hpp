@@ -1,6 +1,7 @@
 // The desktop program's command line:
 //
 //   miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [document]
+//   miravel-ephemeris [--data-dir DIR] --render-pane NAME FILE [--size WxH] [document]
 //   miravel-ephemeris --help | --version
 //
 // The arguments that are no option, joined by blanks, name one document or
@@ -19,7 +20,10 @@ struct TProgramOptions {
     bool Version = false;                // --version: print the version and exit
     std::string DataDir;                 // --data-dir: the program directory instead of the per-user one
     std::string Screenshot;              // --screenshot: write a PNG of the main window and exit
-    int Width = 0, Height = 0;           // --size WxH (both > 0), else 0
+    std::string RenderPane;              // --render-pane NAME FILE: the pane (starchart, xyplot,
+    std::string RenderFile;              //   paramplot, 3dviewer) and the picture file it writes
+    int Width = 0, Height = 0;           // --size WxH (both > 0), else 0: the window's size with
+                                         // --screenshot, the picture's with --render-pane
     std::vector<std::string> Documents;  // the words of the document's name
 };
 

@@ -141,3 +141,25 @@ TEST(EndToEndTest, ProgramDirectoryWithoutAccessStopsWithThePrivilegesMessage)
 
 }  // namespace
 }  // namespace mv
+
+TEST(EndToEndTest, RenderPaneOfAnUnknownNameExitsWithTwo)
+{
+    test::App();
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "needs the built program";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    const QString shot = dir.filePath(QStringLiteral("pane.png"));
+    p.start(program, {QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("program")),
+                      QStringLiteral("--render-pane"), QStringLiteral("nosuchpane"), shot});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Unknown pane \"nosuchpane\""))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot));
+}

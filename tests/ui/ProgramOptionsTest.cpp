@@ -56,6 +56,20 @@ TEST(ProgramOptions, Parse)
     }
 }
 
+TEST(ProgramOptions, RenderPaneTakesANameAndAFile)
+{
+    TProgramOptions o = ParseProgramOptions({"--render-pane", "xyplot", "out.png", "--size", "800x600", "My", "Doc"});
+    EXPECT_EQ(o.RenderPane, "xyplot");
+    EXPECT_EQ(o.RenderFile, "out.png");
+    EXPECT_EQ(o.Width, 800);
+    EXPECT_EQ(o.Height, 600);
+    EXPECT_EQ(o.Documents, (std::vector<std::string>{"My", "Doc"}));
+    // Without its file the option is a word of the document's name.
+    o = ParseProgramOptions({"--render-pane", "xyplot"});
+    EXPECT_EQ(o.RenderPane, "");
+    EXPECT_EQ(o.Documents, (std::vector<std::string>{"--render-pane", "xyplot"}));
+}
+
 TEST(ProgramOptions, UsageAndManualPageNameTheSameOptions)
 {
     const std::string file = std::string(MV_SOURCE_DIR) + "/docs/man/miravel-ephemeris.1";
@@ -66,7 +80,7 @@ TEST(ProgramOptions, UsageAndManualPageNameTheSameOptions)
     EXPECT_EQ(mv::test::Missing(inUsage, onPage), "") << "options of --help missing from " << file;
     EXPECT_EQ(mv::test::Missing(onPage, inUsage), "") << "options of " << file << " missing from --help";
     // Every option the parser takes is in the usage.
-    for (const char* option : {"--help", "--version", "--data-dir", "--screenshot", "--size"})
+    for (const char* option : {"--help", "--version", "--data-dir", "--screenshot", "--render-pane", "--size"})
         EXPECT_TRUE(inUsage.count(option)) << option;
     std::printf("%zu options in --help and on the manual page\n", inUsage.size());
 }
