@@ -102,6 +102,13 @@ std::string ChartFile(const std::string& given, const std::string& dataDir, cons
 void EnsureGuiApplication()
 {
     if (QGuiApplication::instance() != nullptr) return;
+    // The platform's notes on the missing runtime directory of a session
+    // without a desktop are no concern of a picture writer.
+    static QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (message.startsWith(QLatin1String("QStandardPaths: "))) return;
+            if (previous != nullptr) previous(type, context, message);
+        });
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0))

@@ -293,7 +293,7 @@ void TStarChart::ReduceStars()
 {
     // Each star: J2000 place plus proper motion times the years from
     // J2000, then the one precession J2000 -> epoch.
-    const TMatrix m = PrecessionMatrix(kJD2000Jan1, epoch_);
+    const TMatrix m = PrecessionMatrix(J2000, epoch_);
     const double t = static_cast<double>((epoch_ - kJD2000Jan1) / 365.25L);
     for (auto& s : stars_) {
         if (!s) continue;
@@ -306,7 +306,7 @@ void TStarChart::ReduceStars()
 
 void TStarChart::ReduceFaint()
 {
-    const TMatrix m = PrecessionMatrix(kJD2000Jan1, epoch_);
+    const TMatrix m = PrecessionMatrix(J2000, epoch_);
     const double t = static_cast<double>((epoch_ - kJD2000Jan1) / 365.25L);
     for (auto& s : faint_) {
         double ra = static_cast<double>(s.RA2000 + s.PmRA * t), dec = static_cast<double>(s.Dec2000 + s.PmDec * t);
@@ -318,7 +318,7 @@ void TStarChart::ReduceFaint()
 
 void TStarChart::ReduceDeepSky()
 {
-    const TMatrix m = PrecessionMatrix(kJD2000Jan1, epoch_);
+    const TMatrix m = PrecessionMatrix(J2000, epoch_);
     for (auto& o : deepSky_) {
         if (!o) continue;
         double ra = static_cast<double>(o->RA2000), dec = static_cast<double>(o->Dec2000);
@@ -334,7 +334,7 @@ void TStarChart::SetEpoch(Extended jd)
     ReduceStars();
     if (faintLoaded_) ReduceFaint();
     if (deepSkyLoaded_) ReduceDeepSky();
-    const TMatrix m = PrecessionMatrix(kJD2000Jan1, epoch_);
+    const TMatrix m = PrecessionMatrix(J2000, epoch_);
     labels_.clear();
     for (const TChartPoint& p : ChartConstellationLabelPoints()) {
         double lon = p.Lon, lat = p.Lat;
