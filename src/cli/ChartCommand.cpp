@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -335,7 +336,10 @@ int ChartCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!chart.LoadStars(dbFile, 1, &why)) err << "mvcli chart: no bright stars: " << why << "\n";
     chart.FaintStarFile = ChartFile(faintFile, common.DataDir, "faint.dat");
     chart.DeepSkyFile = ChartFile(deepSkyFile, common.DataDir, "deepsky.dat");
-    if (chart.ItemFlag(chartitem::Stars) && chart.ItemFlag(chartitem::FaintStars) && !chart.LoadFaintStars())
+    // Faint stars are drawn only from a radius of 6000 pixels on (90 degrees).
+    const bool faintShown = std::lrint(90.0 * height / fov) >= 6000 || docHasChart;
+    if (chart.ItemFlag(chartitem::Stars) && chart.ItemFlag(chartitem::FaintStars) && faintShown &&
+        !chart.LoadFaintStars())
         err << "mvcli chart: no faint stars: " << chart.FaintStarFile << " is missing or not a faint-star file\n";
     if (chart.ItemFlag(chartitem::DeepSky) && !chart.LoadDeepSkyObjects())
         err << "mvcli chart: no deep-sky objects: " << chart.DeepSkyFile << " is missing or not a deep-sky file\n";

@@ -75,14 +75,19 @@ TEST(ChartCommand, WritesPicturesOfTheRequestedSizeAndType)
 TEST(ChartCommand, MissingLayersAreNamedAndLeftOut)
 {
     mv::test::TTempDir dir("cli_chart_missing");
-    const auto run = RunCli({"--out", dir.File("c.png"), "--size", "100x100", "--catalog", dir.File("none.db"),
-                             "--faint", dir.File("none.dat"), "--deepsky", dir.File("none2.dat")},
+    // A field small enough for faint stars (90 degrees at 9000 pixels).
+    const auto run = RunCli({"--out", dir.File("c.png"), "--size", "100x200", "--fov", "2", "--catalog",
+                             dir.File("none.db"), "--faint", dir.File("none.dat"), "--deepsky", dir.File("none2.dat")},
                             "chart");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("no bright stars"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("no faint stars"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("no deep-sky objects"), std::string::npos) << run.err;
-    EXPECT_EQ(PngSize(Bytes(dir.File("c.png"))), std::make_pair(100, 100));
+    EXPECT_EQ(PngSize(Bytes(dir.File("c.png"))), std::make_pair(100, 200));
+    // A wide field needs no faint stars and does not look for them.
+    const auto wide =
+        RunCli({"--out", dir.File("w.png"), "--size", "100x100", "--faint", dir.File("none.dat")}, "chart");
+    EXPECT_EQ(wide.err.find("faint"), std::string::npos) << wide.err;
 }
 
 TEST(ChartCommand, BadOptionsExitWithTwo)

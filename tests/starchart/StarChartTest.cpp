@@ -16,6 +16,7 @@
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "starchart/StarChart.hpp"
+#include "store/FreeBase.hpp"
 #include "time/DateTimeList.hpp"
 
 namespace {
@@ -545,6 +546,63 @@ TEST(StarChartMoon, PhaseFacesTheSunAndTheShadowNearTheNode)
             EXPECT_LT(darkLeft, 160);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StarChartDocument, SectionRoundTripAndDefaults)
+{
+    mv::test::TTempDir dir("chart_doc");
+    TStarChart a;
+    a.DrawingEnabled = false;
+    a.SetView(33.5, -20, 123.4);
+    a.SetEpoch(2460000.5L);
+    a.GridMode = 2;
+    a.CenteredBody = 5;
+    a.HoldCentered = true;
+    a.SetItemColor(item::Background, 0xFF101010u);
+    a.SetItemFlag(item::Figures, false);
+    a.Series()[4].ShowPositions = true;
+    {
+        mv::TFreeBase store;
+        store.SetFileName(dir.File("c.mv"));
+        store.SetOpenFlag(mv::TFBOpenFlag::CreateNotExists);
+        ASSERT_TRUE(store.Open());
+        a.SaveToDocument(store, "Star Chart");
+        EXPECT_EQ(store.ReadInteger("Star Chart\\Series\\Series4\\Body", -1), 4);
+        store.Close();
+    }
+    mv::TFreeBase store;
+    store.SetFileName(dir.File("c.mv"));
+    store.SetOpenFlag(mv::TFBOpenFlag::ReadOnly);
+    ASSERT_TRUE(store.Open());
+    TStarChart b;
+    b.DrawingEnabled = false;
+    EXPECT_FALSE(b.LoadFromDocument(store, "Star Chart"));  // HasData was 0
+    EXPECT_DOUBLE_EQ(b.ViewAngle(), 33.5);
+    EXPECT_DOUBLE_EQ(b.ViewLatitude(), -20);
+    EXPECT_DOUBLE_EQ(b.ViewLongitude(), 123.4);
+    EXPECT_EQ(b.Epoch(), 2460000.5L);
+    EXPECT_EQ(b.GridMode, 2);
+    EXPECT_EQ(b.CenteredBody, 5);
+    EXPECT_TRUE(b.HoldCentered);
+    EXPECT_EQ(b.ItemColor(item::Background), 0xFF101010u);
+    EXPECT_FALSE(b.ItemFlag(item::Figures));
+    EXPECT_TRUE(b.ItemFlag(item::Stars));
+    EXPECT_TRUE(b.Series()[4].ShowPositions);
+    EXPECT_FALSE(b.Series()[3].ShowPositions);
+    // A section that is not there: the defaults of the table.
+    TStarChart c;
+    c.DrawingEnabled = false;
+    EXPECT_FALSE(c.LoadFromDocument(store, "Nothing"));
+    EXPECT_DOUBLE_EQ(c.ViewAngle(), 90);
+    EXPECT_DOUBLE_EQ(c.ViewLatitude(), 0.25);
+    EXPECT_EQ(c.GridMode, 1);
+    EXPECT_EQ(c.CenteredBody, 10);
+    EXPECT_EQ(c.ItemColor(item::Background), 0x00FFFFFFu);
+    store.Close();
 }
 
 }  // namespace
