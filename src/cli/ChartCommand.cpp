@@ -300,8 +300,11 @@ int ChartCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             TFreeBase store;
             store.SetFileName(common.DocFile);
             store.SetOpenFlag(TFBOpenFlag::ReadOnly);
+            // Only a chart the document shows: a section without data would
+            // give every colour its missing-key default.
             if (store.Open()) {
-                docHasChart = chart.LoadFromDocument(store, docsec::StarChart);
+                if (store.ReadInteger(std::string(docsec::StarChart) + "\\HasData", 0) == 1)
+                    docHasChart = chart.LoadFromDocument(store, docsec::StarChart);
                 store.Close();
             }
         }
