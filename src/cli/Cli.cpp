@@ -25,6 +25,8 @@ const std::map<std::string, Subcommand>& Subcommands()
           "--help)"}},
         {"script",
          {ScriptCommand, "script FILE | script --text TEXT   run a time control script and print its date/time list"}},
+        {"chart",
+         {ChartCommand, "chart --out FILE [options]   the star chart of a run as a picture (see mvcli chart --help)"}},
         {"doc", {DocCommand, "doc FILE [table options]   print the grid of an ephemeris document or template"}},
         {"calendars",
          {CalendarsCommand,
