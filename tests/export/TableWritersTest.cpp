@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TableReadBack.hpp"
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "export/TableWriters.hpp"
@@ -25,81 +26,6 @@ using namespace mv;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TReadBack {
-    std::map<std::pair<int, int>, std::pair<char, std::string>> Cells;  // (row, col) -> kind, text
-    std::vector<std::string> Merges;
-    std::map<std::pair<int, int>, std::string> NumFmts;
-    std::map<int, double> Widths;
-    std::string Freeze, Title;
-    bool NoBom = false;
-    int Rows = 0, Cols = 0;
-};
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char c = s[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> f;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find('\t', start)) != std::string::npos; start = at + 1)
-        f.push_back(line.substr(start, at - start));
-    f.push_back(line.substr(start));
-    return f;
-}
-
-TReadBack ReadBack(const std::string& format, const fs::path& file)
-{
-    const std::string cmd =
-        "/usr/bin/python3 '" MV_TEST_DIR "/readback.py' " + format + " '" + file.string() + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    std::string all;
-    char buf[65536];
-    for (std::size_t n; p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
-    const int rc = p != nullptr ? ::pclose(p) : -1;
-    EXPECT_EQ(rc, 0) << all.substr(0, 2000);
-    TReadBack rb;
-    std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) {
-        const auto f = SplitTabs(line);
-        if (f[0] == "cell" && f.size() == 5) {
-            const int r = std::stoi(f[1]), c = std::stoi(f[2]);
-            rb.Cells[{r, c}] = {f[3][0], Unescape(f[4])};
-            rb.Rows = std::max(rb.Rows, r + 1);
-            rb.Cols = std::max(rb.Cols, c + 1);
-        } else if (f[0] == "merge") {
-            std::string m = f[1];
-            for (std::size_t i = 2; i < f.size(); ++i) m += " " + f[i];
-            rb.Merges.push_back(m);
-        } else if (f[0] == "numfmt") {
-            rb.NumFmts[{std::stoi(f[1]), std::stoi(f[2])}] = f[3];
-        } else if (f[0] == "width") {
-            rb.Widths[std::stoi(f[1])] = std::stod(f[2]);
-        } else if (f[0] == "freeze") {
-            rb.Freeze = f[1];
-        } else if (f[0] == "title") {
-            rb.Title = Unescape(f.size() > 1 ? f[1] : "");
-        } else if (f[0] == "nobom") {
-            rb.NoBom = true;
-        } else {
-            ADD_FAILURE() << "reader: " << line;
-        }
-    }
-    return rb;
-}
 
 // A table in the grid's layout: 2 fixed columns, a body over 3 columns, a
 // body over 1 column, cells with every character a writer must take care of.
@@ -152,7 +78,7 @@ int Decimals(const std::string& numFmt)
 // cells read back as their first cell's text and empty ones); in a workbook
 // exactly the plain decimal numbers are numbers, shown with their decimals.
 // Returns the number of cells compared.
-int ExpectEqualCells(const TTextTable& t, const TReadBack& rb, bool workbook)
+int ExpectEqualCells(const TTextTable& t, const mv::test::TReadBack& rb, bool workbook)
 {
     int compared = 0;
     for (int r = 0; r < t.RowCount(); ++r)
@@ -254,7 +180,7 @@ TEST(TableWriters, TrickyCellsReadBackEqualInEveryFormat)
     const std::string title = "Moon 'n' \"stars\" <2000> & more\nsecond line";
 
     WriteTableFile(dir / "t.csv", TTableFormat::Csv, t, title);
-    const TReadBack csv = ReadBack("csv", dir / "t.csv");
+    const mv::test::TReadBack csv = mv::test::ReadBack("csv", dir / "t.csv");
     EXPECT_FALSE(csv.NoBom);
     EXPECT_EQ(csv.Rows, t.RowCount());
     EXPECT_EQ(csv.Cols, t.ColCount());
@@ -262,14 +188,14 @@ TEST(TableWriters, TrickyCellsReadBackEqualInEveryFormat)
     EXPECT_NE(Slurp(dir / "t.csv").find("\r\n"), std::string::npos);
 
     WriteTableFile(dir / "t.html", TTableFormat::Html, t, title);
-    const TReadBack html = ReadBack("html", dir / "t.html");
+    const mv::test::TReadBack html = mv::test::ReadBack("html", dir / "t.html");
     EXPECT_EQ(html.Title, title);
     EXPECT_EQ(html.Merges, std::vector<std::string>{"0 2 3"});
     EXPECT_EQ(html.Rows, t.RowCount());
     ExpectEqualCells(t, html, false);
 
     WriteTableFile(dir / "t.xlsx", TTableFormat::Xlsx, t, title);
-    const TReadBack xlsx = ReadBack("xlsx", dir / "t.xlsx");
+    const mv::test::TReadBack xlsx = mv::test::ReadBack("xlsx", dir / "t.xlsx");
     EXPECT_EQ(xlsx.Title, title);
     EXPECT_EQ(xlsx.Merges, std::vector<std::string>{"C1:E1"});
     EXPECT_EQ(xlsx.Freeze, "C3");  // header rows and fixed columns
@@ -310,11 +236,11 @@ TEST(TableWriters, LargeTableExportsCompletely)
                                        : Fixed((r - 1000) * 0.0137 + c, c % 7 + 1);
     const fs::path dir = TempDir();
     WriteTableFile(dir / "big.csv", TTableFormat::Csv, t, "big");
-    const TReadBack csv = ReadBack("csv", dir / "big.csv");
+    const mv::test::TReadBack csv = mv::test::ReadBack("csv", dir / "big.csv");
     EXPECT_EQ(csv.Rows, rows);
     EXPECT_EQ(ExpectEqualCells(t, csv, false), rows * cols);  // every field, empty ones too
     WriteTableFile(dir / "big.xlsx", TTableFormat::Xlsx, t, "big");
-    const TReadBack xlsx = ReadBack("xlsx", dir / "big.xlsx");
+    const mv::test::TReadBack xlsx = mv::test::ReadBack("xlsx", dir / "big.xlsx");
     EXPECT_EQ(xlsx.Rows, rows);
     EXPECT_EQ(xlsx.Cols, cols);
     EXPECT_EQ(xlsx.Merges.size(), 5u);
