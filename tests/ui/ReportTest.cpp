@@ -268,7 +268,10 @@ protected:
         form = std::make_unique<TMVMainForm>(dir.path().toStdString());
         form->ShowMessage = messages.Sink();
         ASSERT_TRUE(test::ShowAndWaitStarted(*form));
-        ASSERT_TRUE(form->OpenFile(fs::path(MV_SOURCE_DIR) / "data" / "documents" / "moon-berlin-week.mv"));
+        // A copy: an open document is written back when it is closed.
+        const fs::path doc = fs::path(dir.path().toStdString()) / "moon-berlin-week.mv";
+        fs::copy_file(fs::path(MV_SOURCE_DIR) / "data" / "documents" / "moon-berlin-week.mv", doc);
+        ASSERT_TRUE(form->OpenFile(doc));
         QCoreApplication::processEvents();
     }
     QTemporaryDir dir;
@@ -510,7 +513,8 @@ TEST(ReportEndToEnd, ReportOptionWritesAPdf)
         return p.exitCode();
     };
     const QString pdf = dir.filePath(QStringLiteral("week.pdf"));
-    const QString doc = QStringLiteral(MV_SOURCE_DIR "/data/documents/moon-berlin-week.mv");
+    const QString doc = dir.filePath(QStringLiteral("moon-berlin-week.mv"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MV_SOURCE_DIR "/data/documents/moon-berlin-week.mv"), doc));
     QString err;
     ASSERT_EQ(run({QStringLiteral("--report"), pdf, QStringLiteral("--report-pages"), QStringLiteral("1"),
                    QStringLiteral("--report-title"), QStringLiteral("Moon's week"), doc},
