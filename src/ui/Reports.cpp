@@ -115,8 +115,12 @@ QStringList WrapText(const QString& text, const QFont& font, double width)
 
 QString TimeWithScale(const TReportVariables& v)
 {
-    const QString shift = v.at(QStringLiteral("TimeShift"));
-    return v.at(QStringLiteral("CurrentTime")) + QStringLiteral(" (") + v.at(QStringLiteral("TimeScale")) +
+    auto var = [&v](const char* name) {
+        auto it = v.find(QString::fromLatin1(name));
+        return it == v.end() ? QString() : it->second;
+    };
+    const QString shift = var("TimeShift");
+    return var("CurrentTime") + QStringLiteral(" (") + var("TimeScale") +
            (shift.isEmpty() ? QString() : QStringLiteral(" ") + shift) + QStringLiteral(")");
 }
 
