@@ -205,8 +205,8 @@ void TMVMainForm::ReportCommand()
         if (file.isEmpty()) return;
         if (QFileInfo(file).suffix().isEmpty()) file += QLatin1Char('.') + suffix;
         const QByteArray bytes = suffix == QLatin1String("pdf")    ? ReportPdf(content)
-                                : suffix == QLatin1String("html") ? ReportHtml(content)
-                                                                  : ReportOdt(content);
+                                 : suffix == QLatin1String("html") ? ReportHtml(content)
+                                                                   : ReportOdt(content);
         if (bytes.isEmpty() ||
             !ReplaceFileContents(file.toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
             Message(QStringLiteral("The file \"%1\" could not be written.").arg(file));
