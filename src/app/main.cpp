@@ -2,6 +2,7 @@
 //
 //   miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [document]
 //   miravel-ephemeris [--data-dir DIR] --render-pane NAME FILE [--size WxH] [document]
+//   miravel-ephemeris [--data-dir DIR] --report FILE.pdf [--report-pages LIST] [--report-title TEXT] [document]
 //   miravel-ephemeris --help | --version
 //
 // The options are described in ui/ProgramOptions.hpp and the manual page
@@ -73,8 +74,11 @@ int main(int argc, char** argv)
     const QString dataDir = QString::fromStdString(options.DataDir);
     const QString renderPane = QString::fromStdString(options.RenderPane);
     const QString renderFile = QString::fromStdString(options.RenderFile);
-    // Both picture modes run without a person at the window.
-    const QString screenshot = !renderPane.isEmpty() ? renderFile : QString::fromStdString(options.Screenshot);
+    const QString report = QString::fromStdString(options.Report);
+    // The picture modes and the report run without a person at the window.
+    const QString screenshot = !report.isEmpty()       ? report
+                               : !renderPane.isEmpty() ? renderFile
+                                                       : QString::fromStdString(options.Screenshot);
     const QSize size(options.Width, options.Height);
     const std::vector<std::string>& documents = options.Documents;
 
@@ -123,7 +127,25 @@ int main(int argc, char** argv)
         form.SetCommandLine(documents);
         form.SetDataReadme(QString::fromStdString(mv::FindDataFile(dataDirs, "README.md").string()));
         if (size.isValid() && !size.isEmpty() && renderPane.isEmpty()) form.resize(size);
-        if (!renderPane.isEmpty()) {
+        if (!report.isEmpty()) {
+            form.ShowMessage = [](const QString& text) {
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            };
+            form.AskYesNo = [](const QString&) { return false; };
+            form.OnStarted = [&form, report, &options] {
+                QTimer::singleShot(100, &form, [&form, report, &options] {
+                    int code = 1;
+                    if (options.ReportPagesGiven && options.ReportPages.empty())
+                        std::fprintf(stderr, "--report-pages: page numbers separated by commas, e.g. 1,2,4\n");
+                    else
+                        code = form.WriteReportFile(
+                            report, options.ReportPagesGiven ? &options.ReportPages : nullptr,
+                            options.ReportTitleGiven ? QString::fromStdString(options.ReportTitle) : QString());
+                    form.close();
+                    QApplication::exit(code);
+                });
+            };
+        } else if (!renderPane.isEmpty()) {
             form.ShowMessage = [](const QString& text) {
                 std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
             };

@@ -21,10 +21,13 @@
 #include "engine/HorizontalConvention.hpp"
 #include "engine/ResultTable.hpp"
 #include "engine/ResultTexts.hpp"
+#include "export/TableWriters.hpp"
+#include "export/TextTable.hpp"
 #include "sources/DEDirectory.hpp"
 #include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
+#include "store/AtomicFile.hpp"
 #include "store/Paths.hpp"
 #include "time/DateTimeList.hpp"
 
@@ -108,7 +111,10 @@ const char* kTableHelp =
     "           program directory's, else the installed one)\n"
     "Formats:   --angle-fmt 0|1  --ra-fmt 0|1  --datetime-fmt 0..3  --deltat-fmt 0|1\n"
     "           --moondist-fmt 0..2  --phase-fmt 0|1  --velocity-fmt 0|1\n"
-    "Output:    --format text|csv|tsv|json  --raw (stored numbers, 15 significant digits)\n"
+    "Output:    --format text|csv|tsv|json|xlsx|html  --raw (stored numbers, 15 significant digits)\n"
+    "           --out FILE (write to FILE, through a temporary file, instead of the standard output;\n"
+    "           required for xlsx). xlsx and html write the result grid as the desktop program\n"
+    "           exports it: two header rows, then one row per instant\n"
     "Source:    --de N|auto: the planetary ephemeris (default 404, the built-in series; N a JPL DE version\n"
     "           (102 .. 441 ...) found in the JPL directory: its DE binary files, else its SPK kernel;\n"
     "           auto: the newest version found, else the series)  --spk (the version's SPK kernel)\n"
@@ -160,6 +166,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     bool equinoxJ2000 = false;
     std::string refObject;
     std::string format = "text";
+    std::string outFile;
     bool raw = false;
     std::int32_t deNumber = 404;
     bool deGiven = false, deAuto = false, spk = false, deList = false;
@@ -227,8 +234,11 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 stars.push_back(SlotArg(a, OptionValue(args, i)));
             } else if (a == "--format") {
                 format = Lower(OptionValue(args, i));
-                if (!IsOutputFormat(format))
-                    throw EUsageError("--format: text, csv, tsv or json, not '" + format + "'");
+                if (!IsOutputFormat(format) && format != "xlsx" && format != "html")
+                    throw EUsageError("--format: text, csv, tsv, json, xlsx or html, not '" + format + "'");
+            } else if (a == "--out") {
+                outFile = OptionValue(args, i);
+                if (outFile.empty()) throw EUsageError("--out: the file name is empty");
             } else if (a == "--de") {
                 const std::string v = Lower(Trim(OptionValue(args, i)));
                 deGiven = true;
@@ -254,6 +264,15 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     } catch (const EMiravelError& e) {
         err << e.what() << "\n";
+        return 2;
+    }
+    const bool gridFormat = format == "xlsx" || format == "html";
+    if (format == "xlsx" && outFile.empty()) {
+        err << "mvcli table: --format xlsx needs --out FILE\n";
+        return 2;
+    }
+    if (gridFormat && raw) {
+        err << "mvcli table: --raw does not apply to --format " << format << "\n";
         return 2;
     }
 
@@ -436,6 +455,28 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         lastGood = eph.LastCalculatedIndex();
     }
 
+    if (gridFormat) {
+        // The grid's texts, written by the desktop program's writers.
+        try {
+            const TTextTable table = EngineTable(eph, lastGood);
+            const std::string title = common.DocFile.empty() ? std::string("Miravel Ephemeris")
+                                                             : std::filesystem::path(common.DocFile).stem().string();
+            const TTableFormat f = format == "xlsx" ? TTableFormat::Xlsx : TTableFormat::Html;
+            if (outFile.empty())
+                out << TableFileContents(table, f, title);
+            else
+                WriteTableFile(outFile, f, table, title);
+        } catch (const EMiravelError& e) {
+            err << "mvcli table: " << e.what() << "\n";
+            return 1;
+        }
+        if (!failure.empty()) {
+            err << failure << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
     const auto dataCells = SelectedDataCells(eph);
     const auto globalCols = SelectedGlobalColumns(eph);
     const TDateTimeList& list = eph.DateTimeList();
@@ -486,7 +527,17 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             for (auto& c : r)
                 if (c.Text.empty()) c.Number = true;
     }
-    WriteTable(out, format, header, rows, {1});
+    if (outFile.empty()) {
+        WriteTable(out, format, header, rows, {1});
+    } else {
+        std::ostringstream text;
+        WriteTable(text, format, header, rows, {1});
+        const std::string data = text.str();
+        if (!ReplaceFileContents(outFile, data.data(), data.size())) {
+            err << "mvcli table: The file \"" << outFile << "\" could not be written.\n";
+            return 1;
+        }
+    }
     if (!failure.empty()) {
         err << failure << "\n";
         return 1;

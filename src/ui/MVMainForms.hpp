@@ -28,6 +28,7 @@
 #include "store/FreeBase.hpp"
 #include "ui/MainActions.hpp"
 #include "ui/ReopenLists.hpp"
+#include "ui/Reports.hpp"
 
 class QAction;
 class QDockWidget;
@@ -144,6 +145,34 @@ public:
     // the file could not be written, 2 for a name no pane has.
     int RenderPaneToFile(const QString& name, const QString& file, const QSize& size);
 
+    // ---- export and report (MVMainFormReports.cpp) ----
+    // A pane's picture for the report (its ReportImage), registered under
+    // its name (starchart, xyplot, paramplot, 3dviewer) when the docks are
+    // made; a null image: nothing to print. PaneReportImage is null for a
+    // name without a picture.
+    void SetPaneReportImage(const QString& name, std::function<QImage()> image);
+    QImage PaneReportImage(const QString& name) const;
+    // The star chart's centre, field and epoch for the report's star chart page.
+    std::function<TStarChartReportInfo()> StarChartReportInfo;
+    // Which report pages have something to print (the dialog's page boxes)
+    // and whether the memo can be inserted; the pictures are taken once.
+    TReportFlags ReportPagesAvailable(std::array<QImage, kReportPageCount>* pictures = nullptr) const;
+    bool ReportMemoAvailable() const;
+    // The report's pages for a title, page flags and memo flags: the
+    // variables, the grid's texts and the panes' pictures.
+    TReportContent BuildReport(const QString& title, const TReportFlags& pages, const TReportFlags& memos,
+                               const std::array<QImage, kReportPageCount>* pictures = nullptr) const;
+    // --report: the report to a PDF file without the preview; pages nullptr
+    // for every page that has something to print. 0 written, 1 otherwise
+    // (the reason through the window's messages).
+    int WriteReportFile(const QString& file, const std::vector<int>* pages, const QString& title);
+    // "Export data...": the save dialog, then the grid to the chosen file type.
+    void ExportCommand();
+    // The grid's texts to a file of a type; false after a message.
+    bool ExportGrid(const QString& file, int format);
+    // "Print / create report...": the report dialog, then the preview.
+    void ReportCommand();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -215,6 +244,7 @@ private:
     std::unique_ptr<TTimeControl> timeControl_;
     std::unique_ptr<TLayoutAdapter> layout_;
     std::map<QString, TPaneRenderer> paneRenderers_;
+    std::map<QString, std::function<QImage()>> paneReportImages_;
     std::unique_ptr<TDocumentUIAdapter> docUI_;
     std::unique_ptr<TDocumentHost> docs_;
 };

@@ -133,8 +133,8 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::actFileReopen5, "actFileReopen5", "Reopen 5", {}, M::Reopen, 0, nullptr, nullptr, &T::Reopen<5>},
         {A::actFileReopen6, "actFileReopen6", "Reopen 6", {}, M::Reopen, 0, nullptr, nullptr, &T::Reopen<6>},
         {A::actFileSave, "actFileSave", "Save...", Qt::CTRL | Qt::Key_S, M::File, Tool, &T::Current, nullptr, [](F& f) { f.FileSaveCommand(); }},
-        {A::actFileExport, "actFileExport", "Export data...", {}, M::File, Sep | Later, &T::Current, nullptr, nullptr},
-        {A::actFilePrint, "actFilePrint", "Print / create report...", {}, M::File, Later, &T::Current, nullptr, nullptr},
+        {A::actFileExport, "actFileExport", "Export data...", {}, M::File, Sep, &T::Current, nullptr, [](F& f) { f.ExportCommand(); }},
+        {A::actFilePrint, "actFilePrint", "Print / create report...", {}, M::File, 0, &T::Current, nullptr, [](F& f) { f.ReportCommand(); }},
         {A::actFilePrinterSetup, "actFilePrinterSetup", "Printer setup...", {}, M::File, 0, nullptr, nullptr, &T::PrinterSetup},
         {A::actFileExit, "actFileExit", "Exit", {}, M::File, Sep, nullptr, nullptr, [](F& f) { f.close(); }},
         // Edit

@@ -24,6 +24,24 @@ bool ParseSize(const std::string& text, int& width, int& height)
     return true;
 }
 
+// "1,2,5": whole numbers separated by commas; false for anything else.
+bool ParsePages(const std::string& text, std::vector<int>& pages)
+{
+    pages.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        int p = 0;
+        const char* b = text.data() + start;
+        const char* e = text.data() + comma;
+        auto r = std::from_chars(b, e, p);
+        if (b == e || r.ec != std::errc() || r.ptr != e) return false;
+        pages.push_back(p);
+        start = comma + 1;
+    }
+    return !pages.empty();
+}
+
 }  // namespace
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& args)
@@ -43,6 +61,14 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& args)
         } else if (a == "--render-pane" && i + 2 < args.size()) {
             o.RenderPane = args[++i];
             o.RenderFile = args[++i];
+        } else if (a == "--report" && hasValue) {
+            o.Report = args[++i];
+        } else if (a == "--report-pages" && hasValue) {
+            o.ReportPagesGiven = true;
+            if (!ParsePages(args[++i], o.ReportPages)) o.ReportPages.clear();
+        } else if (a == "--report-title" && hasValue) {
+            o.ReportTitle = args[++i];
+            o.ReportTitleGiven = true;
         } else if (a == "--size" && hasValue && ParseSize(args[i + 1], o.Width, o.Height)) {
             ++i;
         } else {
@@ -62,6 +88,8 @@ const char* ProgramUsage()
 {
     return "Usage: miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [DOCUMENT]\n"
            "       miravel-ephemeris [--data-dir DIR] --render-pane NAME FILE [--size WxH] [DOCUMENT]\n"
+           "       miravel-ephemeris [--data-dir DIR] --report FILE.pdf [--report-pages LIST]\n"
+           "                         [--report-title TEXT] [DOCUMENT]\n"
            "       miravel-ephemeris --help | --version\n"
            "\n"
            "Miravel Ephemeris, the desktop ephemeris calculator. Without DOCUMENT it restores\n"
@@ -82,6 +110,16 @@ const char* ProgramUsage()
            "                     NAME (starchart, xyplot, paramplot, 3dviewer) to FILE as its\n"
            "                     \"Save as graphics file...\" does (the type by the extension)\n"
            "                     and exit; exit status 1 when the pane has nothing to show\n"
+           "  --report FILE      calculate as --screenshot does, write the report (\"Print /\n"
+           "                     create report...\") as a PDF file to FILE without the preview\n"
+           "                     and exit; exit status 1 when a page has nothing to print\n"
+           "  --report-pages LIST\n"
+           "                     the report's pages, e.g. 1,2,4: 1 ephemeris table, 2 XY plot,\n"
+           "                     3 parametric plot, 4 star chart, 5 3D view (default: every\n"
+           "                     page whose pane has something to print)\n"
+           "  --report-title TEXT\n"
+           "                     the report's title (default: the document's name, else\n"
+           "                     \"Miravel Ephemeris\")\n"
            "  --size WxH         the main window's size in pixels (e.g. 1200x800); with\n"
            "                     --render-pane the picture's size\n"
            "  -h, --help         show this help and exit\n"

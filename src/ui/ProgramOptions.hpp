@@ -2,6 +2,8 @@
 //
 //   miravel-ephemeris [--data-dir DIR] [--screenshot FILE [--size WxH]] [document]
 //   miravel-ephemeris [--data-dir DIR] --render-pane NAME FILE [--size WxH] [document]
+//   miravel-ephemeris [--data-dir DIR] --report FILE.pdf [--report-pages 1,2,3,4,5]
+//                     [--report-title TEXT] [document]
 //   miravel-ephemeris --help | --version
 //
 // The arguments that are no option, joined by blanks, name one document or
@@ -16,14 +18,19 @@
 namespace mv {
 
 struct TProgramOptions {
-    bool Help = false;                   // --help or -h: print the usage and exit
-    bool Version = false;                // --version: print the version and exit
-    std::string DataDir;                 // --data-dir: the program directory instead of the per-user one
-    std::string Screenshot;              // --screenshot: write a PNG of the main window and exit
-    std::string RenderPane;              // --render-pane NAME FILE: the pane (starchart, xyplot,
-    std::string RenderFile;              //   paramplot, 3dviewer) and the picture file it writes
-    int Width = 0, Height = 0;           // --size WxH (both > 0), else 0: the window's size with
-                                         // --screenshot, the picture's with --render-pane
+    bool Help = false;              // --help or -h: print the usage and exit
+    bool Version = false;           // --version: print the version and exit
+    std::string DataDir;            // --data-dir: the program directory instead of the per-user one
+    std::string Screenshot;         // --screenshot: write a PNG of the main window and exit
+    std::string RenderPane;         // --render-pane NAME FILE: the pane (starchart, xyplot,
+    std::string RenderFile;         //   paramplot, 3dviewer) and the picture file it writes
+    int Width = 0, Height = 0;      // --size WxH (both > 0), else 0: the window's size with
+                                    // --screenshot, the picture's with --render-pane
+    std::string Report;             // --report FILE: write the report as PDF and exit
+    std::vector<int> ReportPages;   // --report-pages 1,2,...: the pages (empty: every page with something)
+    bool ReportPagesGiven = false;  //   (given but not a list of whole numbers: an empty list)
+    std::string ReportTitle;        // --report-title TEXT (else the dialog's proposal)
+    bool ReportTitleGiven = false;
     std::vector<std::string> Documents;  // the words of the document's name
 };
 

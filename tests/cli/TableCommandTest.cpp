@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CliRun.hpp"
+#include "TableReadBack.hpp"
 #include "cli/Cli.hpp"
 #include "common/MessageFormat.hpp"
 #include "time/DeltaT.hpp"
@@ -223,7 +224,7 @@ TEST(CliTable, HeliocentricAndGeocentricEclipticAgainstDE431)
 TEST(CliTable, HorizontalCoordinatesAgainstDE431)
 {
     // Type 6 (airless) for the reference observers, 1990 .. 2020 where the
-    // delta T of both programs agrees to a fraction of a second.
+    // JD number of both programs agrees to a fraction of a second.
     mv::ResetDeltaT();
     auto ref = ReferenceLines("horizontal_swetest.txt");
     double worstSun = 0, worstMoon = 0;
@@ -318,6 +319,68 @@ TEST(CliTable, OutputForms)
     EXPECT_NE(csv.out.find(",\"14.6"), std::string::npos) << csv.out;
 }
 
+// --format xlsx|html write the grid (two header rows, one row per instant)
+// with the same texts as the other formats; read back by openpyxl and
+// Python's HTML parser.
+TEST(CliTable, WorkbookAndWebPageOfTheGrid)
+{
+    const std::vector<std::string> req = {
+        "--jd", "2451545,2451546,2451547", "--type", "3", "--bodies", "venus,mars", "--columns", "0,2", "--global",
+        "3"};
+    auto with = [&](std::vector<std::string> extra) {
+        auto a = req;
+        a.insert(a.end(), extra.begin(), extra.end());
+        return Table(a);
+    };
+    CliRun tsv = with({"--format", "tsv"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(tsv.out);
+    for (std::string line; std::getline(in, line);) rows.push_back(mv::test::SplitTabs(line));
+    ASSERT_EQ(rows.size(), 4u);     // header + 3 instants
+    ASSERT_EQ(rows[0].size(), 8u);  // index, datetime, jd, delta T, Venus x 2, Mars x 2
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mvcli-xlsx-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CliRun xlsx = with({"--format", "xlsx", "--out", (dir / "t.xlsx").string()});
+    ASSERT_EQ(xlsx.status, 0) << xlsx.err;
+    EXPECT_EQ(xlsx.out, "");
+    CliRun html = with({"--format", "html", "--out", (dir / "t.html").string()});
+    ASSERT_EQ(html.status, 0) << html.err;
+    CliRun htmlOut = with({"--format", "html"});
+    EXPECT_NE(htmlOut.out.find("<th colspan=\"2\">Venus</th>"), std::string::npos) << htmlOut.out;
+
+    for (const char* format : {"xlsx", "html"}) {
+        SCOPED_TRACE(format);
+        const auto rb = mv::test::ReadBack(format, dir / (std::string("t.") + format));
+        EXPECT_EQ(rb.Title, "Miravel Ephemeris");
+        auto text = [&](int r, int c) { return rb.Shown(r, c); };
+        EXPECT_EQ(text(0, 2), "Venus");
+        EXPECT_EQ(text(0, 4), "Mars");
+        EXPECT_EQ(text(1, 0).substr(0, 2), "UT");
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(text(2 + k, 0), rows[1 + k][1]);  // the instant
+            EXPECT_EQ(text(2 + k, 1), rows[1 + k][3]);  // JD number
+            EXPECT_EQ(text(2 + k, 2), rows[1 + k][4]);  // Venus R.A.
+            EXPECT_EQ(text(2 + k, 5), rows[1 + k][7]);  // Mars distance
+        }
+        if (std::string(format) == "xlsx") {
+            EXPECT_EQ(rb.Freeze, "C3");
+            EXPECT_EQ(rb.Cells.at({2, 3}).first, 'n');  // Venus's distance is a number
+            EXPECT_EQ(rb.Cells.at({2, 2}).first, 's');  // its right ascension a text
+        }
+    }
+    // A directory that cannot be written: a message, exit 1, nothing left.
+    CliRun bad = with({"--format", "xlsx", "--out", (dir / "no" / "t.xlsx").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "mvcli table: The file \"" + (dir / "no" / "t.xlsx").string() + "\" could not be written.\n");
+    CliRun badCsv = with({"--format", "csv", "--out", (dir / "no" / "t.csv").string()});
+    EXPECT_EQ(badCsv.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CliTable, BadArgumentsExitTwoWithAMessage)
 {
     struct {
@@ -346,7 +409,9 @@ TEST(CliTable, BadArgumentsExitTwoWithAMessage)
         {{"--script", "/no/such/dir/x.tcs"}, "mvcli table: cannot read the script file '/no/such/dir/x.tcs'\n"},
         {{"--script-text", "begin end;"}, "mvcli table: Error: Empty date/time list.\n"},
         {{"--frobnicate"}, "mvcli table: unknown option '--frobnicate' (see mvcli table --help)\n"},
-        {{"--format", "xml"}, "mvcli table: --format: text, csv, tsv or json, not 'xml'\n"},
+        {{"--format", "xml"}, "mvcli table: --format: text, csv, tsv, json, xlsx or html, not 'xml'\n"},
+        {{"--format", "xlsx"}, "mvcli table: --format xlsx needs --out FILE\n"},
+        {{"--format", "html", "--raw"}, "mvcli table: --raw does not apply to --format html\n"},
     };
     for (auto& c : cases) {
         CliRun r = Table(c.args);

@@ -70,6 +70,28 @@ TEST(ProgramOptions, RenderPaneTakesANameAndAFile)
     EXPECT_EQ(o.Documents, (std::vector<std::string>{"--render-pane", "xyplot"}));
 }
 
+TEST(ProgramOptions, ReportTakesAFilePagesAndATitle)
+{
+    TProgramOptions o = ParseProgramOptions(
+        {"--report", "r.pdf", "--report-pages", "1,2,4", "--report-title", "It's \"mine\"", "orbit.mv"});
+    EXPECT_EQ(o.Report, "r.pdf");
+    EXPECT_TRUE(o.ReportPagesGiven);
+    EXPECT_EQ(o.ReportPages, (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(o.ReportTitleGiven);
+    EXPECT_EQ(o.ReportTitle, "It's \"mine\"");
+    EXPECT_EQ(o.Documents, (std::vector<std::string>{"orbit.mv"}));
+    // Without --report-title the title is the proposal; an empty one is a title.
+    o = ParseProgramOptions({"--report", "r.pdf", "--report-title", ""});
+    EXPECT_TRUE(o.ReportTitleGiven);
+    EXPECT_FALSE(o.ReportPagesGiven);
+    // A page list that is no list of whole numbers is given but empty.
+    for (const char* bad : {"", "1,,2", "a", "1,2,", "1;2", " 1"}) {
+        o = ParseProgramOptions({"--report", "r.pdf", "--report-pages", bad});
+        EXPECT_TRUE(o.ReportPagesGiven) << bad;
+        EXPECT_TRUE(o.ReportPages.empty()) << bad;
+    }
+}
+
 TEST(ProgramOptions, UsageAndManualPageNameTheSameOptions)
 {
     const std::string file = std::string(MV_SOURCE_DIR) + "/docs/man/miravel-ephemeris.1";
@@ -80,7 +102,8 @@ TEST(ProgramOptions, UsageAndManualPageNameTheSameOptions)
     EXPECT_EQ(mv::test::Missing(inUsage, onPage), "") << "options of --help missing from " << file;
     EXPECT_EQ(mv::test::Missing(onPage, inUsage), "") << "options of " << file << " missing from --help";
     // Every option the parser takes is in the usage.
-    for (const char* option : {"--help", "--version", "--data-dir", "--screenshot", "--render-pane", "--size"})
+    for (const char* option : {"--help", "--version", "--data-dir", "--screenshot", "--render-pane", "--size",
+                               "--report", "--report-pages", "--report-title"})
         EXPECT_TRUE(inUsage.count(option)) << option;
     std::printf("%zu options in --help and on the manual page\n", inUsage.size());
 }
