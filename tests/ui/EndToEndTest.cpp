@@ -139,9 +139,6 @@ TEST(EndToEndTest, ProgramDirectoryWithoutAccessStopsWithThePrivilegesMessage)
     EXPECT_FALSE(fs::exists(programDir / "mv.ini"));
 }
 
-}  // namespace
-}  // namespace mv
-
 TEST(EndToEndTest, RenderPaneOfAnUnknownNameExitsWithTwo)
 {
     test::App();
@@ -163,3 +160,6 @@ TEST(EndToEndTest, RenderPaneOfAnUnknownNameExitsWithTwo)
     EXPECT_TRUE(err.contains(QStringLiteral("Unknown pane \"nosuchpane\""))) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(shot));
 }
+
+}  // namespace
+}  // namespace mv
