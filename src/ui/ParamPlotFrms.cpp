@@ -56,6 +56,10 @@ protected:
     void resizeEvent(QResizeEvent*) override { frm_.Redraw(); }
     void mouseMoveEvent(QMouseEvent* e) override { frm_.plotPanel_->setText(frm_.StatusTextAt(e->pos())); }
     void leaveEvent(QEvent*) override { frm_.plotPanel_->clear(); }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) frm_.Click(e->pos());
+    }
     void wheelEvent(QWheelEvent* e) override
     {
         frm_.Wheel(e->angleDelta().y());
@@ -200,6 +204,32 @@ QString TParamPlotFrm::StatusTextAt(const QPoint& pixel) const
     char buf[96];
     std::snprintf(buf, sizeof buf, "X: %3.3g   Y: %3.3g", x, y);
     return QString::fromLatin1(buf);
+}
+
+std::int32_t TParamPlotFrm::RowAt(const QPoint& pixel) const
+{
+    if (eph_ == nullptr || !info_.HasData) return kNoRow;
+    const auto& points = plot_.Series.Points;
+    std::size_t best = points.size();
+    long long bestDist = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPoint q = plot_.ToPixel(points[i].X, points[i].Y);
+        const long long dx = q.x() - pixel.x(), dy = q.y() - pixel.y();
+        const long long d = dx * dx + dy * dy;
+        if (best == points.size() || d < bestDist) {
+            best = i;
+            bestDist = d;
+        }
+    }
+    constexpr long long kReach = 10;  // pixels
+    if (best == points.size() || bestDist > kReach * kReach) return kNoRow;
+    return eph_->DateTimeList().IndexOfNearest(points[best].JD);
+}
+
+void TParamPlotFrm::Click(const QPoint& pixel)
+{
+    const std::int32_t row = RowAt(pixel);
+    if (row != kNoRow && GoToRow) GoToRow(row);
 }
 
 void TParamPlotFrm::Wheel(int delta)

@@ -1,8 +1,9 @@
 // TParamPlotFrm: the "Parametric plot" pane. A paint box with a cross cursor
 // shows the TParamPlot of the current results (double-buffered: the plot is
 // drawn into an image, the cursor cross set into it pixel by pixel), a
-// 17-pixel status line below it shows the values under the mouse, and the
-// context menu holds the main window's parametric-plot commands.
+// 17-pixel status line below it shows the values under the mouse, a click
+// on a point or the wheel moves the current row, and the context menu holds
+// the main window's parametric-plot commands.
 //
 // The pane keeps its document section "ParamPlot" (ParamPlotDefinition.hpp);
 // the main window calls BuildPoints after every successful calculation and
@@ -13,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -80,7 +82,13 @@ public:
     // The status line for the mouse at a pixel of the paint box.
     QString StatusTextAt(const QPoint& pixel) const;
 
-    // The wheel moves the current row: called with the new list index.
+    // The list index of the point nearest to a pixel of the paint box, within
+    // 10 pixels; kNoRow when there is none.
+    static constexpr std::int32_t kNoRow = INT32_MIN;
+    std::int32_t RowAt(const QPoint& pixel) const;
+
+    // The wheel and a click on a point move the current row: called with
+    // the new list index.
     std::function<void(std::int32_t)> GoToRow;
     std::function<void(const QString&)> ShowMessage;
 
@@ -89,6 +97,7 @@ private:
     friend class TPaintBox;
     void Redraw();
     void Wheel(int delta);
+    void Click(const QPoint& pixel);
     void Message(const QString& text);
 
     const TEphemeris* eph_ = nullptr;
