@@ -44,6 +44,7 @@
 #include "ui/EphemerisFrms.hpp"
 #include "ui/EventCalculatorDlgs.hpp"
 #include "ui/MemoFrms.hpp"
+#include "ui/ParamPlotFrms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/SelectTemplateDlgs.hpp"
 #include "ui/StatusBars.hpp"
@@ -171,6 +172,7 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
     docs_->SetLayout(layout_.get());
     docs_->SetUI(docUI_.get());
     docs_->Recalculate = [this] { return Recalculate(); };
+    ConnectParamPlot();
     docs_->OnAddToReopenList = [this](const std::filesystem::path& file) {
         reopen_.Add(file.string());
         RebuildReopenCommands();
@@ -290,7 +292,7 @@ void TMVMainForm::CreateDocks()
          Qt::LeftDockWidgetArea},
         {"DCMemo", "Memo", memoFrm_, Qt::BottomDockWidgetArea},
         {"DCXYPlot", "XY-Plot", LaterPane(QStringLiteral("XY plot")), Qt::BottomDockWidgetArea},
-        {"DCParamPlot", "Parametric plot", LaterPane(QStringLiteral("parametric plot")), Qt::BottomDockWidgetArea},
+        {"DCParamPlot", "Parametric plot", (paramFrm_ = new TParamPlotFrm), Qt::BottomDockWidgetArea},
         {"DCD3Viewer", "3D-Viewer", LaterPane(QStringLiteral("3D viewer")), Qt::BottomDockWidgetArea},
         {"DCStarChart", "Star chart", LaterPane(QStringLiteral("star chart")), Qt::BottomDockWidgetArea},
     };
@@ -450,6 +452,7 @@ bool TMVMainForm::Recalculate()
     if (ok) {
         // The script's Row: the list index the grid opens at.
         if (timeControl_->Row() >= -9990) ephFrm_->GoToRowIndex(timeControl_->Row());
+        paramFrm_->BuildPoints();
         // The plots, the 3D viewer and the star chart take the new results
         // here once they exist; then they follow the current row.
         FollowRow();
@@ -467,6 +470,33 @@ void TMVMainForm::FollowRow()
     // The XY plot, parametric plot, 3D viewer and star chart follow the
     // current row once they exist; the star chart through chartTrigger_
     // while it is busy or in the horizontal type.
+    paramFrm_->UpdateCursor();
+}
+
+void TMVMainForm::ConnectParamPlot()
+{
+    paramFrm_->Attach(*eph_);
+    paramFrm_->ShowMessage = [this](const QString& text) { Message(text); };
+    paramFrm_->GoToRow = [this](std::int32_t row) {
+        ephFrm_->GoToRowIndex(row);
+        FollowRow();
+    };
+    paramFrm_->PopupMenu().addActions({Action(TActionId::actParamPlotAssign), Action(TActionId::actParamPlotSettings),
+                                       Action(TActionId::actParamPlotSaveAsGraphicsFile),
+                                       Action(TActionId::actParamPlotCopyToBitmap),
+                                       Action(TActionId::actParamPlotReset)});
+    docs_->SetSection(TDocumentPane::ParamPlot, paramFrm_);
+    // --render-pane paramplot: the report's picture unless a size is given.
+    SetPaneRenderer(QStringLiteral("paramplot"), [this](const QString& file, const QSize& size) {
+        if (!paramFrm_->HasData()) {
+            Message(QStringLiteral("The parametric plot has no data series."));
+            return false;
+        }
+        const QSize s = size.isValid() && !size.isEmpty() ? size : paramFrm_->ReportImageSize();
+        if (paramFrm_->RenderToFile(file, s.width(), s.height())) return true;
+        Message(QStringLiteral("Could not write %1.").arg(file));
+        return false;
+    });
 }
 
 void TMVMainForm::ApplyColors()
@@ -480,6 +510,7 @@ void TMVMainForm::ApplyColors()
     ephFrm_->SetColors(background, ColorFromValue(c.HeaderFrame), font);
     timeFrm_->SetColors(background, font);
     memoFrm_->SetColors(background, font);
+    paramFrm_->SetColors(background, font);
     if (cfg_.Active()) {
         TScriptEditorSettings editorSettings;
         editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));

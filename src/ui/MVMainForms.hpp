@@ -42,6 +42,7 @@ class TEphemeris;
 class TEphemerisFrm;
 class TTimeControl;
 class TMemoFrm;
+class TParamPlotFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
 
@@ -69,6 +70,7 @@ public:
     TEphemerisFrm& EphemerisFrm() const { return *ephFrm_; }
     TMemoFrm& MemoFrm() const { return *memoFrm_; }
     TTimeControlFrm& TimeControlFrm() const { return *timeFrm_; }
+    TParamPlotFrm& ParamPlotFrm() const { return *paramFrm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
     // A pane and a command by id; never nullptr once the window is built.
     QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
@@ -199,6 +201,8 @@ private:
     // "Calendar conversion...": the calendar dialog at the current row.
     void CalendarsCommand();
     void FollowRow();
+    // The parametric plot pane's links to the window (commands, rows, documents, pictures).
+    void ConnectParamPlot();
     void Message(const QString& text);
     void ApplyColors();
     // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
@@ -224,6 +228,7 @@ private:
     TEphemerisFrm* ephFrm_ = nullptr;
     TMemoFrm* memoFrm_ = nullptr;
     TTimeControlFrm* timeFrm_ = nullptr;
+    TParamPlotFrm* paramFrm_ = nullptr;
     TMVStatusBar* status_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* diffMenu_ = nullptr;

@@ -11,6 +11,7 @@
 #include "time/DateTimeList.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MVMainForms.hpp"
+#include "ui/ParamPlotFrms.hpp"
 #include "ui/SplashScreens.hpp"
 #include "ui/TimeControlFrms.hpp"
 #include "ui/UserGuideFrms.hpp"
@@ -102,6 +103,12 @@ struct TMainActionTable {
     {
         f.TogglePane(f.Dock(Pane));
     }
+    // The pane comes to the front only when a series was assigned.
+    static void ParamPlotAssign(F& f)
+    {
+        if (f.paramFrm_->AssignDialog()) f.BringToFront(f.Dock(TPaneId::DCParamPlot));
+        f.RefreshCommandStates();
+    }
     static void ToggleToolBar(F& f)
     {
         f.toolBar_->setVisible(!f.toolBar_->isVisible());
@@ -183,11 +190,11 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::actPlotReset, "actPlotReset", "&Reset", {}, M::Plots, Later, nullptr, nullptr, nullptr},
         {A::actPlotCopyToClipboard, "actPlotCopyToClipboard", "&Copy", {}, M::Plots, Later, nullptr, nullptr, nullptr},
         {A::actPlotSaveAsGraphicsFile, "actPlotSaveAsGraphicsFile", "Save as &graphics file...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actParamPlotAssign, "actParamPlotAssign", "&Assign data series...", Qt::Key_F8, M::Plots, Sep | Later, &T::Current, nullptr, nullptr},
-        {A::actParamPlotSettings, "actParamPlotSettings", "S&ettings...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actParamPlotReset, "actParamPlotReset", "&Reset", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actParamPlotCopyToBitmap, "actParamPlotCopyToBitmap", "&Copy", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actParamPlotSaveAsGraphicsFile, "actParamPlotSaveAsGraphicsFile", "Save as &graphics file...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
+        {A::actParamPlotAssign, "actParamPlotAssign", "&Assign data series...", Qt::Key_F8, M::Plots, Sep, &T::Current, nullptr, &T::ParamPlotAssign},
+        {A::actParamPlotSettings, "actParamPlotSettings", "S&ettings...", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->SettingsDialog(); }},
+        {A::actParamPlotReset, "actParamPlotReset", "&Reset", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->Reset(); }},
+        {A::actParamPlotCopyToBitmap, "actParamPlotCopyToBitmap", "&Copy", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->CopyToClipboard(); }},
+        {A::actParamPlotSaveAsGraphicsFile, "actParamPlotSaveAsGraphicsFile", "Save as &graphics file...", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->SaveAsGraphicsFile(); }},
         // 3D viewer
         {A::act3DViewerCreate, "act3DViewerCreate", "Create 3D-View...", Qt::Key_F5, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
         {A::act3DViewerBodySelection, "act3DViewerBodySelection", "BodySelection", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},

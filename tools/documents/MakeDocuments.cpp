@@ -6,6 +6,10 @@
 //   planets-year.mv       heliocentric ecliptic longitudes of the planets,
 //                         every 5 days for a year from 2027 January 1
 //   sun-today.mv          the Sun's azimuth and altitude at Berlin today, every 10 minutes
+//   mars-retrograde.mv    Mars' apparent declination against right ascension,
+//                         daily over half a year around the opposition of
+//                         2027 February 19: the retrograde loop in the
+//                         parametric plot
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -13,6 +17,8 @@
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
+#include "plots/ParamPlot.hpp"
+#include "plots/ParamPlotDefinition.hpp"
 #include "store/Document.hpp"
 #include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
@@ -34,10 +40,27 @@ void SelectColumns(TEphemeris& eph, std::initializer_list<std::int32_t> bodies,
         for (std::int32_t c : columns) eph.SetSelected(b, c, true);
 }
 
+// The parametric plot's section of a document: a plot definition with the
+// pane's reset values and the given changes.
+class TParamPlotSection : public TDocumentSection {
+public:
+    TParamPlotSection() { ResetParamPlot(Plot, Info); }
+    void Reset() override {}
+    void SaveToDocument(TFreeBase& store, const std::string& base) override
+    {
+        SaveParamPlotToDocument(store, base, Plot, Info);
+    }
+    void LoadFromDocument(TFreeBase&, const std::string&) override {}
+    TParamPlot Plot;
+    TParamPlotInfo Info;
+};
+
 // One document: a fresh engine with Berlin as the observer, set up by `setup`,
-// the script of `dlg`, the list the script builds, saved to file.
+// the script of `dlg`, the list the script builds, saved to file (with the
+// parametric plot's section when one is given).
 template <class F>
-bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo, F setup)
+bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo, F setup,
+          TDocumentSection* paramPlot = nullptr)
 {
     TEphemeris eph(404, "");
     TTimeControl control(eph.Observer());
@@ -45,6 +68,7 @@ bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo
     const fs::path dir = file.parent_path();
     TDocumentHost host(eph, control, {dir, dir, dir, dir});
     host.SetUI(&ui);
+    if (paramPlot != nullptr) host.SetSection(TDocumentPane::ParamPlot, paramPlot);
     setup(eph);
     control.SetValidRange(eph.FirstJD(), eph.LastJD());
     if (!control.ApplyTimeDlgData(dlg) || !control.RunScript()) {
@@ -109,6 +133,27 @@ int main(int argc, char** argv)
                        e.SetRefraction(1);
                        SelectColumns(e, {10}, {0, 1});
                    });
+        TParamPlotSection loop;
+        loop.Info.EphMode = 3;
+        loop.Info.XBody = loop.Info.YBody = 3;
+        loop.Info.XColumn = 0;
+        loop.Info.YColumn = 1;
+        loop.Info.XCaption = "Mars: " + ColumnCaptionOf(3, 0);
+        loop.Info.YCaption = "Mars: " + ColumnCaptionOf(3, 1);
+        loop.Info.HasData = true;
+        loop.Plot.SetPreserveAspectRatio(false);
+        loop.Plot.Series.Frequency = 30;
+        loop.Plot.Series.LabelFormat = 4;  // dates
+        ok &= Make(
+            dir / "mars-retrograde.mv", Steps("2026-11-19 00:00", 182, "1d 00:00:00"),
+            "Mars' retrograde loop: apparent declination against right ascension, daily from 2026 November 19 "
+            "to 2027 May 20, around the opposition of 2027 February 19. The parametric plot pane shows the loop "
+            "(View > Parametric plot).",
+            [](TEphemeris& e) {
+                e.SetEphMode(3);
+                SelectColumns(e, {3}, {0, 1, 2, 6});
+            },
+            &loop);
     } catch (const EMiravelError& e) {
         std::cerr << e.what() << "\n";
         return 1;
