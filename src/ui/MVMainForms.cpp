@@ -497,6 +497,9 @@ void TMVMainForm::ConnectParamPlot()
         Message(QStringLiteral("Could not write %1.").arg(file));
         return false;
     });
+    // The report's parametric plot page.
+    SetPaneReportImage(QStringLiteral("paramplot"),
+                       [this] { return paramFrm_->HasData() ? paramFrm_->ReportImage() : QImage(); });
 }
 
 void TMVMainForm::ApplyColors()
