@@ -5,6 +5,8 @@ MV_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
+  # libswe (the Swiss Ephemeris): bench/PeerBench.cpp only, never the program or the tests
+  libswe-dev
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libqcustomplot-dev libgl-dev xvfb xauth
   # installation and the Debian package: CPack's dpkg-shlibdeps, the checks of
   # the desktop entry, the AppStream metainfo, the MIME types and the .deb

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "cli/Cli.hpp"
 #include "cli/CommonOptions.hpp"
@@ -15,6 +16,7 @@
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "common/NumberText.hpp"
 #include "databases/BrightStars.hpp"
 #include "databases/SQLiteDB.hpp"
 #include "engine/Ephemeris.hpp"
@@ -444,49 +446,100 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     for (std::int32_t g : globalCols) header.push_back(eph.GlobalColumnCaption(g));
     for (auto [b, c] : dataCells) header.push_back(eph.BodyName(b) + ":" + eph.ColumnCaption(c));
 
-    std::vector<std::vector<TCell>> rows;
-    try {
-        for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
-            std::vector<TCell> row;
-            row.push_back({std::to_string(k), true});
-            row.push_back(
-                {DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false});
-            row.push_back({FloatToFixed(list.Items(k), 8), true});
-            for (std::int32_t g : globalCols) {
-                if (raw) {
-                    if (g == 2 && k == list.FirstIndex())
-                        row.push_back({"", false});
-                    else if (g == 4)
-                        row.push_back({eph.GlobalCellText(g, k), false});
-                    else
-                        row.push_back({FloatToGeneral(eph.GlobalValue(g, k), 15), true});
+    // The cells of row k, handed to emit(text, number) one by one. The row's
+    // instant in ET is taken once (the validity of every cell depends on it);
+    // raw numbers are written into one reused buffer.
+    std::string number;
+    const auto rowCells = [&](std::int32_t k, auto&& emit) {
+        const Extended jde = list.ItemET(k);
+        number.clear();
+        number += std::to_string(k);
+        emit(number, true);
+        emit(DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false);
+        emit(FloatToFixed(list.Items(k), 8), true);
+        for (std::int32_t g : globalCols) {
+            if (raw) {
+                if (g == 2 && k == list.FirstIndex()) {
+                    emit(std::string_view(), false);
+                } else if (g == 4) {
+                    emit(eph.GlobalCellText(g, k), false);
                 } else {
-                    row.push_back({eph.GlobalCellText(g, k), false});
+                    number.clear();
+                    AppendFloatToGeneral(number, eph.GlobalValue(g, k), 15);
+                    emit(number, true);
                 }
+            } else {
+                emit(eph.GlobalCellText(g, k), false);
             }
-            for (auto [b, c] : dataCells) {
-                if (raw) {
-                    if (eph.HasValue(b, c, k))
-                        row.push_back({FloatToGeneral(eph.Value(b, c, k), 15), true});
-                    else
-                        row.push_back({"", false});
-                } else {
-                    row.push_back({eph.CellText(b, c, k), false});
-                }
-            }
-            rows.push_back(std::move(row));
         }
-    } catch (const EMiravelError& e) {
-        if (failure.empty()) failure = e.what();
-    }
+        for (auto [b, c] : dataCells) {
+            if (raw) {
+                // HasValue, with the row's instant at hand.
+                if (eph.ColumnApplies(b, c) && eph.BodyValidAt(b, jde)) {
+                    number.clear();
+                    AppendFloatToGeneral(number, eph.Value(b, c, k), 15);
+                    emit(number, true);
+                } else {
+                    emit(std::string_view(), false);
+                }
+            } else {
+                emit(eph.CellTextAtET(b, c, k, jde), false);
+            }
+        }
+    };
 
-    if (raw) {
-        // Stored numbers: an empty cell is null in JSON.
-        for (auto& r : rows)
-            for (auto& c : r)
-                if (c.Text.empty()) c.Number = true;
+    if (format == "csv" || format == "tsv") {
+        // Straight into one text: the numbers need no quoting, the texts only
+        // when they hold the separator, a quote or a line break.
+        const char sep = format == "csv" ? ',' : '\t';
+        std::string text;
+        text.reserve(static_cast<std::size_t>(lastGood - list.FirstIndex() + 2) * (header.size() * 18 + 2));
+        for (std::size_t j = 0; j < header.size(); ++j) {
+            if (j) text += sep;
+            text += CsvField(header[j], sep);
+        }
+        text += '\n';
+        try {
+            for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
+                const std::size_t rowStart = text.size();
+                bool first = true;
+                try {
+                    rowCells(k, [&](std::string_view cell, bool isNumber) {
+                        if (!first) text += sep;
+                        first = false;
+                        if (isNumber || cell.find_first_of(sep == ',' ? "\",\r\n" : "\"\t\r\n") == std::string::npos)
+                            text += cell;
+                        else
+                            text += CsvField(std::string(cell), sep);
+                    });
+                } catch (...) {
+                    text.resize(rowStart);  // the failing row is left out
+                    throw;
+                }
+                text += '\n';
+            }
+        } catch (const EMiravelError& e) {
+            if (failure.empty()) failure = e.what();
+        }
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+        std::vector<std::vector<TCell>> rows;
+        rows.reserve(static_cast<std::size_t>(std::max(0, lastGood - list.FirstIndex() + 1)));
+        try {
+            for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
+                std::vector<TCell> row;
+                row.reserve(header.size());
+                // Raw: an empty cell is null in JSON (a stored number that is missing).
+                rowCells(k, [&](std::string_view cell, bool isNumber) {
+                    row.push_back({std::string(cell), isNumber || (raw && cell.empty())});
+                });
+                rows.push_back(std::move(row));
+            }
+        } catch (const EMiravelError& e) {
+            if (failure.empty()) failure = e.what();
+        }
+        WriteTable(out, format, header, rows, {1});
     }
-    WriteTable(out, format, header, rows, {1});
     if (!failure.empty()) {
         err << failure << "\n";
         return 1;
