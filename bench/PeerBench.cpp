@@ -12,10 +12,11 @@
 // BM_EngineTable is one TEphemeris::Calculate of the whole table (every value
 // the engine stores for these bodies, the fixed-star slots included);
 // BM_EngineCells adds reading the three stored numbers of every body and row;
-// BM_LibraryLoop is the libswe loop. Each runs with repetitions; the medians
-// and their ratios are printed at the end ("ratio engine / library"), wall
-// time and CPU time, measured in the same run so that the load of the machine
-// hits both alike (on a loaded machine the CPU-time ratio is the steadier).
+// BM_LibraryLoop is the libswe loop. Each runs with repetitions, interleaved
+// in random order; the medians and their ratios are printed at the end
+// ("ratio engine / library"), wall time and CPU time, measured in the same run
+// so that the load of the machine hits both alike (on a loaded machine the
+// CPU-time ratio is the steadier).
 //
 // Before the timings the program prints the largest difference between the two
 // tables (right ascension and declination in arcseconds, distance in AU): the
@@ -177,8 +178,17 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The repetitions of the three benchmarks interleaved in random order
+    // (unless the command line says otherwise): a change of the machine's load
+    // then hits all three alike instead of one of them.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_enable_random", 0) == 0;
+    if (!given) args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     PrintAgreement();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

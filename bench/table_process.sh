@@ -27,10 +27,12 @@ bodies='sun,moon,mercury,venus,mars,jupiter,saturn,uranus,neptune,pluto'
 
 library_ms=""
 if [ -x "$peer" ]; then
-  library_ms="$("$peer" --benchmark_filter=BM_LibraryLoop --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys; d=json.load(sys.stdin)
+  json="$(mktemp)"
+  "$peer" --benchmark_filter=BM_LibraryLoop --benchmark_out="$json" --benchmark_out_format=json > /dev/null 2>&1
+  library_ms="$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1]))
 for b in d["benchmarks"]:
-    if b.get("aggregate_name")=="median": print(b["real_time"], b["cpu_time"])')"
+    if b.get("aggregate_name")=="median": print(b["real_time"], b["cpu_time"])' "$json")"
+  rm -f "$json"
 else
   echo "no $peer (libswe missing?): ratios left out" >&2
 fi

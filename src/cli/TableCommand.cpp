@@ -489,11 +489,14 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     };
 
     if (format == "csv" || format == "tsv") {
-        // Straight into one text: the numbers need no quoting, the texts only
-        // when they hold the separator, a quote or a line break.
+        // Straight into a text buffer: the numbers need no quoting, the texts
+        // only when they hold the separator, a quote or a line break.
         const char sep = format == "csv" ? ',' : '\t';
+        // Written out in pieces of about 64 KB, whole rows each: a text of the
+        // whole table would cost a page fault per 4 KB.
+        constexpr std::size_t kPiece = std::size_t{64} << 10;
         std::string text;
-        text.reserve(static_cast<std::size_t>(lastGood - list.FirstIndex() + 2) * (header.size() * 18 + 2));
+        text.reserve(kPiece + header.size() * 32);
         for (std::size_t j = 0; j < header.size(); ++j) {
             if (j) text += sep;
             text += CsvField(header[j], sep);
@@ -517,6 +520,10 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                     throw;
                 }
                 text += '\n';
+                if (text.size() >= kPiece) {
+                    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                    text.clear();
+                }
             }
         } catch (const EMiravelError& e) {
             if (failure.empty()) failure = e.what();

@@ -46,18 +46,40 @@ constexpr std::uint64_t kPow10[20] = {
 
 __extension__ typedef unsigned __int128 TUInt128;  // GCC and Clang
 
+// |x| as m 2^(e2 - 64), m the 64-bit significand (the top bit set): the bits
+// of the x87 format read directly, elsewhere by frexp.
+struct TBinary {
+    std::uint64_t M = 0;
+    int E2 = 0;
+};
+
+TBinary Decompose(Extended x)
+{
+    TBinary b;
+    if constexpr (std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::radix == 2 &&
+                  std::numeric_limits<Extended>::max_exponent == 16384) {
+        unsigned char bytes[sizeof(Extended)];
+        std::memcpy(bytes, &x, sizeof bytes);
+        std::memcpy(&b.M, bytes, 8);  // little endian: significand first, then sign and exponent
+        const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
+        b.E2 = biased - 16382;
+    } else {
+        const Extended f = std::frexp(std::fabs(x), &b.E2);  // |x| = f 2^e2, f in [0.5, 1)
+        b.M = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    }
+    return b;
+}
+
 // |x| x 10^k (0 <= k <= 19) as floor and the remainder's comparison with one
 // half (-1 below, 0 equal, 1 above), for finite nonzero x with 2^-60 <= |x| <
-// 2^63; false when outside or when the floor does not fit 64 bits.
-bool ScaleByPow10(Extended x, int k, std::uint64_t& floorPart, int& half)
+// 2^63 (normal numbers); false when outside or when the floor does not fit
+// 64 bits.
+bool ScaleByPow10(const TBinary& b, int k, std::uint64_t& floorPart, int& half)
 {
     if (k < 0 || k > 19) return false;
-    int e2 = 0;
-    const Extended f = std::frexp(std::fabs(x), &e2);  // |x| = f 2^e2, f in [0.5, 1)
-    if (e2 > 63 || e2 < -60) return false;
-    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 64));  // exact: the 64-bit significand
-    const int shift = 64 - e2;                                     // |x| = m 2^-shift, shift 1 .. 124
-    const TUInt128 n = static_cast<TUInt128>(m) * kPow10[k];
+    if (b.E2 > 63 || b.E2 < -60 || (b.M >> 63) == 0) return false;
+    const int shift = 64 - b.E2;  // |x| = m 2^-shift, shift 1 .. 124
+    const TUInt128 n = static_cast<TUInt128>(b.M) * kPow10[k];
     const TUInt128 q = n >> shift;
     if ((q >> 64) != 0) return false;
     const TUInt128 rem = n - (q << shift);
@@ -76,12 +98,14 @@ std::uint64_t RoundHalfEvenUp(std::uint64_t floorPart, int half)
 // integer of exactly `digits` digits and the decimal exponent of the first.
 bool RoundToSignificant(Extended x, int digits, std::uint64_t& q, int& exponent)
 {
-    if (x == 0 || digits < 1 || digits > 19) return false;
-    int e10 = static_cast<int>(std::floor(std::log10(static_cast<double>(std::fabs(x)))));
+    if (x == 0 || digits < 1 || digits > 19 || !std::isfinite(x)) return false;
+    const TBinary b = Decompose(x);
+    // 2^(e2 - 1) <= |x| < 2^e2: the decimal exponent is this or one more.
+    int e10 = static_cast<int>(std::floor((b.E2 - 1) * 0.30102999566398119521));
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::uint64_t fl = 0;
         int half = 0;
-        if (!ScaleByPow10(x, digits - 1 - e10, fl, half)) return false;
+        if (!ScaleByPow10(b, digits - 1 - e10, fl, half)) return false;
         if (fl >= kPow10[digits]) {
             ++e10;
             continue;
@@ -108,9 +132,10 @@ bool RoundToDecimals(Extended x, int decimals, std::uint64_t& q)
         q = 0;
         return decimals >= 0 && decimals <= 19;
     }
+    if (!std::isfinite(x)) return false;
     std::uint64_t fl = 0;
     int half = 0;
-    if (!ScaleByPow10(x, decimals, fl, half) || fl == ~0ULL) return false;
+    if (!ScaleByPow10(Decompose(x), decimals, fl, half) || fl == ~0ULL) return false;
     q = RoundHalfEvenUp(fl, half);
     return true;
 }
