@@ -7,6 +7,8 @@ MV_PACKAGES=(
   libsqlite3-dev sqlite3
   # Excel export; independent readers of the exported files and the PDF report in the tests
   libxlsxwriter-dev poppler-utils python3-openpyxl unzip
+  # libswe (the Swiss Ephemeris): bench/PeerBench.cpp only, never the program or the tests
+  libswe-dev
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libqcustomplot-dev libgl-dev xvfb xauth
   # installation and the Debian package: CPack's dpkg-shlibdeps, the checks of
   # the desktop entry, the AppStream metainfo, the MIME types and the .deb

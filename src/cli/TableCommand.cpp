@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "cli/Cli.hpp"
 #include "cli/CommonOptions.hpp"
@@ -15,6 +16,7 @@
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "common/NumberText.hpp"
 #include "databases/BrightStars.hpp"
 #include "databases/SQLiteDB.hpp"
 #include "engine/Ephemeris.hpp"
@@ -485,54 +487,114 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     for (std::int32_t g : globalCols) header.push_back(eph.GlobalColumnCaption(g));
     for (auto [b, c] : dataCells) header.push_back(eph.BodyName(b) + ":" + eph.ColumnCaption(c));
 
-    std::vector<std::vector<TCell>> rows;
-    try {
-        for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
-            std::vector<TCell> row;
-            row.push_back({std::to_string(k), true});
-            row.push_back(
-                {DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false});
-            row.push_back({FloatToFixed(list.Items(k), 8), true});
-            for (std::int32_t g : globalCols) {
-                if (raw) {
-                    if (g == 2 && k == list.FirstIndex())
-                        row.push_back({"", false});
-                    else if (g == 4)
-                        row.push_back({eph.GlobalCellText(g, k), false});
-                    else
-                        row.push_back({FloatToGeneral(eph.GlobalValue(g, k), 15), true});
-                } else {
-                    row.push_back({eph.GlobalCellText(g, k), false});
-                }
-            }
-            for (auto [b, c] : dataCells) {
-                if (raw) {
-                    if (eph.HasValue(b, c, k))
-                        row.push_back({FloatToGeneral(eph.Value(b, c, k), 15), true});
-                    else
-                        row.push_back({"", false});
-                } else {
-                    row.push_back({eph.CellText(b, c, k), false});
-                }
-            }
-            rows.push_back(std::move(row));
-        }
-    } catch (const EMiravelError& e) {
-        if (failure.empty()) failure = e.what();
-    }
+    // The table goes to the output stream, or with --out through a text in
+    // memory to the file (replaced as a whole, never left half-written).
+    std::ostringstream fileText;
+    std::ostream& dest = outFile.empty() ? out : fileText;
 
-    if (raw) {
-        // Stored numbers: an empty cell is null in JSON.
-        for (auto& r : rows)
-            for (auto& c : r)
-                if (c.Text.empty()) c.Number = true;
-    }
-    if (outFile.empty()) {
-        WriteTable(out, format, header, rows, {1});
+    // The cells of row k, handed to emit(text, number) one by one. The row's
+    // instant in ET is taken once (the validity of every cell depends on it);
+    // raw numbers are written into one reused buffer.
+    std::string number;
+    const auto rowCells = [&](std::int32_t k, auto&& emit) {
+        const Extended jde = list.ItemET(k);
+        number.clear();
+        number += std::to_string(k);
+        emit(number, true);
+        emit(DateColumnText(list.Items(k), list.TimeShift(), list.ShowSeconds(), eph.DateTimeFmt), false);
+        emit(FloatToFixed(list.Items(k), 8), true);
+        for (std::int32_t g : globalCols) {
+            if (raw) {
+                if (g == 2 && k == list.FirstIndex()) {
+                    emit(std::string_view(), false);
+                } else if (g == 4) {
+                    emit(eph.GlobalCellText(g, k), false);
+                } else {
+                    number.clear();
+                    AppendFloatToGeneral(number, eph.GlobalValue(g, k), 15);
+                    emit(number, true);
+                }
+            } else {
+                emit(eph.GlobalCellText(g, k), false);
+            }
+        }
+        for (auto [b, c] : dataCells) {
+            if (raw) {
+                // HasValue, with the row's instant at hand.
+                if (eph.ColumnApplies(b, c) && eph.BodyValidAt(b, jde)) {
+                    number.clear();
+                    AppendFloatToGeneral(number, eph.Value(b, c, k), 15);
+                    emit(number, true);
+                } else {
+                    emit(std::string_view(), false);
+                }
+            } else {
+                emit(eph.CellTextAtET(b, c, k, jde), false);
+            }
+        }
+    };
+
+    if (format == "csv" || format == "tsv") {
+        // Straight into a text buffer: the numbers need no quoting, the texts
+        // only when they hold the separator, a quote or a line break.
+        const char sep = format == "csv" ? ',' : '\t';
+        // Written out in pieces of about 64 KB, whole rows each: a text of the
+        // whole table would cost a page fault per 4 KB.
+        constexpr std::size_t kPiece = std::size_t{64} << 10;
+        std::string text;
+        text.reserve(kPiece + header.size() * 32);
+        for (std::size_t j = 0; j < header.size(); ++j) {
+            if (j) text += sep;
+            text += CsvField(header[j], sep);
+        }
+        text += '\n';
+        try {
+            for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
+                const std::size_t rowStart = text.size();
+                bool first = true;
+                try {
+                    rowCells(k, [&](std::string_view cell, bool isNumber) {
+                        if (!first) text += sep;
+                        first = false;
+                        if (isNumber || cell.find_first_of(sep == ',' ? "\",\r\n" : "\"\t\r\n") == std::string::npos)
+                            text += cell;
+                        else
+                            text += CsvField(std::string(cell), sep);
+                    });
+                } catch (...) {
+                    text.resize(rowStart);  // the failing row is left out
+                    throw;
+                }
+                text += '\n';
+                if (text.size() >= kPiece) {
+                    dest.write(text.data(), static_cast<std::streamsize>(text.size()));
+                    text.clear();
+                }
+            }
+        } catch (const EMiravelError& e) {
+            if (failure.empty()) failure = e.what();
+        }
+        dest.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
-        std::ostringstream text;
-        WriteTable(text, format, header, rows, {1});
-        const std::string data = text.str();
+        std::vector<std::vector<TCell>> rows;
+        rows.reserve(static_cast<std::size_t>(std::max(0, lastGood - list.FirstIndex() + 1)));
+        try {
+            for (std::int32_t k = list.FirstIndex(); k <= lastGood; ++k) {
+                std::vector<TCell> row;
+                row.reserve(header.size());
+                // Raw: an empty cell is null in JSON (a stored number that is missing).
+                rowCells(k, [&](std::string_view cell, bool isNumber) {
+                    row.push_back({std::string(cell), isNumber || (raw && cell.empty())});
+                });
+                rows.push_back(std::move(row));
+            }
+        } catch (const EMiravelError& e) {
+            if (failure.empty()) failure = e.what();
+        }
+        WriteTable(dest, format, header, rows, {1});
+    }
+    if (!outFile.empty()) {
+        const std::string data = fileText.str();
         if (!ReplaceFileContents(outFile, data.data(), data.size())) {
             err << "mvcli table: The file \"" << outFile << "\" could not be written.\n";
             return 1;

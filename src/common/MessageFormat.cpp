@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/Errors.hpp"
+#include "common/NumberText.hpp"
 
 namespace mv {
 
@@ -26,21 +27,201 @@ std::string ToCharsFixed(Extended v, int decimals)
     return std::string(buf, res.ptr);
 }
 
-}  // namespace
+// ---- exact decimal rounding of 80-bit values in integer arithmetic ----
+//
+// The library's conversions of long double with a precision go through
+// printf's multi-precision code (a microsecond a number); these do the common
+// cases in 128-bit integer arithmetic, with the same result: the exact binary
+// value rounded once, to nearest with ties to even. Cases they do not cover
+// (very large or very small magnitudes) return false, and the caller takes the
+// library's way.
 
-std::string FloatToFixed(Extended value, int decimals)
+// clang-format off
+constexpr std::uint64_t kPow10[20] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+    10000000000000000000ULL};
+// clang-format on
+
+__extension__ typedef unsigned __int128 TUInt128;  // GCC and Clang
+
+// |x| as m 2^(e2 - 64), m the 64-bit significand (the top bit set): the bits
+// of the x87 format read directly, elsewhere by frexp.
+struct TBinary {
+    std::uint64_t M = 0;
+    int E2 = 0;
+};
+
+TBinary Decompose(Extended x)
 {
-    if (!std::isfinite(value)) return NonFiniteText(value);
-    if (decimals < 0) decimals = 0;
-    if (decimals > 60) decimals = 60;
-    return ToCharsFixed(value, decimals);
+    TBinary b;
+    if constexpr (std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::radix == 2 &&
+                  std::numeric_limits<Extended>::max_exponent == 16384) {
+        unsigned char bytes[sizeof(Extended)];
+        std::memcpy(bytes, &x, sizeof bytes);
+        std::memcpy(&b.M, bytes, 8);  // little endian: significand first, then sign and exponent
+        const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7FFF;
+        b.E2 = biased - 16382;
+    } else {
+        const Extended f = std::frexp(std::fabs(x), &b.E2);  // |x| = f 2^e2, f in [0.5, 1)
+        b.M = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    }
+    return b;
 }
 
-std::string FloatToGeneral(Extended value, int digits)
+// |x| x 10^k (0 <= k <= 19) as floor and the remainder's comparison with one
+// half (-1 below, 0 equal, 1 above), for finite nonzero x with 2^-60 <= |x| <
+// 2^63 (normal numbers); false when outside or when the floor does not fit
+// 64 bits.
+bool ScaleByPow10(const TBinary& b, int k, std::uint64_t& floorPart, int& half)
 {
-    if (!std::isfinite(value)) return NonFiniteText(value);
-    if (digits < 1) digits = 1;
-    if (digits > 30) digits = 30;
+    if (k < 0 || k > 19) return false;
+    if (b.E2 > 63 || b.E2 < -60 || (b.M >> 63) == 0) return false;
+    const int shift = 64 - b.E2;  // |x| = m 2^-shift, shift 1 .. 124
+    const TUInt128 n = static_cast<TUInt128>(b.M) * kPow10[k];
+    const TUInt128 q = n >> shift;
+    if ((q >> 64) != 0) return false;
+    const TUInt128 rem = n - (q << shift);
+    const TUInt128 halfUnit = static_cast<TUInt128>(1) << (shift - 1);
+    floorPart = static_cast<std::uint64_t>(q);
+    half = rem < halfUnit ? -1 : (rem == halfUnit ? 0 : 1);
+    return true;
+}
+
+std::uint64_t RoundHalfEvenUp(std::uint64_t floorPart, int half)
+{
+    return (half > 0 || (half == 0 && (floorPart & 1U) != 0)) ? floorPart + 1 : floorPart;
+}
+
+// |x| rounded to `digits` (1 .. 19) significant digits: the digits as an
+// integer of exactly `digits` digits and the decimal exponent of the first.
+bool RoundToSignificant(Extended x, int digits, std::uint64_t& q, int& exponent)
+{
+    if (x == 0 || digits < 1 || digits > 19 || !std::isfinite(x)) return false;
+    const TBinary b = Decompose(x);
+    // 2^(e2 - 1) <= |x| < 2^e2: the decimal exponent is this or one more.
+    int e10 = static_cast<int>(std::floor((b.E2 - 1) * 0.30102999566398119521));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::uint64_t fl = 0;
+        int half = 0;
+        if (!ScaleByPow10(b, digits - 1 - e10, fl, half)) return false;
+        if (fl >= kPow10[digits]) {
+            ++e10;
+            continue;
+        }
+        if (fl < kPow10[digits - 1]) {
+            --e10;
+            continue;
+        }
+        q = RoundHalfEvenUp(fl, half);
+        if (q == kPow10[digits]) {
+            q = kPow10[digits - 1];
+            ++e10;
+        }
+        exponent = e10;
+        return true;
+    }
+    return false;
+}
+
+// |x| rounded to `decimals` (0 .. 19) decimals, as an integer count of 10^-decimals.
+bool RoundToDecimals(Extended x, int decimals, std::uint64_t& q)
+{
+    if (x == 0) {
+        q = 0;
+        return decimals >= 0 && decimals <= 19;
+    }
+    if (!std::isfinite(x)) return false;
+    std::uint64_t fl = 0;
+    int half = 0;
+    if (!ScaleByPow10(Decompose(x), decimals, fl, half) || fl == ~0ULL) return false;
+    q = RoundHalfEvenUp(fl, half);
+    return true;
+}
+
+// Decimal digits of v, exactly `width` of them (leading zeros) when width > 0.
+char* WriteUnsigned(char* p, std::uint64_t v, int width = 0)
+{
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < width) tmp[n++] = '0';
+    while (n > 0) *p++ = tmp[--n];
+    return p;
+}
+
+// %.{digits}g with the exponent as E+NN, E-NN (at least two digits): the form
+// of FloatToGeneral.
+bool WriteGeneral(std::string& out, Extended value, int digits)
+{
+    char buf[64];
+    char* p = buf;
+    if (value == 0) {
+        if (std::signbit(value)) *p++ = '-';
+        *p++ = '0';
+        out.append(buf, p);
+        return true;
+    }
+    std::uint64_t q = 0;
+    int e10 = 0;
+    if (!RoundToSignificant(value, digits, q, e10)) return false;
+    if (value < 0) *p++ = '-';
+    int kept = digits;  // without the trailing zeros
+    while (kept > 1 && q % 10 == 0) {
+        q /= 10;
+        --kept;
+    }
+    char d[24];
+    char* de = WriteUnsigned(d, q, kept);
+    if (e10 < -4 || e10 >= digits) {
+        *p++ = d[0];
+        if (kept > 1) {
+            *p++ = '.';
+            for (char* c = d + 1; c < de; ++c) *p++ = *c;
+        }
+        *p++ = 'E';
+        *p++ = e10 < 0 ? '-' : '+';
+        p = WriteUnsigned(p, static_cast<std::uint64_t>(e10 < 0 ? -e10 : e10), 2);
+    } else if (e10 < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = 0; i < -e10 - 1; ++i) *p++ = '0';
+        for (char* c = d; c < de; ++c) *p++ = *c;
+    } else {
+        const int intDigits = e10 + 1;
+        for (int i = 0; i < intDigits; ++i) *p++ = i < kept ? d[i] : '0';
+        if (kept > intDigits) {
+            *p++ = '.';
+            for (int i = intDigits; i < kept; ++i) *p++ = d[i];
+        }
+    }
+    out.append(buf, p);
+    return true;
+}
+
+// %.{decimals}f: the form of FloatToFixed.
+bool WriteFixed(std::string& out, Extended value, int decimals)
+{
+    std::uint64_t q = 0;
+    if (decimals < 0 || decimals > 19 || !RoundToDecimals(value, decimals, q)) return false;
+    char buf[64];
+    char* p = buf;
+    if (std::signbit(value)) *p++ = '-';
+    p = WriteUnsigned(p, q / kPow10[decimals]);
+    if (decimals > 0) {
+        *p++ = '.';
+        p = WriteUnsigned(p, q % kPow10[decimals], decimals);
+    }
+    out.append(buf, p);
+    return true;
+}
+
+std::string GeneralByLibrary(Extended value, int digits)
+{
     char buf[128];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
     if (res.ec != std::errc()) return NonFiniteText(value);
@@ -61,6 +242,37 @@ std::string FloatToGeneral(Extended value, int digits)
     return s;
 }
 
+}  // namespace
+
+std::string FloatToFixed(Extended value, int decimals)
+{
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    if (decimals < 0) decimals = 0;
+    if (decimals > 60) decimals = 60;
+    std::string out;
+    if (WriteFixed(out, value, decimals)) return out;
+    return ToCharsFixed(value, decimals);
+}
+
+void AppendFloatToGeneral(std::string& out, Extended value, int digits)
+{
+    if (!std::isfinite(value)) {
+        out += NonFiniteText(value);
+        return;
+    }
+    if (digits < 1) digits = 1;
+    if (digits > 30) digits = 30;
+    if (digits <= 17 && WriteGeneral(out, value, digits)) return;
+    out += GeneralByLibrary(value, digits);
+}
+
+std::string FloatToGeneral(Extended value, int digits)
+{
+    std::string out;
+    AppendFloatToGeneral(out, value, digits);
+    return out;
+}
+
 std::string FloatToFixedPrec(Extended value, int precision, int decimals)
 {
     if (!std::isfinite(value)) return NonFiniteText(value);
@@ -71,18 +283,26 @@ std::string FloatToFixedPrec(Extended value, int precision, int decimals)
     std::string out;
     if (value != 0) {
         // Decimal exponent of the leading digit after rounding to `precision` digits.
-        char buf[128];
-        auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-        std::string sci(buf, res.ptr);
-        auto epos = sci.find('e');
-        int exponent = std::atoi(sci.c_str() + epos + 1);
+        bool negative = false;
+        std::string digits;
+        int exponent = 0;
+        if (std::uint64_t q = 0; RoundToSignificant(value, precision, q, exponent)) {
+            negative = value < 0;
+            char d[24];
+            digits.assign(d, WriteUnsigned(d, q, precision));
+        } else {
+            char buf[128];
+            auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+            std::string sci(buf, res.ptr);
+            auto epos = sci.find('e');
+            exponent = std::atoi(sci.c_str() + epos + 1);
+            negative = sci[0] == '-';
+            for (std::size_t i = 0; i < epos; ++i)
+                if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
+        }
         if (exponent + 1 + decimals > precision) {
             // The significant digits run out before the last decimal: one rounding
             // to `precision` digits, zeros after them.
-            bool negative = sci[0] == '-';
-            std::string digits;
-            for (std::size_t i = 0; i < epos; ++i)
-                if (sci[i] >= '0' && sci[i] <= '9') digits += sci[i];
             int intDigits = exponent + 1;
             std::string intPart, fracPart;
             if (intDigits <= 0) {
@@ -101,7 +321,7 @@ std::string FloatToFixedPrec(Extended value, int precision, int decimals)
         }
     }
     // Otherwise the decimals decide: one rounding to `decimals` decimals.
-    out = ToCharsFixed(value, decimals);
+    if (!WriteFixed(out, value, decimals)) out = ToCharsFixed(value, decimals);
     if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
     return out;
 }

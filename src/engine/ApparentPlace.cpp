@@ -7,6 +7,7 @@
 #include "common/Constants.hpp"
 #include "sources/BodyIds.hpp"
 #include "sources/DEEphemeris.hpp"
+#include "sources/KeplerOrbit.hpp"
 
 namespace mv {
 
@@ -179,6 +180,33 @@ Extended PlanetLightTime(Extended r, Extended R, Extended delta)
     return (delta + kRelativisticDelay * std::log10((R + delta + r) / (R - delta + r))) / kLightSpeedPlanets;
 }
 
+TVector RetardedPosition(const TVector& p0, Extended t0, const TVector& p1, Extended t1, Extended t2)
+{
+    // P(t) = p1 + (p0 - p1) (t - t1) / (t0 - t1) + a (t - t1) (t - t0) / 2,
+    // a = -k^2 p1 / |p1|^3. Left out: the change of the acceleration between
+    // the instants and the planetary perturbations, below 1e-14 AU for every
+    // planet (t2 - t1 stays below a minute).
+    if (!(t0 != t1)) return p1;
+    const Extended r = Length(p1);
+    const Extended k = (kGaussK * kGaussK) / (r * r * r);
+    const Extended f = (t2 - t1) / (t0 - t1);
+    const Extended g = -0.5L * k * (t2 - t1) * (t2 - t0);
+    TVector p;
+    for (std::size_t c = 0; c < 3; ++c) p[c] = p1[c] + (p0[c] - p1[c]) * f + g * p1[c];
+    return p;
+}
+
+namespace {
+
+// The instant at which a planetary source evaluates a JDE: its Compute takes
+// the time as a double.
+Extended SourceInstant(Extended jde)
+{
+    return static_cast<Extended>(static_cast<double>(jde));
+}
+
+}  // namespace
+
 void SourceBodyState(TDEEphemeris& source, std::int32_t id, bool equinoxJ2000, TVector& pos, TVector& vel, Extended jde)
 {
     source.EquinoxJ2000 = equinoxJ2000 ? 1 : 0;
@@ -232,7 +260,8 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
 
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPositionFunc& getBodyPosition,
                              bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation, bool equatorial,
-                             std::int32_t magMode, const TVector& earthPos, const TVector& earthVel, Extended t)
+                             std::int32_t magMode, const TVector& earthPos, const TVector& earthVel, Extended t,
+                             TRetardedPosition secondStep)
 {
     // The position alone, or with the velocity when it is wanted.
     const auto position = [&](std::int32_t id, TVector& pos, Extended jde) {
@@ -308,12 +337,26 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPosi
         }
         const Extended R = Length(earthPos);
         Extended tau = 0.0L;
-        for (int iteration = 0; iteration < 2; ++iteration) {
+        if (planet && !needVelocity && secondStep == TRetardedPosition::Interpolated) {
+            // The first step evaluates the series at t - tau1; the second
+            // moves the instant by well under a second, and the position there
+            // follows from the two positions at hand (t and t - tau1) and the
+            // Sun's attraction. The instants are those the source evaluated
+            // (and would evaluate), rounded to doubles as its Compute takes
+            // them: up to 4e-10 days, which for Mercury is 1e-11 AU.
+            const TVector P0 = P;
+            const Extended tau1 = PlanetLightTime(Length(P0), R, Length(Difference(P0, earthPos)));
+            position(body, P, t - tau1);
             tau = PlanetLightTime(Length(P), R, Length(Difference(P, earthPos)));
-            if (iteration == 0)
-                position(body, P, t - tau);
-            else
-                state(body, P, vel, t - tau);
+            P = RetardedPosition(P0, SourceInstant(t), P, SourceInstant(t - tau1), SourceInstant(t - tau));
+        } else {
+            for (int iteration = 0; iteration < 2; ++iteration) {
+                tau = PlanetLightTime(Length(P), R, Length(Difference(P, earthPos)));
+                if (iteration == 0)
+                    position(body, P, t - tau);
+                else
+                    state(body, P, vel, t - tau);
+            }
         }
         out.LightTime = tau;
         D = Difference(P, earthPos);

@@ -128,6 +128,22 @@ Extended PlanetMagnitude(const TVector& planetPos, const TVector& earthPos, std:
 // 173.1446327, r the body's and R the Earth's heliocentric distance (AU).
 Extended PlanetLightTime(Extended r, Extended R, Extended delta);
 
+// The planet's position at the second light-time instant t2 from its
+// positions p0 at t0 and p1 at t1 (the instant and the first light-time
+// instant), heliocentric (AU): the parabola through them whose curvature is
+// the Sun's attraction at p1 (k^2 = Gauss's constant squared):
+//   p1 + (p0 - p1) (t2 - t1) / (t0 - t1) - k^2 p1 / |p1|^3 (t2 - t1) (t2 - t0) / 2.
+// The light time changes between the two steps by the body's radial motion
+// over t0 - t1 (under a minute), so this agrees with a new evaluation of the
+// series at t2 to below 1e-14 AU for the planets. t0 == t1 gives p1.
+TVector RetardedPosition(const TVector& p0, Extended t0, const TVector& p1, Extended t1, Extended t2);
+
+// How ApparentPlace takes a planet's position at the second light-time
+// instant when no velocity is wanted: a new evaluation of its source, or
+// RetardedPosition from the two positions already at hand (one evaluation
+// fewer per planet; the result agrees to far below 1e-6" and 1e-12 AU).
+enum class TRetardedPosition { Evaluated, Interpolated };
+
 // ---- body states --------------------------------------------------------------
 
 // The engine's GetBodyState: equatorial rectangular position (AU) and velocity
@@ -209,10 +225,13 @@ TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, std::int32_t bo
 // The same with the positions of the light-time steps taken from
 // getBodyPosition (positions identical to getBodyState's). With needVelocity
 // false the result's Velocity is left zero and getBodyState is not called at
-// all; the other fields are the same, bit for bit. An empty getBodyPosition
-// means getBodyState.
+// all; the other fields are the same, bit for bit, when secondStep is
+// Evaluated. With Interpolated (and needVelocity false) a planet's position at
+// the second light-time instant is RetardedPosition of the positions at t and
+// at the first light-time instant: two evaluations per planet instead of three.
 TApparentPlace ApparentPlace(const TBodyStateFunc& getBodyState, const TBodyPositionFunc& getBodyPosition,
                              bool needVelocity, std::int32_t body, bool equinoxJ2000, bool nutation, bool equatorial,
-                             std::int32_t magMode, const TVector& earthPos, const TVector& earthVel, Extended t);
+                             std::int32_t magMode, const TVector& earthPos, const TVector& earthVel, Extended t,
+                             TRetardedPosition secondStep = TRetardedPosition::Interpolated);
 
 }  // namespace mv

@@ -5,6 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <utility>
 
 #include "common/Constants.hpp"
@@ -28,6 +35,56 @@ namespace mv {
 namespace {
 
 const char* const kIndexOutOfRange = "Index out of range.";
+
+// Zero-filled memory for a result table (all bits zero is 0.0). A run writes
+// every page of the tables; on Linux they are fresh anonymous pages asked for
+// as 2 MB pages, so that the first run takes a handful of page faults instead
+// of some 2500 (each costs as much as clearing its page). Elsewhere calloc.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t BlockSize(std::size_t size)
+{
+    return (size + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+void* ZeroedBlock(std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const std::size_t block = BlockSize(size);
+    void* raw = mmap(nullptr, block + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    // The 2 MB-aligned part; the rest goes back at once.
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > begin) munmap(raw, aligned - begin);
+    const std::size_t tail = begin + block + kHugePage - (aligned + block);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + block), tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, block, MADV_HUGEPAGE);  // a hint: without it the pages are 4 KB
+    return p;
+#else
+    void* p = std::calloc(1, size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+#endif
+}
+
+void FreeBlock(void* p, std::size_t size)
+{
+    if (p == nullptr) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    munmap(p, BlockSize(size));
+#else
+    (void)size;
+    std::free(p);
+#endif
+}
+
+template <class T>
+T* ZeroedTable()
+{
+    return static_cast<T*>(ZeroedBlock(sizeof(T)));
+}
 
 [[noreturn]] void IndexError()
 {
@@ -252,8 +309,9 @@ TEphemeris::TEphemeris(std::int32_t deNumber, const std::string& dataDir)
     observer_ = std::make_unique<TObserverData>();
     for (auto& star : fixStars_) star = std::make_unique<TFixStar>();
     for (auto& sb : smallBodies_) sb = std::make_unique<TSBEC>();
-    values_ = std::make_unique<TValueTable>();
-    vectors_ = std::make_unique<TVectorTable>();
+    values_.reset(ZeroedTable<TValueTable>());
+    vectors_.reset(ZeroedTable<TVectorTable>());
+    resultsZero_ = true;
     scratch_ = std::make_unique<TRowScratch>();
     scratchPrev_ = std::make_unique<TRowScratch>();
     ClearResults();
@@ -445,12 +503,25 @@ void TEphemeris::SetNeedsRecalculation(bool flag)
     if (flag && OnNeedRecalculation) OnNeedRecalculation(*this);
 }
 
+void TEphemeris::TTableDeleter::operator()(TValueTable* p) const
+{
+    FreeBlock(p, sizeof(TValueTable));
+}
+
+void TEphemeris::TTableDeleter::operator()(TVectorTable* p) const
+{
+    FreeBlock(p, sizeof(TVectorTable));
+}
+
 void TEphemeris::ClearResults()
 {
-    for (auto& body : *values_)
-        for (auto& col : body) col.fill(0.0L);
-    for (auto& body : *vectors_)
-        for (auto& comp : body) comp.fill(0.0L);
+    if (!resultsZero_) {
+        for (auto& body : *values_)
+            for (auto& col : body) col.fill(0.0L);
+        for (auto& body : *vectors_)
+            for (auto& comp : body) comp.fill(0.0L);
+        resultsZero_ = true;
+    }
     lastSearch_.Valid = false;
 }
 
@@ -544,6 +615,7 @@ void TEphemeris::Calculate()
 
 void TEphemeris::CalculateRow(std::int32_t index, Extended t)
 {
+    resultsZero_ = false;
     TRowScratch& cur = *scratch_;
     ComputeAllBodies(t, cur);
 

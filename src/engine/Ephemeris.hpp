@@ -339,6 +339,10 @@ public:
     // "n.a." when HasValue is false, else the stored value written by the
     // column's kind. "Index out of range." as Value.
     std::string CellText(std::int32_t body, std::int32_t col, std::int32_t index) const;
+    // CellText of a row whose instant in ET (the list's ItemET(index)) the
+    // caller has at hand: the grid refill and the table writers convert each
+    // row's time once, not once per cell.
+    std::string CellTextAtET(std::int32_t body, std::int32_t col, std::int32_t index, Extended jde) const;
     // Text of global column i at list index. "Index out of range." as GlobalValue.
     std::string GlobalCellText(std::int32_t i, std::int32_t index);
     // Attaches a table view (nullptr detaches); the view is not owned.
@@ -383,8 +387,15 @@ private:
     std::array<std::unique_ptr<TSBEC>, 3> smallBodies_;
     std::array<std::unique_ptr<TFixStar>, 3> fixStars_;
     std::unique_ptr<TCalendar> calendar_;
-    std::unique_ptr<TValueTable> values_;
-    std::unique_ptr<TVectorTable> vectors_;
+    // The result tables (10 MB together) are fresh zeroed pages from the
+    // system, not cleared a second time before the first run (resultsZero_).
+    struct TTableDeleter {
+        void operator()(TValueTable* p) const;
+        void operator()(TVectorTable* p) const;
+    };
+    std::unique_ptr<TValueTable, TTableDeleter> values_;
+    std::unique_ptr<TVectorTable, TTableDeleter> vectors_;
+    bool resultsZero_ = true;                   // both tables hold zeros only
     std::unique_ptr<TRowScratch> scratch_;      // values at t
     std::unique_ptr<TRowScratch> scratchPrev_;  // values at t - dt (differences)
 
@@ -429,10 +440,6 @@ private:
     std::array<TStateCacheLine, 14> stateCache_{};
     bool stateCacheActive_ = false;
     void InvalidateStateCache();
-    // CellText of a row whose instant in ET (the list's ItemET(index)) the
-    // caller has at hand: the grid refill converts each row's time once, not
-    // once per cell.
-    std::string CellTextAtET(std::int32_t body, std::int32_t col, std::int32_t index, Extended jde) const;
     // The entry of id for (jde, equinox) (with a velocity when needVel), moved
     // to the front; nullptr when there is none.
     TStateCacheEntry* FindCachedState(std::int32_t id, bool equinoxJ2000, Extended jde, bool needVel);

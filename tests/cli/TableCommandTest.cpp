@@ -433,3 +433,28 @@ TEST(CliTable, AFailedRunKeepsTheEarlierRowsAndExitsOne)
     EXPECT_EQ(c.rows[0][0], "0");
     EXPECT_EQ(r.err.rfind("Julian date out of range.", 0), 0u) << r.err;
 }
+
+// A table of some megabytes is written in pieces: a failure after many rows
+// still gives exactly the rows before it, as the same run without the failing
+// instant does.
+TEST(CliTable, AFailedRunAfterManyRowsKeepsEveryEarlierRow)
+{
+    std::string good;
+    for (int i = 0; i < 1000; ++i) good += (i ? "," : "") + std::to_string(2451545 + i) + ".25";
+    const std::vector<std::string> request = {"--et", "--type", "3", "--raw", "--format", "csv"};
+    auto with = [&](const std::string& jds) {
+        std::vector<std::string> a = {"--jd", jds};
+        a.insert(a.end(), request.begin(), request.end());
+        return Table(a);
+    };
+    CliRun whole = with(good);
+    CliRun failed = with(good + ",625673.5,2451546");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_GT(whole.out.size(), 1000000u);
+    EXPECT_EQ(failed.out, whole.out);
+    Csv c = ParseCsv(failed.out);
+    ASSERT_EQ(c.rows.size(), 1000u);
+    EXPECT_EQ(c.rows.back()[0], "999");
+    for (const auto& row : c.rows) EXPECT_EQ(row.size(), c.col.size());
+}

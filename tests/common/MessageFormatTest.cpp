@@ -2,7 +2,11 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
@@ -47,6 +51,72 @@ TEST(MessageFormat, FixedPointRoundsToPrecisionThenDecimals)
         {1.23e-5L, 5, 3, "0.000"},
     };
     for (auto c : cases) EXPECT_EQ(FloatToFixedPrec(c.v, c.p, c.d), c.text) << (double)c.v;
+}
+
+// The number texts against the C library's printf (%.15Lg with the exponent
+// as E+NN, %.NLf): random 80-bit values over 40 decades, values at the edges
+// of the integer conversion, and exact ties (which round to even).
+TEST(MessageFormat, NumberTextsAgreeWithPrintf)
+{
+    const auto general = [](long double v, int digits) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
+        std::string s = buf;
+        const auto e = s.find('e');
+        if (e == std::string::npos) return s;
+        std::string ex = s.substr(e + 2);
+        while (ex.size() > 2 && ex[0] == '0') ex.erase(0, 1);
+        return s.substr(0, e) + "E" + s[e + 1] + ex;
+    };
+    const auto fixed = [](long double v, int decimals) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%.*Lf", decimals, v);
+        return std::string(buf);
+    };
+    std::vector<long double> values = {0.0L,
+                                       -0.0L,
+                                       1.0L,
+                                       0.5L,
+                                       12345678901234.25L,  // 15 digits and an exact tie: to even
+                                       12345678901234.75L,
+                                       -2.5L,
+                                       0.125L,
+                                       999999999999999.5L,  // rounds up to 1E+15
+                                       9.999999999999995e-5L,
+                                       0x1p-60L,
+                                       0x1p-61L,
+                                       0x1.fffffffffffffffep62L,
+                                       0x1p63L,
+                                       1e19L,
+                                       2451545.0L,
+                                       1.0L / 3.0L,
+                                       2.0L / 3.0L};
+    std::mt19937_64 random(20260314);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(-20, 20);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (int i = 0; i < 60000; ++i) {
+        long double v = static_cast<long double>(mantissa(random)) * std::pow(10.0L, decade(random));
+        v *= 1.0L + static_cast<long double>(bits(random) >> 11) * 0x1p-64L;  // the low bits of the 80-bit format
+        values.push_back(i % 2 ? -v : v);
+    }
+    int mismatches = 0;
+    for (long double v : values) {
+        for (int digits : {15, 1, 8, 17}) {
+            const std::string want = general(v, digits);
+            if (FloatToGeneral(v, digits) != want && ++mismatches < 10)
+                ADD_FAILURE() << "FloatToGeneral(" << general(v, 21) << ", " << digits
+                              << ") = " << FloatToGeneral(v, digits) << ", printf " << want;
+        }
+        for (int decimals : {0, 1, 4, 8, 12, 19}) {
+            const std::string want = fixed(v, decimals);
+            if (FloatToFixed(v, decimals) != want && ++mismatches < 10)
+                ADD_FAILURE() << "FloatToFixed(" << general(v, 21) << ", " << decimals
+                              << ") = " << FloatToFixed(v, decimals) << ", printf " << want;
+        }
+    }
+    std::printf("number texts: %zu values, %d differences from printf\n", values.size(), mismatches);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(MessageFormat, NumbersIgnoreTheLocale)
