@@ -16,6 +16,8 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 int DateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int EventsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CalendarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int PlacesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int StarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int ScriptCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mv::cli
