@@ -77,7 +77,7 @@ TEST_F(ObserverDlgTest, OpeningAppendsAMissingObserver)
         const char* Country;
         bool Appended;
     } cases[] = {
-        {"Springfield (Freedonia)", "Springfield", "Freedonia", true},
+        {"Quxville (Freedonia)", "Quxville", "Freedonia", true},
         {"Lonelytown", "Lonelytown", "", true},
         {"  Rome  ( Italy ) ", "Rome", "Italy", false},
         {"berlin (Germany)", "Berlin", "Germany", false},
@@ -108,9 +108,9 @@ TEST_F(ObserverDlgTest, OpeningAppendsAMissingObserver)
     }
     // Appended once each: opening again finds them.
     TObserverDlg again;
-    ASSERT_TRUE(again.Open(dir_.UserDb(), Observer("Springfield (Freedonia)")));
+    ASSERT_TRUE(again.Open(dir_.UserDb(), Observer("Quxville (Freedonia)")));
     const auto n = again.List()->Rows().size();
-    ASSERT_TRUE(again.Open(dir_.UserDb(), Observer("Springfield (Freedonia)")));
+    ASSERT_TRUE(again.Open(dir_.UserDb(), Observer("Quxville (Freedonia)")));
     EXPECT_EQ(again.List()->Rows().size(), n);
     EXPECT_TRUE(messages_.Texts.isEmpty()) << messages_.Texts.join(QLatin1Char('|')).toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <memory>
 
 #include "CatalogUiSupport.hpp"
@@ -105,26 +106,31 @@ TEST(CatalogRoundTest, ChosenFromTheCataloguesGridEqualsMvcli)
     // the bodies and quantities of the grid, the catalogue choices by name.
     const fs::path doc = dir.Base() / "round.mv";
     ASSERT_TRUE(form->SaveFileAs(doc));
-    QStringList bodies, columns;
+    QStringList bodies;
     for (std::int32_t id = 0; id < kBodyCount; ++id)
         if (BodyInSet(form->EphemerisFrm().ShownBodies(), id)) bodies << QString::number(id);
-    for (std::int32_t c = 0; c < kColumnCount; ++c)
-        if ((form->EphemerisFrm().ShownColumns() >> c) & 1u) columns << QString::number(c);
+    // Every quantity of the type was ticked: mvcli's default is the same,
+    // each body's applicable quantities.
     ASSERT_EQ(bodies, (QStringList{QString::number(bSun), QString::number(bSmallBody1), QString::number(bFixStar1)}));
     QProcess p;
     p.start(mvcli, {QStringLiteral("table"), QStringLiteral("--doc"), QString::fromStdString(doc.string()),
-                    QStringLiteral("--bodies"), bodies.join(QLatin1Char(',')), QStringLiteral("--columns"),
-                    columns.join(QLatin1Char(',')), QStringLiteral("--place"), QStringLiteral("Berlin (Germany)"),
-                    QStringLiteral("--star"), QStringLiteral("1=2491"), QStringLiteral("--small-body"),
-                    QStringLiteral("1=Vesta.mvd"), QStringLiteral("--data-dir"),
+                    QStringLiteral("--bodies"), bodies.join(QLatin1Char(',')), QStringLiteral("--place"),
+                    QStringLiteral("Berlin (Germany)"), QStringLiteral("--star"), QStringLiteral("1=2491"),
+                    QStringLiteral("--small-body"), QStringLiteral("1=Vesta.mvd"), QStringLiteral("--data-dir"),
                     QString::fromStdString((dir.Base() / "Data Files").string()), QStringLiteral("--format"),
                     QStringLiteral("tsv")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // TSV fields holding quotes (the arcsecond sign) are quoted, their quotes doubled.
     std::vector<QStringList> cli;
     for (const QString& line :
-         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        cli.push_back(line.split(QLatin1Char('\t')));
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList fields = line.split(QLatin1Char('\t'));
+        for (QString& f : fields)
+            if (f.size() >= 2 && f.startsWith(QLatin1Char('"')) && f.endsWith(QLatin1Char('"')))
+                f = f.mid(1, f.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        cli.push_back(fields);
+    }
     ASSERT_GE(cli.size(), 2u);
 
     TResultGrid& g = form->EphemerisFrm().Grid();
@@ -144,7 +150,17 @@ TEST(CatalogRoundTest, ChosenFromTheCataloguesGridEqualsMvcli)
         EXPECT_GE(source.back(), 0) << "grid column \"" << name.toStdString() << "\" not in mvcli's header "
                                     << header.join(QLatin1Char('|')).toStdString();
     }
-    EXPECT_EQ(header.filter(QStringLiteral(":")).size(), g.ColCount() - fixedCols);
+    // mvcli's body columns that the grid leaves out (quantities a body does
+    // not have, e.g. a star's distance) are empty in every row.
+    int leftOut = 0;
+    for (qsizetype h = 0; h < header.size(); ++h) {
+        if (!header[h].contains(QLatin1Char(':')) || std::find(source.begin(), source.end(), h) != source.end())
+            continue;
+        ++leftOut;
+        for (std::size_t r = 1; r < cli.size(); ++r)
+            EXPECT_TRUE(cli[r][h].trimmed().isEmpty()) << header[h].toStdString() << " row " << r;
+    }
+    EXPECT_EQ(header.filter(QStringLiteral(":")).size() - leftOut, g.ColCount() - fixedCols);
     EXPECT_EQ(bodyNames.size(), 3) << bodyNames.join(QLatin1Char('|')).toStdString();
     int compared = 0, different = 0;
     for (int r = fixedRows; r < g.RowCount(); ++r) {
