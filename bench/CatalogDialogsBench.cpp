@@ -73,8 +73,9 @@ void BM_LocationDialogOpen(benchmark::State& state)
 {
     mv::TObserverData observer;
     observer.SetPlace("Berlin (Germany)");
+    const std::string file = Dir().File("user.db");  // the files are made outside the timing
     for (auto _ : state) {
-        mv::TLocationList list(Dir().File("user.db"));
+        mv::TLocationList list(file);
         list.OpenWith(observer);
         benchmark::DoNotOptimize(list.Current());
     }
@@ -95,8 +96,9 @@ BENCHMARK_CAPTURE(BM_LocationSearchKeystroke, none_matches, "Qqq")->Unit(benchma
 // Opening the star browser with a star: its constellation listed, its row found.
 void BM_StarDialogOpen(benchmark::State& state, const char* con)
 {
+    const std::string file = Dir().File("mv.db");
     for (auto _ : state) {
-        mv::TBSCBrowser browser(Dir().File("mv.db"));
+        mv::TBSCBrowser browser(file);
         browser.OpenWith(con, 2491);
         benchmark::DoNotOptimize(browser.Rows().data());
     }
@@ -107,8 +109,10 @@ BENCHMARK_CAPTURE(BM_StarDialogOpen, no_constellation_whole_catalogue, "")->Unit
 // Opening the small-body dialog: the index of 1000 files queried.
 void BM_SmallBodyDialogOpen(benchmark::State& state)
 {
+    const std::string file = Dir().File("mv.db");
+    const std::string dataDir = (Dir().Path / "Data Files").string() + "/";
     for (auto _ : state) {
-        mv::TSmallBodyIndex index(Dir().File("mv.db"), (Dir().Path / "Data Files").string() + "/");
+        mv::TSmallBodyIndex index(file, dataDir);
         index.Query("All objects");
         benchmark::DoNotOptimize(index.Rows().data());
     }
