@@ -17,6 +17,8 @@ int DateCommand(const std::vector<std::string>& args, std::ostream& out, std::os
 int EventsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CalendarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int ChartCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int PlacesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int StarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int ScriptCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mv::cli

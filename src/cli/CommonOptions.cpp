@@ -1,11 +1,14 @@
 #include "cli/CommonOptions.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
+#include "cli/ProgramFiles.hpp"
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
 #include "common/MessageFormat.hpp"
+#include "databases/Locations.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "time/DateTimeList.hpp"
@@ -120,7 +123,26 @@ std::string ReadScriptFile(const std::string& fileName)
 void ApplyObserverOptions(const TCommonOptions& o, TObserverData& obs)
 {
     try {
-        if (o.Place) obs.SetPlace(*o.Place);
+        if (o.Place) {
+            if (o.Latitude && o.LongitudeEast) {
+                // A place typed with its coordinates is named, not looked up.
+                obs.SetPlace(*o.Place);
+            } else {
+                // The location database: position, elevation and standard
+                // time zone; the list's time shift stays --time-shift.
+                const TPlace p = FindPlace(CatalogFile("user.db", o.DataDir, "--place"), *o.Place);
+                const Extended lat = static_cast<Extended>(p.Lat) * kDegToRad;
+                const Extended lon = -static_cast<Extended>(p.Long) * kDegToRad;
+                CheckGeoLatitude(lat);
+                CheckGeoLongitude(lon);
+                obs.SetPlace(p.City + " (" + p.Country + ")");
+                obs.SetGeoLatitude(lat);
+                obs.SetGeoLongitude(lon);
+                if (p.Elev < 9900) obs.SetGeoElevation(p.Elev);
+                obs.SetStdTimeZone(static_cast<std::int32_t>(std::lround(p.TimeZone * 3600.0)));
+                obs.SetDSTRules(std::string());
+            }
+        }
         if (o.Latitude) obs.SetGeoLatitude(*o.Latitude * kDegToRad);
         if (o.LongitudeEast) obs.SetGeoLongitude(-*o.LongitudeEast * kDegToRad);  // stored west positive
         if (o.Elevation) obs.SetGeoElevation(*o.Elevation);
@@ -187,7 +209,10 @@ void ApplyCommonOptions(const TCommonOptions& o, TEphemeris& eph)
 const char* CommonOptionsHelp()
 {
     return "Observer:   --lat DEG (north +)  --lon DEG (east +)  --elev M  --pressure MBAR\n"
-           "            --temperature C  --place TEXT  --tz SECONDS\n"
+           "            --temperature C  --place NAME  --tz SECONDS\n"
+           "            (--place: a place of the location database, \"City\" or \"City (Country)\"; its\n"
+           "            position, elevation and zone, which --lat/--lon/--elev/--tz override; with both\n"
+           "            --lat and --lon NAME is only the place's name)\n"
            "Time:       --ut (default) | --et   --time-shift SECONDS (local = scale + shift)\n"
            "Instants:   --jd JD[,JD...]  (order kept)\n"
            "            --start DATETIME|JD --step DHMS|DAYS --count N  (index 0 at start)\n"
@@ -195,7 +220,8 @@ const char* CommonOptionsHelp()
            "            time scale and time shift itself)\n"
            "Document:   --doc FILE  (an ephemeris document or template: its request, script and\n"
            "            selection; the other options override its values)\n"
-           "Files:      --data-dir DIR  (directory of small-body files and tables)\n";
+           "Files:      --data-dir DIR  (directory of small-body files and tables; default the\n"
+           "            per-user program directory's \"Data Files\" and catalogues)\n";
 }
 
 }  // namespace mv::cli

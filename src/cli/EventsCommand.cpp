@@ -36,7 +36,7 @@ const char* kEventsHelp =
     "Range:     --start DATETIME|JD|today|tomorrow (default 2000-01-01 0h)\n"
     "           --after N  --before N  (events after and before the start, 0..512, default 12)\n"
     "Time:      --ut (default) | --et   --time-shift SECONDS (local = scale + shift)\n"
-    "Observer:  --lat DEG (north +)  --lon DEG (east +)  --elev M  --place TEXT  --tz SECONDS\n"
+    "Observer:  --lat DEG (north +)  --lon DEG (east +)  --elev M  --place NAME  --tz SECONDS\n"
     "Output:    --format text|csv|tsv|json   columns jd (8 decimals, in the chosen scale), text,\n"
     "           description\n";
 

@@ -21,7 +21,7 @@ const char* kScriptHelp =
     "one line per item: index,jd,local date and time (in the list's time shift).\n"
     "The run's information line goes to stderr; a failing script exits with 1.\n\n"
     "Observer:   --lat DEG (north +)  --lon DEG (east +)  --elev M  --pressure MBAR\n"
-    "            --temperature C  --place TEXT  --tz SECONDS (StdTimeZone, the initial time shift)\n";
+    "            --temperature C  --place NAME  --tz SECONDS (StdTimeZone, the initial time shift)\n";
 
 bool IsObserverOption(const std::string& a)
 {

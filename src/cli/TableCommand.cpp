@@ -12,6 +12,7 @@
 #include "cli/Cli.hpp"
 #include "cli/CommonOptions.hpp"
 #include "cli/DocCommand.hpp"
+#include "cli/ProgramFiles.hpp"
 #include "cli/TableOutput.hpp"
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
@@ -84,21 +85,6 @@ std::pair<std::int32_t, std::string> SlotArg(const std::string& option, const st
 }
 
 using TCell = TOutputCell;
-
-// The Bright Star Catalogue database: the user's copy in the program
-// directory (which the desktop program keeps), else the installed one.
-std::string DefaultStarCatalog()
-{
-    const std::filesystem::path user = DefaultProgramDirectory() / "mv.db";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(user, ec)) return user.string();
-    const std::vector<std::filesystem::path> dirs = ReadOnlyDataDirectories();
-    const std::filesystem::path installed = FindDataFile(dirs, "mv.db");
-    if (!installed.empty()) return installed.string();
-    std::string where = user.string();
-    for (const auto& d : dirs) where += ", " + (d / "mv.db").string();
-    throw EUsageError("--star: the star catalogue is missing (looked for " + where + ")");
-}
 
 const char* kTableHelp =
     "Usage: mvcli table [options]\n"
@@ -280,7 +266,8 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
     // The JPL files are looked up in --de-dir (else the data directory); the
     // small bodies keep the data directory.
-    const std::string jplDir = deDir.empty() ? common.DataDir : deDir;
+    const std::string dataDir = EngineDataDir(common.DataDir);
+    const std::string jplDir = deDir.empty() ? dataDir : deDir;
     if (deList) {
         PrintDEList(jplDir, out);
         return 0;
@@ -291,7 +278,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     std::unique_ptr<TEphemeris> engine;
     try {
-        engine = std::make_unique<TEphemeris>(404, common.DataDir);
+        engine = std::make_unique<TEphemeris>(404, dataDir);
     } catch (const EMiravelError& e) {
         PrintError(e, err);
         return 1;
@@ -302,7 +289,7 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         // A document gives the request (its JPL ephemeris too); the options
         // below override it.
         const bool fromDoc = !common.DocFile.empty();
-        if (fromDoc) LoadDocumentIntoEngine(common.DocFile, eph, common.DataDir, err, jplDir);
+        if (fromDoc) LoadDocumentIntoEngine(common.DocFile, eph, dataDir, err, jplDir);
         if (deGiven) {
             if (deAuto) {
                 const TDEDirectory found = ScanDEDirectory(jplDir);
@@ -337,7 +324,8 @@ int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             std::int32_t hr = 0;
             if (f.size() == 1 && TryStrToInt(f[0], hr)) {
                 // A star of the catalogue by its HR number.
-                const std::string file = catalogFile.empty() ? DefaultStarCatalog() : catalogFile;
+                const std::string file =
+                    catalogFile.empty() ? CatalogFile("mv.db", common.DataDir, "--star") : catalogFile;
                 std::optional<TBSCStar> found;
                 {
                     TSQLiteDB db(file, true);

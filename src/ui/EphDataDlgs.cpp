@@ -13,11 +13,13 @@
 #include <QVariant>
 #include <exception>
 
+#include "engine/Observer.hpp"
 #include "sources/DEDirectory.hpp"
 #include "sources/DEEphemeris.hpp"
 #include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
+#include "ui/ObserverDlgs.hpp"
 
 namespace mv {
 
@@ -103,6 +105,16 @@ TEphDataDlg::TEphDataDlg(TEphemeris& eph, QWidget* parent)
     stars_list_->setMaximumHeight(64);
     top->addWidget(bodyBox);
     layout->addLayout(top);
+    auto* observerBox = new QHBoxLayout;
+    observerLabel_ = new QLabel;
+    observerLabel_->setObjectName(QStringLiteral("LObserver"));
+    observerButton_ = new QPushButton(QStringLiteral("Observer..."));
+    observerButton_->setObjectName(QStringLiteral("BtnObserver"));
+    observerButton_->setAutoDefault(false);
+    observerBox->addWidget(observerLabel_, 1);
+    observerBox->addWidget(observerButton_);
+    layout->addLayout(observerBox);
+    connect(observerButton_, &QPushButton::clicked, this, &TEphDataDlg::OnSelectObserver);
     auto* sourceBox = new QGroupBox(QStringLiteral("Planetary ephemeris"));
     auto* sourceLayout = new QVBoxLayout(sourceBox);
     sourceLayout->addWidget(sources_);
@@ -236,6 +248,33 @@ void TEphDataDlg::LoadFrom(TBodySet bodies, std::uint16_t columns)
     ChooseMode(eph_.EphMode());
     SelectFixedStar ? starButton_->setEnabled(true) : starButton_->setEnabled(false);
     SelectSmallBody ? smallButton_->setEnabled(true) : smallButton_->setEnabled(false);
+    observer_ = std::make_unique<TObserverData>();
+    observer_->Assign(eph_.Observer());
+    observerChosen_ = false;
+    observerLabel_->setText(QStringLiteral("Observer: ") + ObserverText());
+    observerLabel_->setVisible(static_cast<bool>(SelectObserver));
+    observerButton_->setVisible(static_cast<bool>(SelectObserver));
+}
+
+QString TEphDataDlg::ObserverText() const
+{
+    return Q(observer_ ? observer_->Place() : eph_.Observer().Place());
+}
+
+void TEphDataDlg::OnSelectObserver()
+{
+    if (!SelectObserver) return;
+    if (!observer_) {
+        observer_ = std::make_unique<TObserverData>();
+        observer_->Assign(eph_.Observer());
+    }
+    std::int32_t calendar = eph_.LocalCalendar();
+    double reform = 0;
+    if (!SelectObserver(*observer_, calendar, reform)) return;
+    observerChosen_ = true;
+    observerCalendar_ = calendar;
+    observerReform_ = reform;
+    observerLabel_->setText(QStringLiteral("Observer: ") + ObserverText());
 }
 
 void TEphDataDlg::ChooseMode(std::int32_t mode)
@@ -452,6 +491,7 @@ void TEphDataDlg::StoreTo(TBodySet& bodies, std::uint16_t& columns)
         eph_.SmallBody(bSmallBody1 + static_cast<std::int32_t>(k))->Assign(*bodies_[k]);
     }
     applyMatrix();
+    if (observerChosen_ && observer_) ApplyChosenPlace(eph_, *observer_, observerCalendar_, observerReform_);
     eph_.SetNeedsRecalculation(true);
 }
 

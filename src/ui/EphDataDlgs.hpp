@@ -27,6 +27,7 @@ namespace mv {
 
 class TSBEC;
 class TFixStar;
+class TObserverData;
 
 class TEphDataDlg : public QDialog {
     Q_OBJECT
@@ -90,6 +91,15 @@ public:
     // object and return true on OK. Without a hook the buttons are disabled.
     std::function<bool(TFixStar&)> SelectFixedStar;
     std::function<bool(TSBEC&)> SelectSmallBody;
+    // The location database: fills the observer, the local calendar type and
+    // the reform date and returns true on OK. The choice is written into the
+    // engine by StoreTo (observer, list time shift, local calendar). Without
+    // a hook the observer row is hidden.
+    std::function<bool(TObserverData&, std::int32_t&, double&)> SelectObserver;
+    // "Observer...": the location database for the request's observer.
+    void OnSelectObserver();
+    // The observer's place as the dialog shows it (the choice once made).
+    QString ObserverText() const;
     // How messages reach the user (a message box unless replaced).
     std::function<void(const QString&)> ShowMessage;
 
@@ -115,6 +125,12 @@ private:
     QListWidget* stars_list_;
     QPushButton* smallButton_;
     QPushButton* starButton_;
+    QLabel* observerLabel_ = nullptr;
+    QPushButton* observerButton_ = nullptr;
+    std::unique_ptr<TObserverData> observer_;
+    bool observerChosen_ = false;
+    std::int32_t observerCalendar_ = 0;
+    double observerReform_ = 0;
     QPushButton* ok_;
     std::array<std::unique_ptr<TSBEC>, 3> bodies_;
     std::array<std::unique_ptr<TFixStar>, 3> stars_;

@@ -6,6 +6,7 @@
 
 #include "common/Constants.hpp"
 #include "common/Errors.hpp"
+#include "engine/Observer.hpp"
 #include "sources/DE404.hpp"
 #include "time/DateTimeList.hpp"
 #include "ui/AddInfoDlgs.hpp"
@@ -13,6 +14,7 @@
 #include "ui/FindDlgs.hpp"
 #include "ui/FormattingDlgs.hpp"
 #include "ui/MoreSettingsDlgs.hpp"
+#include "ui/ObserverDlgs.hpp"
 #include "ui/RefractionDlgs.hpp"
 #include "ui/ResultGrids.hpp"
 
@@ -219,6 +221,9 @@ void TEphemerisFrm::EphemerisDataDialog()
 {
     if (eph_ == nullptr) return;
     TEphDataDlg dlg(*eph_, this);
+    dlg.SelectFixedStar = SelectFixedStar;
+    dlg.SelectSmallBody = SelectSmallBody;
+    dlg.SelectObserver = SelectObserver;
     dlg.LoadFrom(bodies_, columns_);
     if (dlg.exec() == QDialog::Accepted) {
         dlg.StoreTo(bodies_, columns_);
@@ -255,6 +260,18 @@ void TEphemerisFrm::AddInfoDialog()
     dlg.LoadFrom(*eph_);
     if (dlg.exec() != QDialog::Accepted) return;
     dlg.StoreTo(*eph_);
+    if (Recalculate) Recalculate();
+}
+
+void TEphemerisFrm::ObserverDialog()
+{
+    if (eph_ == nullptr || !SelectObserver) return;
+    TObserverData chosen;
+    chosen.Assign(eph_->Observer());
+    std::int32_t calendar = eph_->LocalCalendar();
+    double reform = 0;
+    if (!SelectObserver(chosen, calendar, reform)) return;
+    ApplyChosenPlace(*eph_, chosen, calendar, reform);
     if (Recalculate) Recalculate();
 }
 

@@ -18,6 +18,9 @@
 namespace mv {
 
 class TResultGrid;
+class TFixStar;
+class TSBEC;
+class TObserverData;
 class TDateTimeList;
 
 class TEphemerisFrm : public QWidget {
@@ -85,6 +88,16 @@ public:
     void MoreSettingsDialog();
     void AddInfoDialog();
     void RefractionDialog();
+    // The location database (SelectObserver); on OK the place goes into the
+    // engine (ApplyChosenPlace) and Recalculate runs.
+    void ObserverDialog();
+
+    // The catalogue dialogs the ephemeris data dialog opens for its slots:
+    // the Bright Star Catalogue, the small bodies and the location database
+    // (true on OK with the choice). Set by the main window.
+    std::function<bool(TFixStar&)> SelectFixedStar;
+    std::function<bool(TSBEC&)> SelectSmallBody;
+    std::function<bool(TObserverData&, std::int32_t&, double&)> SelectObserver;
 
     // The main window's Recalculate.
     std::function<void()> Recalculate;

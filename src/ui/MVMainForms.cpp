@@ -30,6 +30,8 @@
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
 #include "sources/DE404.hpp"
+#include "sources/FixStar.hpp"
+#include "sources/SBECS.hpp"
 #include "store/Config.hpp"
 #include "store/Document.hpp"
 #include "store/Paths.hpp"
@@ -43,10 +45,13 @@
 #include "ui/DeltaTDlgs.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/EventCalculatorDlgs.hpp"
+#include "ui/FixStarDlgs.hpp"
 #include "ui/MemoFrms.hpp"
+#include "ui/ObserverDlgs.hpp"
 #include "ui/ParamPlotFrms.hpp"
 #include "ui/ResultGrids.hpp"
 #include "ui/SelectTemplateDlgs.hpp"
+#include "ui/SmallBodiesDlgs.hpp"
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
@@ -111,9 +116,16 @@ public:
     }
     void SmallBodyFileMissing(std::int32_t bodyId, const std::string& fileName) override
     {
-        form_.Message(QStringLiteral("The data file %1 of small body %2 was not found.")
-                          .arg(QString::fromStdString(fileName))
-                          .arg(bodyId));
+        TSBEC* body = form_.eph_->SmallBody(bodyId);
+        // Without a person at the window (messages redirected) it is only told.
+        if (body == nullptr || form_.ShowMessage) {
+            form_.Message(QStringLiteral("The data file %1 of small body %2 was not found.")
+                              .arg(QString::fromStdString(fileName))
+                              .arg(bodyId));
+            return;
+        }
+        TFileNotFoundDlg dlg(*body, form_.CatalogFile("mv.db"), form_.eph_->DataDir(), &form_);
+        dlg.exec();
     }
 
 private:
@@ -154,6 +166,11 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
     chartTrigger_.setSingleShot(true);
 
     ephFrm_->Recalculate = [this] { Recalculate(); };
+    ephFrm_->SelectObserver = [this](TObserverData& o, std::int32_t& c, double& r) {
+        return SelectObserverPlace(o, c, r);
+    };
+    ephFrm_->SelectFixedStar = [this](TFixStar& star) { return SelectFixedStar(star); };
+    ephFrm_->SelectSmallBody = [this](TSBEC& body) { return SelectSmallBody(body); };
     connect(ephFrm_, &TEphemerisFrm::CurrentRowMoved, this, &TMVMainForm::FollowRow);
     ephFrm_->Grid().setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&ephFrm_->Grid(), &QWidget::customContextMenuRequested, this,
@@ -196,6 +213,9 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
         if (cfg_.Active()) settings.Save(cfg_, std::string(cfg::DateTimeControl));
     };
     OpenCfg();
+    // The small-body index follows the data files of the data directory.
+    if (!programDir_.empty())
+        mv::SyncSmallBodies(CatalogFile("mv.db"), dataDir.string(), this, [this](const QString& t) { Message(t); });
     if (cfg_.Active()) {
         TScriptEditorSettings editorSettings;
         editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));
@@ -568,6 +588,42 @@ void TMVMainForm::CalendarsCommand()
         // An instant or reform date outside the calendars' range: the start values.
     }
     dlg.exec();
+}
+
+std::string TMVMainForm::CatalogFile(const char* name) const
+{
+    return (std::filesystem::path(programDir_) / name).string();
+}
+
+bool TMVMainForm::SelectObserverPlace(TObserverData& observer, std::int32_t& calendarType, double& reform)
+{
+    TObserverDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    dlg.Open(CatalogFile("user.db"), observer);
+    return dlg.exec() == QDialog::Accepted && dlg.Choose(observer, calendarType, reform);
+}
+
+bool TMVMainForm::SelectFixedStar(TFixStar& star, bool browseOnly)
+{
+    TFixStarDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    dlg.SetMode(browseOnly ? TFixStarDlg::fsBrowse : TFixStarDlg::fsChoose);
+    if (dlg.Open(CatalogFile("mv.db"))) dlg.OpenWith(star);
+    return dlg.exec() == QDialog::Accepted && !browseOnly && dlg.Choose(star);
+}
+
+bool TMVMainForm::SelectSmallBody(TSBEC& body)
+{
+    TSmallBodiesDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    if (dlg.Open(CatalogFile("mv.db"), eph_->DataDir())) dlg.OpenWith(body);
+    return dlg.exec() == QDialog::Accepted && dlg.Choose(body);
+}
+
+void TMVMainForm::BrightStarCatalogueCommand()
+{
+    // Browsing only, opened at fixed star 17.
+    SelectFixedStar(*eph_->FixedStar(bFixStar1), true);
 }
 
 void TMVMainForm::EventCalculatorCommand()

@@ -41,6 +41,9 @@ class TDocumentHost;
 class TEphemeris;
 class TEphemerisFrm;
 class TTimeControl;
+class TFixStar;
+class TObserverData;
+class TSBEC;
 class TMemoFrm;
 class TParamPlotFrm;
 class TTimeControlFrm;
@@ -200,6 +203,15 @@ private:
     void EventCalculatorCommand();
     // "Calendar conversion...": the calendar dialog at the current row.
     void CalendarsCommand();
+    // The catalogue dialogs (user.db and mv.db of the program directory):
+    // the location database, the Bright Star Catalogue (choosing or, for
+    // "Bright Star Catalogue...", browsing with fixed star 17) and the small
+    // bodies; each returns true on OK with the choice.
+    bool SelectObserverPlace(TObserverData& observer, std::int32_t& calendarType, double& reform);
+    bool SelectFixedStar(TFixStar& star, bool browseOnly = false);
+    bool SelectSmallBody(TSBEC& body);
+    void BrightStarCatalogueCommand();
+    std::string CatalogFile(const char* name) const;
     void FollowRow();
     // The parametric plot pane's links to the window (commands, rows, documents, pictures).
     void ConnectParamPlot();

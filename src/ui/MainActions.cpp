@@ -160,7 +160,7 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::actEphemerisData, "actEphemerisData", "Ephemeris data...", Qt::ALT | Qt::Key_D, M::Ephemeris, Sep | Tool, nullptr, nullptr, [](F& f) { f.EphemerisDataCommand(); }},
         {A::actEphemerisDateTime, "actEphemerisDateTime", "Time span...", Qt::ALT | Qt::Key_T, M::Ephemeris, 0, nullptr, nullptr, [](F& f) { f.timeFrm_->TimeSpanDialog(); }},
         {A::actEphemerisDeltaT, "actEphemerisDeltaT", "&delta T...", {}, M::Ephemeris, 0, nullptr, nullptr, [](F& f) { f.DeltaTCommand(true); }},
-        {A::actEphemerisObserver, "actEphemerisObserver", "&Observer...", Qt::ALT | Qt::Key_O, M::Ephemeris, Later, nullptr, nullptr, nullptr},
+        {A::actEphemerisObserver, "actEphemerisObserver", "&Observer...", Qt::ALT | Qt::Key_O, M::Ephemeris, 0, nullptr, nullptr, [](F& f) { f.ephFrm_->ObserverDialog(); }},
         {A::actEphemerisRefraction, "actEphemerisRefraction", "&Refraction...", {}, M::Ephemeris, 0, &T::TopocentricTypes, &T::RefractionOn, &T::Refraction},
         {A::actEphemerisNutation, "actEphemerisNutation", "Nutation", {}, M::Ephemeris, 0, &T::GeocentricTypes, &T::NutationOn, &T::Nutation},
         {A::actEphemerisFormatting, "actEphemerisFormatting", "&Formatting...", {}, M::Ephemeris, Sep | Tool, nullptr, nullptr, [](F& f) { f.ephFrm_->FormattingDialog(); }},
@@ -231,7 +231,7 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::actStarChartCopyToClipboard, "actStarChartCopyToClipboard", "CopyToClipboard", {}, M::None, Later, nullptr, nullptr, nullptr},
         {A::actStarChartSaveAsGraphicsFile, "actStarChartSaveAsGraphicsFile", "SaveAsGraphicsFile", {}, M::None, Later, nullptr, nullptr, nullptr},
         // Tools
-        {A::actToolsBSC, "actToolsBSC", "&Bright Star Catalogue...", {}, M::Tools, Later, nullptr, nullptr, nullptr},
+        {A::actToolsBSC, "actToolsBSC", "&Bright Star Catalogue...", {}, M::Tools, 0, nullptr, nullptr, [](F& f) { f.BrightStarCatalogueCommand(); }},
         {A::actToolCalendars, "actToolCalendars", "Calendar conversion...", {}, M::Tools, 0, nullptr, nullptr, [](F& f) { f.CalendarsCommand(); }},
         {A::actToolsEventCalculator, "actToolsEventCalculator", "Astronomical event calculator...", {}, M::Tools, 0, nullptr, nullptr, [](F& f) { f.EventCalculatorCommand(); }},
         // Help

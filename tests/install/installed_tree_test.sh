@@ -123,7 +123,14 @@ check
 out=$(run home-cli "$prefix/bin/mvcli" doc "$prefix/$data/documents/planets-year.mv" --format csv 2>&1) ||
   fail "mvcli doc on the installed example: $out"
 check
-[ ! -e "$tmp/home-cli/.local/share/miravel-ephemeris" ] || fail "mvcli created the per-user program directory"
+# Like the desktop program, mvcli seeds the per-user program directory from
+# the installed data when a command needs a catalogue (--star 1=2491 above).
+for f in mv.db user.db; do
+  [ -s "$tmp/home-cli/.local/share/miravel-ephemeris/$f" ] || fail "mvcli did not seed $f into the per-user program directory"
+done
+check
+out=$(run home-cli "$prefix/bin/mvcli" places "Berlin" --format csv 2>&1)
+case "$out" in *"Berlin,Germany"*) echo "places: Berlin (Germany) from the seeded location database" ;; *) fail "mvcli places Berlin: $out" ;; esac
 
 echo "-- the installed desktop program"
 check

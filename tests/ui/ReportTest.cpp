@@ -543,5 +543,35 @@ TEST(ReportEndToEnd, ReportOptionWritesAPdf)
     EXPECT_EQ(f.readAll(), before);
 }
 
+// A document with a plot: the picture page of the real pane is drawn.
+TEST(ReportEndToEnd, ReportOfADocumentWithAPlotHasItsPicture)
+{
+    test::App();
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
+    if (!QFileInfo::exists(program) || !HavePoppler()) GTEST_SKIP() << "needs the built program and poppler-utils";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("mars.pdf"));
+    const QString doc = dir.filePath(QStringLiteral("mars-retrograde.mv"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MV_SOURCE_DIR "/data/documents/mars-retrograde.mv"), doc));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("DISPLAY")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program, {QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("program")), QStringLiteral("--report"),
+                      pdf, QStringLiteral("--report-pages"), QStringLiteral("1,3"), doc});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Mars")));
+    // The plot's page is the last one: the loop and its axes leave ink on it.
+    const double ink = InkOfPage(pdf, pages, dir.path());
+    std::printf("ink on the parametric plot's page %d of %d: %.1f%%\n", pages, pages, ink * 100);
+    EXPECT_GT(ink, 0.02);
+}
+
 }  // namespace
 }  // namespace mv
