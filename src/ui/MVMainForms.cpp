@@ -49,6 +49,7 @@
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
+#include "ui/XYPlotFrms.hpp"
 
 namespace mv {
 
@@ -171,6 +172,7 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
     docs_->SetLayout(layout_.get());
     docs_->SetUI(docUI_.get());
     docs_->Recalculate = [this] { return Recalculate(); };
+    ConnectXYPlot();
     docs_->OnAddToReopenList = [this](const std::filesystem::path& file) {
         reopen_.Add(file.string());
         RebuildReopenCommands();
@@ -289,7 +291,7 @@ void TMVMainForm::CreateDocks()
         {"DCTimeControl", "Time control", (timeFrm_ = new TTimeControlFrm(*eph_, *timeControl_)),
          Qt::LeftDockWidgetArea},
         {"DCMemo", "Memo", memoFrm_, Qt::BottomDockWidgetArea},
-        {"DCXYPlot", "XY-Plot", LaterPane(QStringLiteral("XY plot")), Qt::BottomDockWidgetArea},
+        {"DCXYPlot", "XY-Plot", (xyPlotFrm_ = new TXYPlotFrm), Qt::BottomDockWidgetArea},
         {"DCParamPlot", "Parametric plot", LaterPane(QStringLiteral("parametric plot")), Qt::BottomDockWidgetArea},
         {"DCD3Viewer", "3D-Viewer", LaterPane(QStringLiteral("3D viewer")), Qt::BottomDockWidgetArea},
         {"DCStarChart", "Star chart", LaterPane(QStringLiteral("star chart")), Qt::BottomDockWidgetArea},
@@ -452,6 +454,7 @@ bool TMVMainForm::Recalculate()
         if (timeControl_->Row() >= -9990) ephFrm_->GoToRowIndex(timeControl_->Row());
         // The plots, the 3D viewer and the star chart take the new results
         // here once they exist; then they follow the current row.
+        xyPlotFrm_->Rebuild();
         FollowRow();
     } else {
         BringToFront(Dock(TPaneId::DCTimeControl));
@@ -467,6 +470,30 @@ void TMVMainForm::FollowRow()
     // The XY plot, parametric plot, 3D viewer and star chart follow the
     // current row once they exist; the star chart through chartTrigger_
     // while it is busy or in the horizontal type.
+    xyPlotFrm_->UpdateCursor();
+}
+
+void TMVMainForm::ConnectXYPlot()
+{
+    xyPlotFrm_->SetEngine(eph_.get());
+    xyPlotFrm_->Reset();
+    xyPlotFrm_->ShowMessage = [this](const QString& text) { Message(text); };
+    xyPlotFrm_->RowSelected = [this] { FollowRow(); };
+    xyPlotFrm_->SetPopupActions(
+        {Action(TActionId::actPlotPrimary), Action(TActionId::actPlotSecondary), Action(TActionId::actPlotSeries),
+         Action(TActionId::actPlotSettings), Action(TActionId::actPlotGrid), Action(TActionId::actPlotReset),
+         Action(TActionId::actPlotCopyToClipboard), Action(TActionId::actPlotSaveAsGraphicsFile)});
+    docs_->SetSection(TDocumentPane::XYPlot, xyPlotFrm_);
+    docs_->ReadLegacyXYPlot = [this](TValueReader& stream, std::int32_t) { xyPlotFrm_->ReadLegacy(stream); };
+    SetPaneRenderer(QStringLiteral("xyplot"), [this](const QString& file, const QSize& size) {
+        if (!xyPlotFrm_->HasSeries()) {
+            Message(QStringLiteral("The XY plot has no series."));
+            return false;
+        }
+        if (xyPlotFrm_->RenderToFile(file, size)) return true;
+        Message(QStringLiteral("The picture could not be written to %1.").arg(file));
+        return false;
+    });
 }
 
 void TMVMainForm::ApplyColors()
@@ -480,6 +507,7 @@ void TMVMainForm::ApplyColors()
     ephFrm_->SetColors(background, ColorFromValue(c.HeaderFrame), font);
     timeFrm_->SetColors(background, font);
     memoFrm_->SetColors(background, font);
+    xyPlotFrm_->SetColors(background, font);
     if (cfg_.Active()) {
         TScriptEditorSettings editorSettings;
         editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));

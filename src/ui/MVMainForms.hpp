@@ -43,6 +43,7 @@ class TTimeControl;
 class TMemoFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
+class TXYPlotFrm;
 
 // The docking panes, named as their controls, in the order they are made.
 enum class TPaneId : std::uint8_t {
@@ -68,6 +69,7 @@ public:
     TEphemerisFrm& EphemerisFrm() const { return *ephFrm_; }
     TMemoFrm& MemoFrm() const { return *memoFrm_; }
     TTimeControlFrm& TimeControlFrm() const { return *timeFrm_; }
+    TXYPlotFrm& XYPlotFrm() const { return *xyPlotFrm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
     // A pane and a command by id; never nullptr once the window is built.
     QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
@@ -170,6 +172,9 @@ private:
     // "Calendar conversion...": the calendar dialog at the current row.
     void CalendarsCommand();
     void FollowRow();
+    // The XY plot pane's connections (engine, document section, older
+    // documents, row clicks, picture writer).
+    void ConnectXYPlot();
     void Message(const QString& text);
     void ApplyColors();
     // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
@@ -195,6 +200,7 @@ private:
     TEphemerisFrm* ephFrm_ = nullptr;
     TMemoFrm* memoFrm_ = nullptr;
     TTimeControlFrm* timeFrm_ = nullptr;
+    TXYPlotFrm* xyPlotFrm_ = nullptr;
     TMVStatusBar* status_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* diffMenu_ = nullptr;

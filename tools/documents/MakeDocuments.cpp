@@ -6,6 +6,8 @@
 //   planets-year.mv       heliocentric ecliptic longitudes of the planets,
 //                         every 5 days for a year from 2027 January 1
 //   sun-today.mv          the Sun's azimuth and altitude at Berlin today, every 10 minutes
+//   moon-sun-2027.mv      the Moon's distance and the Sun's declination, daily
+//                         through 2027, with an XY plot of both on two axes
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "common/Errors.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
+#include "plots/XYPlotModel.hpp"
 #include "store/Document.hpp"
 #include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
@@ -22,6 +25,18 @@ namespace fs = std::filesystem;
 using namespace mv;
 
 namespace {
+
+// The XY plot's section of a document written from a plot definition.
+struct TXYPlotSection : TDocumentSection {
+    TXYPlotModel Model;
+    void Reset() override {}
+    void SaveToDocument(TFreeBase& store, const std::string& base) override
+    {
+        Model.SaveToDocument(store, base, TXYScaleRanges{});
+    }
+    void LoadFromDocument(TFreeBase&, const std::string&) override {}
+};
+TXYPlotSection* gXYPlot = nullptr;  // the plot of the document being made, if any
 
 struct TUI : TDocumentUI {
     void ShowMessage(const std::string& text) override { std::cerr << text << "\n"; }
@@ -46,6 +61,10 @@ bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo
     TDocumentHost host(eph, control, {dir, dir, dir, dir});
     host.SetUI(&ui);
     setup(eph);
+    if (gXYPlot != nullptr) {
+        gXYPlot->Model.UpdateAxisUnits(eph);
+        host.SetSection(TDocumentPane::XYPlot, gXYPlot);
+    }
     control.SetValidRange(eph.FirstJD(), eph.LastJD());
     if (!control.ApplyTimeDlgData(dlg) || !control.RunScript()) {
         std::cerr << file << ": " << control.InfoText() << "\n";
@@ -109,6 +128,33 @@ int main(int argc, char** argv)
                        e.SetRefraction(1);
                        SelectColumns(e, {10}, {0, 1});
                    });
+        // The Moon's distance (km, left axis) and the Sun's declination (right
+        // axis) through 2027: the XY plot opens with both.
+        TXYPlotSection plot;
+        plot.Model.Reset(3);
+        TXYSeries& moon = plot.Model.Info.Series[0];
+        moon.HasData = true;
+        moon.Body = 9;
+        moon.Column = 2;
+        moon.Caption = "Moon: distance";
+        moon.LineWidth = 2;
+        TXYSeries& sun = plot.Model.Info.Series[1];
+        sun.HasData = true;
+        sun.Body = 10;
+        sun.Column = 1;
+        sun.SecYAxis = true;
+        sun.Caption = "Sun: declination";
+        sun.LineWidth = 2;
+        plot.Model.Settings.GridStyle = gsDotted;
+        gXYPlot = &plot;
+        ok &= Make(dir / "moon-sun-2027.mv", Steps("2027-01-01 00:00", 364, "1d 00:00:00"),
+                   "The Moon's distance and the Sun's declination through 2027 (see the XY-Plot pane).",
+                   [](TEphemeris& e) {
+                       e.SetEphMode(3);
+                       e.MoonDistFmt = 1;
+                       SelectColumns(e, {10, 9}, {0, 1, 2});
+                   });
+        gXYPlot = nullptr;
     } catch (const EMiravelError& e) {
         std::cerr << e.what() << "\n";
         return 1;
