@@ -18,7 +18,7 @@ void BM_XYSeriesPoints(benchmark::State& state)
     mv::TEphemeris eph(404, "");
     eph.SetEphMode(2);
     eph.DateTimeList().CreateList(1024, 1024, 0.25L, 2461000.5L);
-    const std::pair<int, int> cells[] = {{10, 0}, {10, 1}, {10, 2}, {9, 0}, {9, 1}, {9, 2}, {3, 0}, {3, 1}};
+    const std::pair<int, int> cells[] = {{10, 0}, {10, 8}, {10, 2}, {9, 0}, {9, 1}, {9, 2}, {3, 0}, {3, 1}};
     mv::TXYPlotModel m;
     m.Reset(2);
     for (int n = 0; n < 8; ++n) {

@@ -117,12 +117,12 @@ protected:
             (s.SecYAxis ? secondary : primary).push_back(n);
         }
         painter->setFont(mParentPlot->font());
-        auto box = [&](const std::vector<int>& slots, bool right, std::uint32_t frame) {
+        auto box = [&](const std::vector<int>& ids, bool right, std::uint32_t frame) {
             int widest = 0;
-            for (int n : slots)
+            for (int n : ids)
                 widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(m.Info.Series[n].Caption)));
             if (widest <= 0) return;
-            const int height = h * static_cast<int>(slots.size());
+            const int height = h * static_cast<int>(ids.size());
             const int x0 = right ? area.width() - widest - 45 : 5;
             const int x1 = right ? area.width() - 5 : widest + 45;
             const QPoint o = area.topLeft();
@@ -133,8 +133,8 @@ protected:
             const int lineX0 = right ? x0 + 5 : 10;
             const int lineX1 = right ? x0 + 30 : 35;
             const int markX = right ? x0 + 17 : 22;
-            for (std::size_t k = 0; k < slots.size(); ++k) {
-                const TXYSeries& s = m.Info.Series[slots[k]];
+            for (std::size_t k = 0; k < ids.size(); ++k) {
+                const TXYSeries& s = m.Info.Series[ids[k]];
                 const int top = h * static_cast<int>(k) + 8;
                 const int c = h / 2 + top;
                 painter->setPen(Qt::black);

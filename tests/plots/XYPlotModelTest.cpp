@@ -15,6 +15,8 @@
 #include "engine/Ephemeris.hpp"
 #include "plots/XYMarkers.hpp"
 #include "plots/XYPlotModel.hpp"
+#include "sources/SBECS.hpp"
+#include "sources/SBECWriter.hpp"
 #include "store/FreeBase.hpp"
 #include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
@@ -193,23 +195,48 @@ TEST_F(XYPlotModelTest, TypeChangeEmptiesThePlotWhileADateChangeKeepsIt)
 
 TEST_F(XYPlotModelTest, RowsWithoutAValueLeaveNoPoint)
 {
-    // Across the end of the series' range (AD 3000 January 1): the last rows have no value.
-    const Extended last = eph->LastJD();
-    Calculate(3, 10, 1.0L, last - 5.5L);
+    // A small body whose file covers JD 2451500.5 .. 2451699.5; the list
+    // runs from before its start to after its end.
+    const std::string file = (dir / "Gappy.mvd").string();
+    TSBECWriterOptions o;
+    o.Header.ObjectName = "Gappy";
+    o.Header.PositionScale = 1e8;
+    o.Header.VelocityScale = 1e10;
+    o.FirstJD = 2451500.5;
+    o.NodesPerRecord = 200;
+    WriteSBECFile(file, BuildSBECFile(o, [](double jd, TVector& pos, TVector& vel) {
+                      const double n = 0.00608, a = 2.0, l = n * (jd - 2451545.0);
+                      pos = {a * std::cos(l), a * std::sin(l), 0.0L};
+                      vel = {-a * n * std::sin(l), a * n * std::cos(l), 0.0L};
+                  }));
+    eph->SmallBody(14)->Load(file);
+    ASSERT_TRUE(eph->SmallBody(14)->Assigned);
     TXYPlotModel m;
-    m.Reset(3);
-    Use(m, 0, 10, 1);
+    m.Reset(0);
+    Use(m, 0, 14, 2);
+    Calculate(0, 22, 10.0L, 2451490.5L);
+    ASSERT_TRUE(m.PrepareRebuild(*eph));
+    ASSERT_TRUE(m.Info.Series[0].HasData);
     const TXYPlotModel::TPoints p = m.SeriesPoints(*eph, 0);
     const TDateTimeList& list = eph->DateTimeList();
     int withValue = 0;
-    for (int i = list.FirstIndex(); i <= list.LastIndex(); ++i) withValue += eph->HasValue(10, 1, i) ? 1 : 0;
-    ASSERT_GT(withValue, 0);
-    ASSERT_LT(withValue, list.Count());
+    for (int i = list.FirstIndex(); i <= list.LastIndex(); ++i) withValue += eph->HasValue(14, 2, i) ? 1 : 0;
+    EXPECT_EQ(withValue, 20);  // 2451500.5 .. 2451690.5
     ASSERT_EQ(static_cast<int>(p.X.size()), withValue);
+    double worst = 0;
     for (std::size_t k = 0; k < p.X.size(); ++k) {
-        EXPECT_TRUE(eph->HasValue(10, 1, p.Index[k]));
+        EXPECT_TRUE(eph->HasValue(14, 2, p.Index[k]));
         EXPECT_DOUBLE_EQ(p.X[k], static_cast<double>(DecimalYearFromJD(list.Items(p.Index[k]))));
-        EXPECT_DOUBLE_EQ(p.Y[k], static_cast<double>(eph->Value(10, 1, p.Index[k])));
+        // The radius vector of the circular orbit: 2 AU.
+        worst = std::max(worst, std::fabs(p.Y[k] - 2.0));
+    }
+    std::printf("largest deviation of the plotted radius vector from the orbit's 2 AU: %.2e AU\n", worst);
+    EXPECT_LT(worst, 1e-6);
+    // Without its data the series is dropped.
+    eph->SmallBody(14)->Load((dir / "missing.mvd").string());
+    if (!eph->SmallBody(14)->Assigned) {
+        ASSERT_TRUE(m.PrepareRebuild(*eph));
+        EXPECT_FALSE(m.Info.Series[0].HasData);
     }
 }
 

@@ -144,7 +144,7 @@ TEST(EndToEndTest, ProgramDirectoryWithoutAccessStopsWithThePrivilegesMessage)
 
 TEST(EndToEndTest, RenderPaneOfAnUnknownNameExitsWithTwo)
 {
-    test::App();
+    mv::test::App();
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
     if (!QFileInfo::exists(program)) GTEST_SKIP() << "needs the built program";
     QTemporaryDir dir;

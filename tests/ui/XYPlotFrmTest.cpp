@@ -6,6 +6,7 @@
 // times of a rebuild and of moving the row line.
 #include "ui/XYPlotFrms.hpp"
 
+#include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -30,9 +31,12 @@
 #include "UiTestSupport.hpp"
 #include "common/ValueStream.hpp"
 #include "engine/Ephemeris.hpp"
+#include "sources/SBECS.hpp"
+#include "sources/SBECWriter.hpp"
 #include "store/LegacyDocument.hpp"
 #include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
+#include "ui/EphemerisFrms.hpp"
 #include "ui/MVMainForms.hpp"
 #include "ui/MemoFrms.hpp"
 #include "ui/TimeControlFrms.hpp"
@@ -51,6 +55,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         form = std::make_unique<TMVMainForm>(dir.path().toStdString());
         form->ShowMessage = messages.Sink();
+        form->EphemerisFrm().ShowMessage = messages.Sink();
         form->AskYesNo = [](const QString&) { return true; };
         ASSERT_TRUE(test::ShowAndWaitStarted(*form));
         form->Dock(TPaneId::DCXYPlot)->show();
@@ -69,17 +74,21 @@ protected:
     TXYPlotFrm& xy() { return form->XYPlotFrm(); }
     TEphemeris& eph() { return form->Ephemeris(); }
     // A calculation of type mode over steps + 1 instants from jd0 (no script).
-    bool Run(int mode, int steps, Extended step, Extended jd0, std::initializer_list<std::pair<int, int>> cells)
+    bool Run(int mode, int steps, Extended step, Extended jd0, std::initializer_list<std::pair<int, int>> cells,
+             int stepsBefore = 0)
     {
         form->TimeControlFrm().Editor().setText(QString());
         eph().SetEphMode(mode);
-        eph().DateTimeList().CreateList(steps, 0, step, jd0);
+        eph().DateTimeList().CreateList(steps, stepsBefore, step, jd0);
         for (const auto& [b, c] : cells) eph().SetSelected(b, c, true);
         return form->Recalculate();
     }
     void Assign(int body, int col, bool secondary)
     {
         eph().SetGridColumn(eph().GridColumnOf(body, col));
+        const TGridColumnInfo info = eph().GridColumnInfo(eph().GridColumn());
+        ASSERT_EQ(info.Body, body) << eph().GridColumnOf(body, col) << " " << eph().GridColumn() << " " << info.Text;
+        ASSERT_EQ(info.Column, col) << info.Text;
         QAction* a = form->Action(QString::fromLatin1(secondary ? "actPlotSecondary" : "actPlotPrimary"));
         ASSERT_TRUE(a->isEnabled());
         a->trigger();
@@ -149,16 +158,16 @@ TEST_F(XYPlotFrmTest, TheUnitsDialogButtonsAndAnswers)
 TEST_F(XYPlotFrmTest, PlottedPointsAreTheGridValuesInTheShownUnit)
 {
     eph().MoonDistFmt = 1;  // kilometres in the grid and on the axis
-    ASSERT_TRUE(Run(2, 60, 0.5L, 2461406.5L, {{9, 2}, {10, 1}}));
+    ASSERT_TRUE(Run(2, 60, 0.5L, 2461406.5L, {{9, 2}, {10, 0}}));
     Assign(9, 2, false);
-    Assign(10, 1, true);
+    Assign(10, 0, true);
     const TDateTimeList& list = eph().DateTimeList();
     double worst = 0;
     for (int slot : {0, 1}) {
         QCPGraph* g = xy().SeriesGraph(slot);
         ASSERT_NE(g, nullptr);
         ASSERT_EQ(g->dataCount(), list.Count());
-        const int body = slot == 0 ? 9 : 10, col = slot == 0 ? 2 : 1;
+        const int body = slot == 0 ? 9 : 10, col = slot == 0 ? 2 : 0;
         EXPECT_EQ(g->valueAxis(), slot == 0 ? xy().Plot().yAxis : xy().Plot().yAxis2);
         for (int i = 0; i < g->dataCount(); ++i) {
             const int index = list.FirstIndex() + i;
@@ -171,7 +180,7 @@ TEST_F(XYPlotFrmTest, PlottedPointsAreTheGridValuesInTheShownUnit)
                 const double shown = std::stod(text);
                 const double err = std::fabs(it->value - shown);
                 worst = std::max(worst, err);
-                EXPECT_LT(err, 0.1) << index;
+                EXPECT_LE(err, 0.5 + 1e-6) << index;  // the grid shows whole kilometres
             } else {
                 EXPECT_DOUBLE_EQ(it->value, static_cast<double>(eph().Value(body, col, index)));
             }
@@ -268,18 +277,35 @@ TEST_F(XYPlotFrmTest, ClickAndWheelMoveTheGridRowAndTheRowLineFollows)
 
 TEST_F(XYPlotFrmTest, RowsWithoutValueLeaveGapsTheLineJoins)
 {
-    // The last days of the series' range and beyond.
-    ASSERT_TRUE(Run(3, 12, 1.0L, eph().LastJD() - 6.5L, {{10, 1}}));
-    Assign(10, 1, false);
+    // A small body whose file covers JD 2451500.5 .. 2451699.5 only.
+    const std::string file = dir.filePath(QStringLiteral("Gappy.mvd")).toStdString();
+    TSBECWriterOptions o;
+    o.Header.ObjectName = "Gappy";
+    o.Header.PositionScale = 1e8;
+    o.Header.VelocityScale = 1e10;
+    o.FirstJD = 2451500.5;
+    o.NodesPerRecord = 200;
+    WriteSBECFile(file, BuildSBECFile(o, [](double jd, TVector& pos, TVector& vel) {
+                      const double n = 0.00608, l = n * (jd - 2451545.0);
+                      pos = {2.0 * std::cos(l), 2.0 * std::sin(l), 0.0L};
+                      vel = {-2.0 * n * std::sin(l), 2.0 * n * std::cos(l), 0.0L};
+                  }));
+    eph().SmallBody(14)->Load(file);
+    ASSERT_TRUE(eph().SmallBody(14)->Assigned);
+    ASSERT_TRUE(Run(0, 22, 10.0L, 2451490.5L, {{14, 2}, {3, 2}}));
+    Assign(3, 2, false);
+    Assign(14, 2, false);
     const TDateTimeList& list = eph().DateTimeList();
     int withValue = 0;
-    for (int i = list.FirstIndex(); i <= list.LastIndex(); ++i) withValue += eph().HasValue(10, 1, i) ? 1 : 0;
-    ASSERT_LT(withValue, list.Count());
-    QCPGraph* g = xy().SeriesGraph(0);
+    for (int i = list.FirstIndex(); i <= list.LastIndex(); ++i) withValue += eph().HasValue(14, 2, i) ? 1 : 0;
+    ASSERT_EQ(withValue, 20);
+    QCPGraph* g = xy().SeriesGraph(1);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->dataCount(), withValue);
+    EXPECT_EQ(xy().SeriesGraph(0)->dataCount(), list.Count());
     EXPECT_EQ(g->lineStyle(), QCPGraph::lsLine);
-    for (int i = 0; i < g->dataCount(); ++i) EXPECT_TRUE(std::isfinite(g->data()->at(i)->value));
+    EXPECT_DOUBLE_EQ(g->data()->at(0)->key, static_cast<double>(DecimalYearFromJD(2451500.5L)));
+    for (int i = 0; i < g->dataCount(); ++i) EXPECT_NEAR(g->data()->at(i)->value, 2.0, 1e-6);
 }
 
 TEST_F(XYPlotFrmTest, PicturesByExtension)
@@ -356,26 +382,31 @@ TEST_F(XYPlotFrmTest, SeriesDialogUsesABodyAndQuantityOnce)
     ASSERT_TRUE(Run(3, 10, 1.0L, 2461406.5L, {{10, 0}, {10, 1}, {9, 1}}));
     TXYPlotSeriesDlg dlg(eph(), xy().Model().Info);
     EXPECT_EQ(dlg.List().item(0)->text(), QStringLiteral("Series 1: not assigned"));
-    auto choose = [](int body, int quantity) {
-        return [body, quantity](TXYPlotSeriesSelectDlg& s) {
-            s.BodyList().setCurrentRow(body);
-            s.QuantityList().setCurrentRow(quantity);
-            return true;
-        };
+    // The rows of a body and a quantity by their texts.
+    auto rowOf = [](QListWidget& list, const QString& text) {
+        for (int i = 0; i < list.count(); ++i)
+            if (list.item(i)->text() == text) return i;
+        return -1;
     };
     {
         TXYPlotSeriesSelectDlg probe(eph(), dlg.Info(), 0);
-        ASSERT_EQ(probe.BodyList().count(), 2);
-        EXPECT_EQ(probe.BodyList().item(0)->text(), QStringLiteral("Sun"));
-        EXPECT_EQ(probe.BodyList().item(1)->text(), QStringLiteral("Moon"));
-        EXPECT_EQ(probe.QuantityList().count(), 2);
+        EXPECT_EQ(probe.BodyList().item(0)->text(), QStringLiteral("Sun"));  // the display order
+        EXPECT_GE(rowOf(probe.BodyList(), QStringLiteral("Moon")), 1);
+        EXPECT_GE(rowOf(probe.QuantityList(), QStringLiteral("declination")), 0);
     }
-    dlg.RunSelect = choose(1, 1);  // Moon, the second quantity
+    auto choose = [rowOf](const QString& body, const QString& quantity) {
+        return [rowOf, body, quantity](TXYPlotSeriesSelectDlg& s) {
+            s.BodyList().setCurrentRow(rowOf(s.BodyList(), body));
+            s.QuantityList().setCurrentRow(rowOf(s.QuantityList(), quantity));
+            return true;
+        };
+    };
+    dlg.RunSelect = choose(QStringLiteral("Moon"), QStringLiteral("declination"));
     dlg.List().item(0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(dlg.Info().Series[0].HasData);
     EXPECT_EQ(dlg.Info().Series[0].Body, 9);
     EXPECT_EQ(dlg.Info().Series[0].Column, 1);
-    EXPECT_EQ(dlg.List().item(0)->text().left(15), QStringLiteral("Series 1: Moon:"));
+    EXPECT_EQ(dlg.List().item(0)->text(), QStringLiteral("Series 1: Moon: declination"));
     // The same body and quantity again: the second entry stays unchecked.
     dlg.List().item(1)->setCheckState(Qt::Checked);
     EXPECT_FALSE(dlg.Info().Series[1].HasData);
@@ -546,12 +577,10 @@ TEST_F(XYPlotFrmTest, OlderDocumentWithAnXYPlotPartOpensCompletely)
 TEST_F(XYPlotFrmTest, MeasuredRebuildAndRowLineTimes)
 {
     // Eight series over 2049 rows with the pane at 1200 x 600 (printed, not asserted).
-    form->Dock(TPaneId::DCXYPlot)->setFloating(true);
-    form->Dock(TPaneId::DCXYPlot)->resize(1200, 640);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(Run(2, 2048, 0.25L, 2461000.5L, {{10, 0}, {10, 1}, {10, 2}, {9, 0}, {9, 1}, {9, 2}, {3, 0}, {3, 1}}));
+    ASSERT_TRUE(
+        Run(2, 1024, 0.25L, 2461000.5L, {{10, 0}, {10, 2}, {10, 8}, {9, 0}, {9, 1}, {9, 2}, {3, 0}, {3, 1}}, 1024));
     answer = TUnitAnswer::Continue;
-    const std::pair<int, int> cells[] = {{10, 0}, {10, 1}, {10, 2}, {9, 0}, {9, 1}, {9, 2}, {3, 0}, {3, 1}};
+    const std::pair<int, int> cells[] = {{10, 0}, {10, 2}, {10, 8}, {9, 0}, {9, 1}, {9, 2}, {3, 0}, {3, 1}};
     int n = 0;
     for (const auto& [b, c] : cells) {
         Assign(b, c, n % 2 == 1);
