@@ -57,3 +57,4 @@ void BM_XYMarkerImages(benchmark::State& state)
 BENCHMARK(BM_XYMarkerImages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
