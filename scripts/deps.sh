@@ -9,7 +9,7 @@ MV_PACKAGES=(
   libxlsxwriter-dev poppler-utils python3-openpyxl unzip
   # libswe (the Swiss Ephemeris): bench/PeerBench.cpp only, never the program or the tests
   libswe-dev
-  qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libqcustomplot-dev libgl-dev xvfb xauth
+  qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libqcustomplot-dev libqcustomplot2.1-qt6 qt6-svg-dev libgl-dev xvfb xauth
   # installation and the Debian package: CPack's dpkg-shlibdeps, the checks of
   # the desktop entry, the AppStream metainfo, the MIME types and the .deb
   dpkg-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin lintian

@@ -55,6 +55,7 @@
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
+#include "ui/XYPlotFrms.hpp"
 
 namespace mv {
 
@@ -190,6 +191,7 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
     docs_->SetUI(docUI_.get());
     docs_->Recalculate = [this] { return Recalculate(); };
     ConnectParamPlot();
+    ConnectXYPlot();
     docs_->OnAddToReopenList = [this](const std::filesystem::path& file) {
         reopen_.Add(file.string());
         RebuildReopenCommands();
@@ -311,7 +313,7 @@ void TMVMainForm::CreateDocks()
         {"DCTimeControl", "Time control", (timeFrm_ = new TTimeControlFrm(*eph_, *timeControl_)),
          Qt::LeftDockWidgetArea},
         {"DCMemo", "Memo", memoFrm_, Qt::BottomDockWidgetArea},
-        {"DCXYPlot", "XY-Plot", LaterPane(QStringLiteral("XY plot")), Qt::BottomDockWidgetArea},
+        {"DCXYPlot", "XY-Plot", (xyPlotFrm_ = new TXYPlotFrm), Qt::BottomDockWidgetArea},
         {"DCParamPlot", "Parametric plot", (paramFrm_ = new TParamPlotFrm), Qt::BottomDockWidgetArea},
         {"DCD3Viewer", "3D-Viewer", LaterPane(QStringLiteral("3D viewer")), Qt::BottomDockWidgetArea},
         {"DCStarChart", "Star chart", LaterPane(QStringLiteral("star chart")), Qt::BottomDockWidgetArea},
@@ -475,6 +477,7 @@ bool TMVMainForm::Recalculate()
         paramFrm_->BuildPoints();
         // The plots, the 3D viewer and the star chart take the new results
         // here once they exist; then they follow the current row.
+        xyPlotFrm_->Rebuild();
         FollowRow();
     } else {
         BringToFront(Dock(TPaneId::DCTimeControl));
@@ -491,6 +494,7 @@ void TMVMainForm::FollowRow()
     // current row once they exist; the star chart through chartTrigger_
     // while it is busy or in the horizontal type.
     paramFrm_->UpdateCursor();
+    xyPlotFrm_->UpdateCursor();
 }
 
 void TMVMainForm::ConnectParamPlot()
@@ -522,6 +526,32 @@ void TMVMainForm::ConnectParamPlot()
                        [this] { return paramFrm_->HasData() ? paramFrm_->ReportImage() : QImage(); });
 }
 
+void TMVMainForm::ConnectXYPlot()
+{
+    xyPlotFrm_->SetEngine(eph_.get());
+    xyPlotFrm_->Reset();
+    xyPlotFrm_->ShowMessage = [this](const QString& text) { Message(text); };
+    xyPlotFrm_->RowSelected = [this] { FollowRow(); };
+    xyPlotFrm_->SetPopupActions(
+        {Action(TActionId::actPlotPrimary), Action(TActionId::actPlotSecondary), Action(TActionId::actPlotSeries),
+         Action(TActionId::actPlotSettings), Action(TActionId::actPlotGrid), Action(TActionId::actPlotReset),
+         Action(TActionId::actPlotCopyToClipboard), Action(TActionId::actPlotSaveAsGraphicsFile)});
+    docs_->SetSection(TDocumentPane::XYPlot, xyPlotFrm_);
+    docs_->ReadLegacyXYPlot = [this](TValueReader& stream, std::int32_t) { xyPlotFrm_->ReadLegacy(stream); };
+    SetPaneRenderer(QStringLiteral("xyplot"), [this](const QString& file, const QSize& size) {
+        if (!xyPlotFrm_->HasSeries()) {
+            Message(QStringLiteral("The XY plot has no series."));
+            return false;
+        }
+        if (xyPlotFrm_->RenderToFile(file, size)) return true;
+        Message(QStringLiteral("The picture could not be written to %1.").arg(file));
+        return false;
+    });
+    // The report's XY plot page.
+    SetPaneReportImage(QStringLiteral("xyplot"),
+                       [this] { return xyPlotFrm_->HasSeries() ? xyPlotFrm_->ReportImage() : QImage(); });
+}
+
 void TMVMainForm::ApplyColors()
 {
     // "Main\C1" background, "Main\C2" header and frames, "Main\C3" font
@@ -534,6 +564,7 @@ void TMVMainForm::ApplyColors()
     timeFrm_->SetColors(background, font);
     memoFrm_->SetColors(background, font);
     paramFrm_->SetColors(background, font);
+    xyPlotFrm_->SetColors(background, font);
     if (cfg_.Active()) {
         TScriptEditorSettings editorSettings;
         editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));

@@ -48,6 +48,7 @@ class TMemoFrm;
 class TParamPlotFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
+class TXYPlotFrm;
 
 // The docking panes, named as their controls, in the order they are made.
 enum class TPaneId : std::uint8_t {
@@ -74,6 +75,7 @@ public:
     TMemoFrm& MemoFrm() const { return *memoFrm_; }
     TTimeControlFrm& TimeControlFrm() const { return *timeFrm_; }
     TParamPlotFrm& ParamPlotFrm() const { return *paramFrm_; }
+    TXYPlotFrm& XYPlotFrm() const { return *xyPlotFrm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
     // A pane and a command by id; never nullptr once the window is built.
     QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
@@ -215,6 +217,9 @@ private:
     void FollowRow();
     // The parametric plot pane's links to the window (commands, rows, documents, pictures).
     void ConnectParamPlot();
+    // The XY plot pane's connections (engine, document section, older
+    // documents, row clicks, picture writer).
+    void ConnectXYPlot();
     void Message(const QString& text);
     void ApplyColors();
     // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
@@ -241,6 +246,7 @@ private:
     TMemoFrm* memoFrm_ = nullptr;
     TTimeControlFrm* timeFrm_ = nullptr;
     TParamPlotFrm* paramFrm_ = nullptr;
+    TXYPlotFrm* xyPlotFrm_ = nullptr;
     TMVStatusBar* status_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* diffMenu_ = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/SplashScreens.hpp"
 #include "ui/TimeControlFrms.hpp"
 #include "ui/UserGuideFrms.hpp"
+#include "ui/XYPlotFrms.hpp"
 
 namespace mv {
 
@@ -50,6 +51,7 @@ struct TMainActionTable {
         return f.Dock(Pane)->isVisible();
     }
     static bool ToolBarShown(const F& f) { return f.toolBar_ != nullptr && !f.toolBar_->isHidden(); }
+    static bool PlotHasSeries(const F& f) { return f.xyPlotFrm_->HasSeries(); }
 
     // ---- handlers ----
     template <std::size_t Entry>
@@ -114,6 +116,32 @@ struct TMainActionTable {
         f.toolBar_->setVisible(!f.toolBar_->isVisible());
         f.RefreshCommandStates();
     }
+
+    // The XY plot: the grid's current column onto an axis, then the pane is shown.
+    template <bool Secondary>
+    static void PlotAssign(F& f)
+    {
+        f.xyPlotFrm_->AddSeries(Secondary);
+        f.BringToFront(f.Dock(TPaneId::DCXYPlot));
+        f.RefreshCommandStates();
+    }
+    static void PlotSeries(F& f)
+    {
+        f.xyPlotFrm_->SeriesDialog();
+        f.RefreshCommandStates();
+    }
+    template <int Page>
+    static void PlotSettings(F& f)
+    {
+        f.xyPlotFrm_->SettingsDialog(Page);
+    }
+    static void PlotReset(F& f)
+    {
+        f.xyPlotFrm_->Reset();
+        f.RefreshCommandStates();
+    }
+    static void PlotCopy(F& f) { f.xyPlotFrm_->CopyToClipboard(); }
+    static void PlotSave(F& f) { f.xyPlotFrm_->SaveAsGraphicsFile(); }
 
     static std::span<const TActionDef> Rows();
 };
@@ -182,14 +210,14 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::actViewToolBar, "actViewToolBar", "&Tool bar", {}, M::View, Sep, nullptr, &T::ToolBarShown, &T::ToggleToolBar},
         {A::actViewColors, "actViewColors", "&Colors...", {}, M::View, 0, nullptr, nullptr, [](F& f) { f.ColorsCommand(); }},
         // XY plot and parametric plot
-        {A::actPlotPrimary, "actPlotPrimary", "Assign to &primary axis", Qt::Key_F7, M::Plots, Later, &T::Current, nullptr, nullptr},
-        {A::actPlotSecondary, "actPlotSecondary", "Assign to &secondary axis", Qt::CTRL | Qt::Key_F7, M::Plots, Later, &T::Current, nullptr, nullptr},
-        {A::actPlotSeries, "actPlotSeries", "&Series...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actPlotSettings, "actPlotSettings", "S&ettings...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actPlotGrid, "actPlotGrid", "&Grid...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actPlotReset, "actPlotReset", "&Reset", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actPlotCopyToClipboard, "actPlotCopyToClipboard", "&Copy", {}, M::Plots, Later, nullptr, nullptr, nullptr},
-        {A::actPlotSaveAsGraphicsFile, "actPlotSaveAsGraphicsFile", "Save as &graphics file...", {}, M::Plots, Later, nullptr, nullptr, nullptr},
+        {A::actPlotPrimary, "actPlotPrimary", "Assign to &primary axis", Qt::Key_F7, M::Plots, 0, &T::Current, nullptr, &T::PlotAssign<false>},
+        {A::actPlotSecondary, "actPlotSecondary", "Assign to &secondary axis", Qt::CTRL | Qt::Key_F7, M::Plots, 0, &T::Current, nullptr, &T::PlotAssign<true>},
+        {A::actPlotSeries, "actPlotSeries", "&Series...", {}, M::Plots, 0, nullptr, nullptr, &T::PlotSeries},
+        {A::actPlotSettings, "actPlotSettings", "S&ettings...", {}, M::Plots, 0, nullptr, nullptr, &T::PlotSettings<1>},
+        {A::actPlotGrid, "actPlotGrid", "&Grid...", {}, M::Plots, 0, nullptr, nullptr, &T::PlotSettings<4>},
+        {A::actPlotReset, "actPlotReset", "&Reset", {}, M::Plots, 0, nullptr, nullptr, &T::PlotReset},
+        {A::actPlotCopyToClipboard, "actPlotCopyToClipboard", "&Copy", {}, M::Plots, 0, &T::PlotHasSeries, nullptr, &T::PlotCopy},
+        {A::actPlotSaveAsGraphicsFile, "actPlotSaveAsGraphicsFile", "Save as &graphics file...", {}, M::Plots, 0, &T::PlotHasSeries, nullptr, &T::PlotSave},
         {A::actParamPlotAssign, "actParamPlotAssign", "&Assign data series...", Qt::Key_F8, M::Plots, Sep, &T::Current, nullptr, &T::ParamPlotAssign},
         {A::actParamPlotSettings, "actParamPlotSettings", "S&ettings...", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->SettingsDialog(); }},
         {A::actParamPlotReset, "actParamPlotReset", "&Reset", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->Reset(); }},

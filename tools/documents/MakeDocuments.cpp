@@ -10,6 +10,8 @@
 //                         daily over half a year around the opposition of
 //                         2027 February 19: the retrograde loop in the
 //                         parametric plot
+//   moon-sun-2027.mv      the Moon's distance and the Sun's declination, daily
+//                         through 2027, with an XY plot of both on two axes
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/Observer.hpp"
 #include "plots/ParamPlot.hpp"
 #include "plots/ParamPlotDefinition.hpp"
+#include "plots/XYPlotModel.hpp"
 #include "store/Document.hpp"
 #include "time/DateTimeList.hpp"
 #include "timecontrol/TimeControl.hpp"
@@ -28,6 +31,18 @@ namespace fs = std::filesystem;
 using namespace mv;
 
 namespace {
+
+// The XY plot's section of a document written from a plot definition.
+struct TXYPlotSection : TDocumentSection {
+    TXYPlotModel Model;
+    void Reset() override {}
+    void SaveToDocument(TFreeBase& store, const std::string& base) override
+    {
+        Model.SaveToDocument(store, base, TXYScaleRanges{});
+    }
+    void LoadFromDocument(TFreeBase&, const std::string&) override {}
+};
+TXYPlotSection* gXYPlot = nullptr;  // the plot of the document being made, if any
 
 struct TUI : TDocumentUI {
     void ShowMessage(const std::string& text) override { std::cerr << text << "\n"; }
@@ -70,6 +85,10 @@ bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo
     host.SetUI(&ui);
     if (paramPlot != nullptr) host.SetSection(TDocumentPane::ParamPlot, paramPlot);
     setup(eph);
+    if (gXYPlot != nullptr) {
+        gXYPlot->Model.UpdateAxisUnits(eph);
+        host.SetSection(TDocumentPane::XYPlot, gXYPlot);
+    }
     control.SetValidRange(eph.FirstJD(), eph.LastJD());
     if (!control.ApplyTimeDlgData(dlg) || !control.RunScript()) {
         std::cerr << file << ": " << control.InfoText() << "\n";
@@ -154,6 +173,33 @@ int main(int argc, char** argv)
                 SelectColumns(e, {3}, {0, 1, 2, 6});
             },
             &loop);
+        // The Moon's distance (km, left axis) and the Sun's declination (right
+        // axis) through 2027: the XY plot opens with both.
+        TXYPlotSection plot;
+        plot.Model.Reset(3);
+        TXYSeries& moon = plot.Model.Info.Series[0];
+        moon.HasData = true;
+        moon.Body = 9;
+        moon.Column = 2;
+        moon.Caption = "Moon: distance";
+        moon.LineWidth = 2;
+        TXYSeries& sun = plot.Model.Info.Series[1];
+        sun.HasData = true;
+        sun.Body = 10;
+        sun.Column = 1;
+        sun.SecYAxis = true;
+        sun.Caption = "Sun: declination";
+        sun.LineWidth = 2;
+        plot.Model.Settings.GridStyle = gsDotted;
+        gXYPlot = &plot;
+        ok &= Make(dir / "moon-sun-2027.mv", Steps("2027-01-01 00:00", 364, "1d 00:00:00"),
+                   "The Moon's distance and the Sun's declination through 2027 (see the XY-Plot pane).",
+                   [](TEphemeris& e) {
+                       e.SetEphMode(3);
+                       e.MoonDistFmt = 1;
+                       SelectColumns(e, {10, 9}, {0, 1, 2});
+                   });
+        gXYPlot = nullptr;
     } catch (const EMiravelError& e) {
         std::cerr << e.what() << "\n";
         return 1;
