@@ -9,9 +9,7 @@
 
 namespace mv {
 
-namespace {
-
-constexpr double kRad = std::numbers::pi / 180.0;
+namespace chart {
 
 double Normalize360(double a)
 {
@@ -28,6 +26,14 @@ double Normalize180(double a)
     if (a > 180.0) a -= 360.0;
     return a;
 }
+
+}  // namespace chart
+
+namespace {
+
+using chart::kRad;
+using chart::Normalize180;
+using chart::Normalize360;
 
 double ClampedAsin(double x)
 {

@@ -14,10 +14,19 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "engine/Topocentric.hpp"
 
 namespace mv {
+
+// The chart computes in double: degrees to radians, and angles brought to
+// [0, 360) and (-180, 180].
+namespace chart {
+inline constexpr double kRad = std::numbers::pi / 180.0;
+double Normalize360(double a);
+double Normalize180(double a);
+}  // namespace chart
 
 class TObserverData;
 

@@ -21,23 +21,9 @@ namespace mv {
 
 namespace {
 
-constexpr double kRad = std::numbers::pi / 180.0;
-
-double Normalize360(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a < 0) a += 360.0;
-    if (a >= 360.0) a -= 360.0;
-    return a;
-}
-
-double Normalize180(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a <= -180.0) a += 360.0;
-    if (a > 180.0) a -= 360.0;
-    return a;
-}
+using chart::kRad;
+using chart::Normalize180;
+using chart::Normalize360;
 
 // The body ids the chart draws.
 constexpr int kChartBodies[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15, 16};

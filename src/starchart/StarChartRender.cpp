@@ -28,7 +28,8 @@ namespace mv {
 
 namespace {
 
-constexpr double kRad = std::numbers::pi / 180.0;
+using chart::kRad;
+using chart::Normalize360;
 
 int Round(double v)
 {
@@ -106,13 +107,6 @@ private:
     QPainter& p_;
     QPolygon poly_;
 };
-
-double Normalize360(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a < 0) a += 360.0;
-    return a;
-}
 
 // Angular distance of two points, degrees.
 double AngularDistance(double lon1, double lat1, double lon2, double lat2)

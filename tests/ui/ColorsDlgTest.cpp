@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "MainWindowFixture.hpp"
 #include "UiTestSupport.hpp"
 #include "store/Config.hpp"
 #include "store/FreeBase.hpp"
@@ -54,14 +55,12 @@ TEST(ColorValueTest, WindowsColourValuesAndSystemColours)
     }
 }
 
-class PaneColorsTest : public ::testing::Test {
+class PaneColorsTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::App();
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TMVMainForm>(dir.path().toStdString());
-        form->ShowMessage = messages.Sink();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(form->Cfg().Active());
     }
     // Runs the colours command; act answers the dialog.
@@ -89,9 +88,6 @@ protected:
     }
     std::int32_t Key(std::string_view key) const { return form->Cfg().ReadInteger(key, -1); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TMVMainForm> form;
-    test::TMessages messages;
 };
 
 TEST_F(PaneColorsTest, OpensWithStoredValuesAndDefaultsAndOkWritesAndApplies)

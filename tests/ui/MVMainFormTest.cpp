@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "MainWindowFixture.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "time/DateTimeList.hpp"
@@ -24,21 +25,15 @@
 namespace mv {
 namespace {
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::App();
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TMVMainForm>(dir.path().toStdString());
-        form->ShowMessage = messages.Sink();
-        form->EphemerisFrm().ShowMessage = messages.Sink();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
     }
     bool Enabled(const char* name) const { return form->Action(QString::fromLatin1(name))->isEnabled(); }
     bool Checked(const char* name) const { return form->Action(QString::fromLatin1(name))->isChecked(); }
-    QTemporaryDir dir;
-    std::unique_ptr<TMVMainForm> form;
-    test::TMessages messages;
 };
 
 TEST_F(MainFormTest, PanesAndCommandCaptions)

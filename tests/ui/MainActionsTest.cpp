@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "MainWindowFixture.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "ui/EphemerisFrms.hpp"
@@ -25,19 +26,13 @@
 namespace mv {
 namespace {
 
-class MainActionsTest : public ::testing::Test {
+class MainActionsTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::App();
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TMVMainForm>(dir.path().toStdString());
-        form->ShowMessage = messages.Sink();
-        form->EphemerisFrm().ShowMessage = messages.Sink();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
     }
-    QTemporaryDir dir;
-    std::unique_ptr<TMVMainForm> form;
-    test::TMessages messages;
 };
 
 // A menu, tool bar or grid menu as text: object names, "-" for a separator,

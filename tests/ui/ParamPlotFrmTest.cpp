@@ -27,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "MainWindowFixture.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
@@ -39,15 +40,12 @@
 namespace mv {
 namespace {
 
-class ParamPlotFrmTest : public ::testing::Test {
+class ParamPlotFrmTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::App();
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TMVMainForm>(dir.path().toStdString());
-        form->ShowMessage = messages.Sink();
-        form->EphemerisFrm().ShowMessage = messages.Sink();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         form->resize(1000, 700);
         TEphemeris& e = form->Ephemeris();
         e.SetEphMode(3);
@@ -71,9 +69,6 @@ protected:
         form->Action(QStringLiteral("actParamPlotAssign"))->trigger();
         return offered;
     }
-    QTemporaryDir dir;
-    std::unique_ptr<TMVMainForm> form;
-    test::TMessages messages;
 };
 
 TEST_F(ParamPlotFrmTest, AssignmentGivesTheGridsValues)

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "MainWindowFixture.hpp"
 #include "TableReadBack.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
@@ -259,14 +260,12 @@ TEST(ReportVariables, SettingsTextsByType)
 
 // ---- the report of the main window ----
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::App();
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TMVMainForm>(dir.path().toStdString());
-        form->ShowMessage = messages.Sink();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(test::ShowAndWaitStarted(*form));
         // A copy: an open document is written back when it is closed.
         const fs::path doc = fs::path(dir.path().toStdString()) / "moon-berlin-week.mv";
@@ -274,9 +273,6 @@ protected:
         ASSERT_TRUE(form->OpenFile(doc));
         QCoreApplication::processEvents();
     }
-    QTemporaryDir dir;
-    std::unique_ptr<TMVMainForm> form;
-    test::TMessages messages;
 };
 
 TEST_F(ReportWindowTest, PicturePagesFollowTheRegistry)

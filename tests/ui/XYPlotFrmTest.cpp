@@ -28,6 +28,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "MainWindowFixture.hpp"
 #include "UiTestSupport.hpp"
 #include "common/ValueStream.hpp"
 #include "engine/Ephemeris.hpp"
@@ -47,15 +48,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class XYPlotFrmTest : public ::testing::Test {
+class XYPlotFrmTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::App();
-        ASSERT_TRUE(dir.isValid());
-        form = std::make_unique<TMVMainForm>(dir.path().toStdString());
-        form->ShowMessage = messages.Sink();
-        form->EphemerisFrm().ShowMessage = messages.Sink();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         form->AskYesNo = [](const QString&) { return true; };
         ASSERT_TRUE(test::ShowAndWaitStarted(*form));
         form->Dock(TPaneId::DCXYPlot)->show();
@@ -93,9 +91,6 @@ protected:
         ASSERT_TRUE(a->isEnabled());
         a->trigger();
     }
-    QTemporaryDir dir;
-    std::unique_ptr<TMVMainForm> form;
-    test::TMessages messages;
     QStringList asked, otherButtons;
     std::vector<bool> otherEnabled;
     TUnitAnswer answer = TUnitAnswer::Continue;
