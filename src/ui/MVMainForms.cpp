@@ -52,6 +52,7 @@
 #include "ui/ResultGrids.hpp"
 #include "ui/SelectTemplateDlgs.hpp"
 #include "ui/SmallBodiesDlgs.hpp"
+#include "ui/StarChartFrms.hpp"
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
@@ -188,8 +189,14 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
         *eph_, *timeControl_, TDocumentHost::TDirs{dir, dir / "DeltaT", dir / "Data Files", dir / "Temporary"});
     docs_->SetLayout(layout_.get());
     docs_->SetUI(docUI_.get());
-    docs_->Recalculate = [this] { return Recalculate(); };
+    docs_->Recalculate = [this] {
+        openingDocument_ = true;
+        const bool ok = Recalculate();
+        openingDocument_ = false;
+        return ok;
+    };
     ConnectParamPlot();
+    ConnectStarChart();
     docs_->OnAddToReopenList = [this](const std::filesystem::path& file) {
         reopen_.Add(file.string());
         RebuildReopenCommands();
@@ -314,7 +321,7 @@ void TMVMainForm::CreateDocks()
         {"DCXYPlot", "XY-Plot", LaterPane(QStringLiteral("XY plot")), Qt::BottomDockWidgetArea},
         {"DCParamPlot", "Parametric plot", (paramFrm_ = new TParamPlotFrm), Qt::BottomDockWidgetArea},
         {"DCD3Viewer", "3D-Viewer", LaterPane(QStringLiteral("3D viewer")), Qt::BottomDockWidgetArea},
-        {"DCStarChart", "Star chart", LaterPane(QStringLiteral("star chart")), Qt::BottomDockWidgetArea},
+        {"DCStarChart", "Star chart", (starFrm_ = new TStarChartFrm), Qt::BottomDockWidgetArea},
     };
     QDockWidget* firstBottom = nullptr;
     // In TPaneId order.
@@ -473,6 +480,7 @@ bool TMVMainForm::Recalculate()
         // The script's Row: the list index the grid opens at.
         if (timeControl_->Row() >= -9990) ephFrm_->GoToRowIndex(timeControl_->Row());
         paramFrm_->BuildPoints();
+        if (!openingDocument_) starFrm_->AfterCalculation();
         // The plots, the 3D viewer and the star chart take the new results
         // here once they exist; then they follow the current row.
         FollowRow();
@@ -491,6 +499,7 @@ void TMVMainForm::FollowRow()
     // current row once they exist; the star chart through chartTrigger_
     // while it is busy or in the horizontal type.
     paramFrm_->UpdateCursor();
+    starFrm_->FollowRow();
 }
 
 void TMVMainForm::ConnectParamPlot()
@@ -520,6 +529,41 @@ void TMVMainForm::ConnectParamPlot()
     // The report's parametric plot page.
     SetPaneReportImage(QStringLiteral("paramplot"),
                        [this] { return paramFrm_->HasData() ? paramFrm_->ReportImage() : QImage(); });
+}
+
+void TMVMainForm::ConnectStarChart()
+{
+    starFrm_->Attach(*eph_, CatalogFile("mv.db"));
+    starFrm_->ShowMessage = [this](const QString& text) { Message(text); };
+    starFrm_->GoToRow = [this](std::int32_t row) {
+        ephFrm_->GoToRowIndex(row);
+        FollowRow();
+    };
+    starFrm_->ShowPane = [this] { BringToFront(Dock(TPaneId::DCStarChart)); };
+    starFrm_->PopupMenu().addActions({Action(TActionId::actStarChartCreateChart), Action(TActionId::actStarChartView),
+                                      Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartZoomIn),
+                                      Action(TActionId::actStarChartZoomOut), Action(TActionId::actStarChartReset),
+                                      Action(TActionId::actStarChartSaveAsGraphicsFile),
+                                      Action(TActionId::actStarChartCopyToClipboard)});
+    docs_->SetSection(TDocumentPane::StarChart, starFrm_);
+    // --render-pane starchart: the report's picture unless a size is given.
+    SetPaneRenderer(QStringLiteral("starchart"), [this](const QString& file, const QSize& size) {
+        if (!starFrm_->HasData()) {
+            Message(QStringLiteral("The star chart shows no chart."));
+            return false;
+        }
+        starFrm_->FlushFollow();
+        const QSize s = size.isValid() && !size.isEmpty() ? size : starFrm_->ReportImageSize();
+        if (starFrm_->RenderToFile(file, s.width(), s.height())) return true;
+        Message(QStringLiteral("Could not write %1.").arg(file));
+        return false;
+    });
+    SetPaneReportImage(QStringLiteral("starchart"),
+                       [this] { return starFrm_->HasData() ? starFrm_->ReportImage() : QImage(); });
+    StarChartReportInfo = [this] {
+        const std::array<double, 4> c = starFrm_->ReportInfo();
+        return TStarChartReportInfo{c[0], c[1], c[2], c[3]};
+    };
 }
 
 void TMVMainForm::ApplyColors()

@@ -46,6 +46,7 @@ class TObserverData;
 class TSBEC;
 class TMemoFrm;
 class TParamPlotFrm;
+class TStarChartFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
 
@@ -74,6 +75,7 @@ public:
     TMemoFrm& MemoFrm() const { return *memoFrm_; }
     TTimeControlFrm& TimeControlFrm() const { return *timeFrm_; }
     TParamPlotFrm& ParamPlotFrm() const { return *paramFrm_; }
+    TStarChartFrm& StarChartFrm() const { return *starFrm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
     // A pane and a command by id; never nullptr once the window is built.
     QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
@@ -215,6 +217,7 @@ private:
     void FollowRow();
     // The parametric plot pane's links to the window (commands, rows, documents, pictures).
     void ConnectParamPlot();
+    void ConnectStarChart();
     void Message(const QString& text);
     void ApplyColors();
     // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
@@ -241,6 +244,9 @@ private:
     TMemoFrm* memoFrm_ = nullptr;
     TTimeControlFrm* timeFrm_ = nullptr;
     TParamPlotFrm* paramFrm_ = nullptr;
+    TStarChartFrm* starFrm_ = nullptr;
+    // A document is being opened: its calculation keeps the star chart (its section follows).
+    bool openingDocument_ = false;
     TMVStatusBar* status_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* diffMenu_ = nullptr;
