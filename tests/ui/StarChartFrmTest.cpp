@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
@@ -328,6 +331,45 @@ TEST_F(StarChartFrmTest, PicturesAndTheRenderOption)
     }
     EXPECT_EQ(Pane().ReportImage().width(), 1200);
     EXPECT_FALSE(Pane().PopupMenu().actions().isEmpty());
+}
+
+// The real program under Xvfb renders the shipped example's chart with
+// --render-pane starchart; a document without a chart gives 1.
+TEST(StarChartEndToEnd, RenderPaneOfTheExampleDocument)
+{
+    test::App();
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (!QFileInfo::exists(program) || xvfb.isEmpty()) GTEST_SKIP() << "needs the built program and xvfb-run";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    namespace fs = std::filesystem;
+    const fs::path base(dir.path().toStdString());
+    const fs::path docs = fs::path(MV_SOURCE_DIR) / "data" / "documents";
+    fs::copy_file(docs / "moon-venus-evening.mv", base / "moon.mv");
+    fs::copy_file(docs / "sun-today.mv", base / "sun.mv");
+    auto run = [&](const QString& picture, const QString& doc) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(xvfb, {QStringLiteral("-a"), program, QStringLiteral("--data-dir"),
+                       dir.filePath(QStringLiteral("prog")), QStringLiteral("--render-pane"),
+                       QStringLiteral("starchart"), picture, QStringLiteral("--size"), QStringLiteral("900x600"), doc});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return p.exitCode();
+    };
+    const QString picture = dir.filePath(QStringLiteral("chart.png"));
+    ASSERT_EQ(run(picture, dir.filePath(QStringLiteral("moon.mv"))), 0);
+    QImage image(picture);
+    ASSERT_EQ(image.size(), QSize(900, 600));
+    // Not blank: the sky and the ground, lines and labels in many colours.
+    QSet<QRgb> colours;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x) colours.insert(image.pixel(x, y));
+    std::printf("chart: %lld colours\n", static_cast<long long>(colours.size()));
+    EXPECT_GT(colours.size(), 50);
+
+    EXPECT_EQ(run(dir.filePath(QStringLiteral("none.png")), dir.filePath(QStringLiteral("sun.mv"))), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.png"))));
 }
 
 }  // namespace
