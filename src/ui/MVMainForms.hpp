@@ -46,6 +46,7 @@ class TObserverData;
 class TSBEC;
 class TMemoFrm;
 class TParamPlotFrm;
+class TStarChartFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
 class TXYPlotFrm;
@@ -76,6 +77,7 @@ public:
     TTimeControlFrm& TimeControlFrm() const { return *timeFrm_; }
     TParamPlotFrm& ParamPlotFrm() const { return *paramFrm_; }
     TXYPlotFrm& XYPlotFrm() const { return *xyPlotFrm_; }
+    TStarChartFrm& StarChartFrm() const { return *starFrm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
     // A pane and a command by id; never nullptr once the window is built.
     QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
@@ -220,6 +222,7 @@ private:
     // The XY plot pane's connections (engine, document section, older
     // documents, row clicks, picture writer).
     void ConnectXYPlot();
+    void ConnectStarChart();
     void Message(const QString& text);
     void ApplyColors();
     // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
@@ -247,6 +250,9 @@ private:
     TTimeControlFrm* timeFrm_ = nullptr;
     TParamPlotFrm* paramFrm_ = nullptr;
     TXYPlotFrm* xyPlotFrm_ = nullptr;
+    TStarChartFrm* starFrm_ = nullptr;
+    // A document is being opened: its calculation keeps the star chart (its section follows).
+    bool openingDocument_ = false;
     TMVStatusBar* status_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* diffMenu_ = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/MVMainForms.hpp"
 #include "ui/ParamPlotFrms.hpp"
 #include "ui/SplashScreens.hpp"
+#include "ui/StarChartFrms.hpp"
 #include "ui/TimeControlFrms.hpp"
 #include "ui/UserGuideFrms.hpp"
 #include "ui/XYPlotFrms.hpp"
@@ -109,6 +110,12 @@ struct TMainActionTable {
     static void ParamPlotAssign(F& f)
     {
         if (f.paramFrm_->AssignDialog()) f.BringToFront(f.Dock(TPaneId::DCParamPlot));
+        f.RefreshCommandStates();
+    }
+    // The pane comes to the front when a chart was created.
+    static void StarChartCreate(F& f)
+    {
+        if (f.starFrm_->CreateChartDialog()) f.BringToFront(f.Dock(TPaneId::DCStarChart));
         f.RefreshCommandStates();
     }
     static void ToggleToolBar(F& f)
@@ -243,21 +250,21 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::act3DViewerCopy, "act3DViewerCopy", "Copy", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
         {A::act3DViewerSaveAsGraphicsFile, "act3DViewerSaveAsGraphicsFile", "SaveAsGraphicsFile", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
         // Star chart (enabled by the chart's own state)
-        {A::actStarChartCreateChart, "actStarChartCreateChart", "&Create chart...", Qt::Key_F6, M::StarChart, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartView, "actStarChartView", "View", {}, M::StarChart, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartEpoch, "actStarChartEpoch", "Epoch", {}, M::StarChart, Later, nullptr, nullptr, nullptr},
+        {A::actStarChartCreateChart, "actStarChartCreateChart", "&Create chart...", Qt::Key_F6, M::StarChart, 0, &T::StarChartTypes, nullptr, &T::StarChartCreate},
+        {A::actStarChartView, "actStarChartView", "View...", {}, M::StarChart, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->ViewDialog(); }},
+        {A::actStarChartEpoch, "actStarChartEpoch", "&Epoch...", {}, M::StarChart, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->EpochDialog(); }},
         {A::actStarChartGoTo, "actStarChartGoTo", "Go to / Show paths...", {}, M::StarChart, Later, nullptr, nullptr, nullptr},
         {A::actStarChartOptions, "actStarChartOptions", "Options", {}, M::StarChart, Later, nullptr, nullptr, nullptr},
         {A::actStarChartColors, "actStarChartColors", "Colors", {}, M::StarChart, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartZoomIn, "actStarChartZoomIn", "ZoomIn", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartZoomOut, "actStarChartZoomOut", "ZoomOut", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartIncLatVP, "actStarChartIncLatVP", "Declination +", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartDecLatVP, "actStarChartDecLatVP", "DecLatVP", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartIncLonVP, "actStarChartIncLonVP", "Right ascension +", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartDecLonVP, "actStarChartDecLonVP", "DecLonVP", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartReset, "actStarChartReset", "Reset", {}, M::StarChart, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartCopyToClipboard, "actStarChartCopyToClipboard", "CopyToClipboard", {}, M::None, Later, nullptr, nullptr, nullptr},
-        {A::actStarChartSaveAsGraphicsFile, "actStarChartSaveAsGraphicsFile", "SaveAsGraphicsFile", {}, M::None, Later, nullptr, nullptr, nullptr},
+        {A::actStarChartZoomIn, "actStarChartZoomIn", "Zoom &in", {}, M::StarChart, Sep, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->ZoomIn(); }},
+        {A::actStarChartZoomOut, "actStarChartZoomOut", "Zoom &out", {}, M::StarChart, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->ZoomOut(); }},
+        {A::actStarChartIncLatVP, "actStarChartIncLatVP", "Declination +", {}, M::None, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->IncLatitude(); }},
+        {A::actStarChartDecLatVP, "actStarChartDecLatVP", "Declination -", {}, M::None, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->DecLatitude(); }},
+        {A::actStarChartIncLonVP, "actStarChartIncLonVP", "Right ascension +", {}, M::None, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->IncLongitude(); }},
+        {A::actStarChartDecLonVP, "actStarChartDecLonVP", "Right ascension -", {}, M::None, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->DecLongitude(); }},
+        {A::actStarChartReset, "actStarChartReset", "Reset", {}, M::StarChart, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->Reset(); }},
+        {A::actStarChartCopyToClipboard, "actStarChartCopyToClipboard", "&Copy", {}, M::StarChart, Sep, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->CopyToClipboard(); }},
+        {A::actStarChartSaveAsGraphicsFile, "actStarChartSaveAsGraphicsFile", "Save as &graphics file...", {}, M::StarChart, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->SaveAsGraphicsFile(); }},
         // Tools
         {A::actToolsBSC, "actToolsBSC", "&Bright Star Catalogue...", {}, M::Tools, 0, nullptr, nullptr, [](F& f) { f.BrightStarCatalogueCommand(); }},
         {A::actToolCalendars, "actToolCalendars", "Calendar conversion...", {}, M::Tools, 0, nullptr, nullptr, [](F& f) { f.CalendarsCommand(); }},

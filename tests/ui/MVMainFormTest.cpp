@@ -48,10 +48,9 @@ TEST_F(MainFormTest, PanesAndCommandCaptions)
         EXPECT_EQ(d->windowTitle(), QString::fromLatin1(caption));
     }
     // The panes of a later version say so.
-    const auto labels = form->Dock(QStringLiteral("DCStarChart"))->widget()->findChildren<QLabel*>();
+    const auto labels = form->Dock(QStringLiteral("DCD3Viewer"))->widget()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_TRUE(labels[0]->text().contains(QStringLiteral("later version")));
-    EXPECT_FALSE(Enabled("actStarChartCreateChart"));
     EXPECT_FALSE(Enabled("act3DViewerZoomIn"));
 
     const std::tuple<const char*, const char*, QKeySequence> commands[] = {

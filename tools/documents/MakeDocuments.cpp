@@ -12,8 +12,12 @@
 //                         parametric plot
 //   moon-sun-2027.mv      the Moon's distance and the Sun's declination, daily
 //                         through 2027, with an XY plot of both on two axes
+//   moon-venus-evening.mv the crescent Moon beside Venus in the evening sky
+//                         at Berlin on 2026 August 15, every 10 minutes:
+//                         a horizontal star chart held on the Moon
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "common/Errors.hpp"
@@ -29,6 +33,12 @@
 
 namespace fs = std::filesystem;
 using namespace mv;
+
+// The star chart's section (StarChartSection.cpp: the chart's names meet the
+// plots' in one unit): centred body, field of view, latitude, longitude, grid
+// mode, held centred, written with data.
+std::unique_ptr<TDocumentSection> MakeStarChartSection(int body, double fieldOfView, double lat, double lon,
+                                                       int gridMode, bool holdCentered);
 
 namespace {
 
@@ -75,7 +85,7 @@ public:
 // parametric plot's section when one is given).
 template <class F>
 bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo, F setup,
-          TDocumentSection* paramPlot = nullptr)
+          TDocumentSection* paramPlot = nullptr, TDocumentSection* starChart = nullptr)
 {
     TEphemeris eph(404, "");
     TTimeControl control(eph.Observer());
@@ -84,6 +94,7 @@ bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo
     TDocumentHost host(eph, control, {dir, dir, dir, dir});
     host.SetUI(&ui);
     if (paramPlot != nullptr) host.SetSection(TDocumentPane::ParamPlot, paramPlot);
+    if (starChart != nullptr) host.SetSection(TDocumentPane::StarChart, starChart);
     setup(eph);
     if (gXYPlot != nullptr) {
         gXYPlot->Model.UpdateAxisUnits(eph);
@@ -200,6 +211,18 @@ int main(int argc, char** argv)
                        SelectColumns(e, {10, 9}, {0, 1, 2});
                    });
         gXYPlot = nullptr;
+        const auto chart = MakeStarChartSection(9, 70, 10, 270, 2, true);
+        ok &= Make(
+            dir / "moon-venus-evening.mv", Steps("2026-08-15 19:30", 12, "0d 00:10:00"),
+            "The crescent Moon beside Venus in the evening sky at Berlin, 2026 August 15 from 19:30 local time, "
+            "every 10 minutes. The star chart pane shows the western sky held on the Moon (View > Star chart); "
+            "step through the rows to follow the two setting.",
+            [](TEphemeris& e) {
+                e.SetEphMode(6);
+                e.SetRefraction(1);
+                SelectColumns(e, {10, 9, 0, 1, 3, 4, 5}, {0, 1, 2});
+            },
+            nullptr, chart.get());
     } catch (const EMiravelError& e) {
         std::cerr << e.what() << "\n";
         return 1;
