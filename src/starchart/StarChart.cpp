@@ -87,7 +87,7 @@ int ChartItemByName(std::string_view text)
     return -1;
 }
 
-bool TPosition::NoData() const
+bool chart::TPosition::NoData() const
 {
     const double d = static_cast<double>(Dist), a = static_cast<double>(Lon), b = static_cast<double>(Lat);
     return std::sqrt(d * d + a * a + b * b) < 1e-8;

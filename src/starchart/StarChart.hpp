@@ -62,6 +62,10 @@ const std::vector<TChartItemName>& ChartItemNames();
 // 0 .. 60; -1 when neither.
 int ChartItemByName(std::string_view text);
 
+// The chart's own position and path types (the plots and the 3D scene have
+// theirs): in namespace chart, known as TStarChart::TPosition and TSeries.
+namespace chart {
+
 // One point of a body's path: instant, distance (AU), right ascension and
 // declination of date (azimuth and altitude in a horizontal chart), degrees.
 struct TPosition {
@@ -81,6 +85,8 @@ struct TSeries {
     std::int32_t Body = -1;
     bool HasPositions() const { return !Positions.empty(); }
 };
+
+}  // namespace chart
 
 // ---- symbol rules (exposed for the pane and the tests) ---------------------------
 
@@ -110,6 +116,9 @@ QString GreekLetter(char latin);
 
 class TStarChart {
 public:
+    using TPosition = chart::TPosition;
+    using TSeries = chart::TSeries;
+
     TStarChart();
     ~TStarChart();
     TStarChart(const TStarChart&) = delete;

@@ -514,9 +514,9 @@ void TStarChartFrm::Reset()
     // No data: the paths of a detached chart are empty.
     chart_->AttachEphemeris(nullptr);
     chart_->FillPaths();
-    for (TSeries& s : chart_->Series()) {
+    for (TStarChart::TSeries& s : chart_->Series()) {
         s.Positions.clear();
-        s.Current = TPosition{};
+        s.Current = TStarChart::TPosition{};
         s.ShowPositions = false;
     }
     if (eph_ != nullptr) chart_->AttachEphemeris(eph_);
@@ -752,7 +752,7 @@ QString TStarChartFrm::ObjectAt(QPoint p) const
     const double scale = chart_->Projector().Scale;
     const double near = 3.0 / scale;
     for (std::size_t b = 0; b < chart_->Series().size(); ++b) {
-        const TSeries& s = chart_->Series()[b];
+        const TStarChart::TSeries& s = chart_->Series()[b];
         if (!s.HasPositions() || s.Current.NoData() || !s.Visible) continue;
         double bl = static_cast<double>(s.Current.Lon), bb = static_cast<double>(s.Current.Lat);
         if (!chart_->Horizontal()) TStarChart::PrecessDegrees(bl, bb, s.Current.JD, chart_->Epoch());

@@ -305,7 +305,7 @@ TEST(StarChartPaths, AvailabilityAndFillPaths)
     EXPECT_EQ(eq.Series()[3].Current.JD, kept.JD);
     EXPECT_EQ(eq.Series()[3].Current.Lon, kept.Lon);
     // No data: all-zero positions.
-    mv::TPosition none;
+    mv::TStarChart::TPosition none;
     EXPECT_TRUE(none.NoData());
     none.Dist = 1e-9L;
     EXPECT_TRUE(none.NoData());
