@@ -559,527 +559,528 @@ void TMVMainForm::ConnectXYPlot()
     // The report's XY plot page.
     SetPaneReportImage(QStringLiteral("xyplot"),
                        [this] { return xyPlotFrm_->HasSeries() ? xyPlotFrm_->ReportImage() : QImage(); });
-    void TMVMainForm::ConnectStarChart()
-    {
-        starFrm_->Attach(*eph_, CatalogFile("mv.db"));
-        starFrm_->ShowMessage = [this](const QString& text) { Message(text); };
-        starFrm_->GoToRow = [this](std::int32_t row) {
-            ephFrm_->GoToRowIndex(row);
-            FollowRow();
-        };
-        starFrm_->ShowPane = [this] { BringToFront(Dock(TPaneId::DCStarChart)); };
-        starFrm_->PopupMenu().addActions(
-            {Action(TActionId::actStarChartCreateChart), Action(TActionId::actStarChartView),
-             Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartZoomIn),
-             Action(TActionId::actStarChartZoomOut), Action(TActionId::actStarChartReset),
-             Action(TActionId::actStarChartSaveAsGraphicsFile), Action(TActionId::actStarChartCopyToClipboard)});
-        docs_->SetSection(TDocumentPane::StarChart, starFrm_);
-        // --render-pane starchart: the report's picture unless a size is given.
-        SetPaneRenderer(QStringLiteral("starchart"), [this](const QString& file, const QSize& size) {
-            if (!starFrm_->HasData()) {
-                Message(QStringLiteral("The star chart shows no chart."));
-                return false;
-            }
-            starFrm_->FlushFollow();
-            const QSize s = size.isValid() && !size.isEmpty() ? size : starFrm_->ReportImageSize();
-            if (starFrm_->RenderToFile(file, s.width(), s.height())) return true;
-            Message(QStringLiteral("Could not write %1.").arg(file));
+}
+
+void TMVMainForm::ConnectStarChart()
+{
+    starFrm_->Attach(*eph_, CatalogFile("mv.db"));
+    starFrm_->ShowMessage = [this](const QString& text) { Message(text); };
+    starFrm_->GoToRow = [this](std::int32_t row) {
+        ephFrm_->GoToRowIndex(row);
+        FollowRow();
+    };
+    starFrm_->ShowPane = [this] { BringToFront(Dock(TPaneId::DCStarChart)); };
+    starFrm_->PopupMenu().addActions({Action(TActionId::actStarChartCreateChart), Action(TActionId::actStarChartView),
+                                      Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartZoomIn),
+                                      Action(TActionId::actStarChartZoomOut), Action(TActionId::actStarChartReset),
+                                      Action(TActionId::actStarChartSaveAsGraphicsFile),
+                                      Action(TActionId::actStarChartCopyToClipboard)});
+    docs_->SetSection(TDocumentPane::StarChart, starFrm_);
+    // --render-pane starchart: the report's picture unless a size is given.
+    SetPaneRenderer(QStringLiteral("starchart"), [this](const QString& file, const QSize& size) {
+        if (!starFrm_->HasData()) {
+            Message(QStringLiteral("The star chart shows no chart."));
             return false;
-        });
-        SetPaneReportImage(QStringLiteral("starchart"),
-                           [this] { return starFrm_->HasData() ? starFrm_->ReportImage() : QImage(); });
-        StarChartReportInfo = [this] {
-            const std::array<double, 4> c = starFrm_->ReportInfo();
-            return TStarChartReportInfo{c[0], c[1], c[2], c[3]};
-        };
-    }
-
-    void TMVMainForm::ApplyColors()
-    {
-        // "Main\C1" background, "Main\C2" header and frames, "Main\C3" font
-        // (absent keys: their defaults); the XY and parametric plots take all
-        // three once they exist. The script editor re-reads its settings.
-        const TMainColors c = ReadMainColors(cfg_);
-        const QColor background = ColorFromValue(c.Background);
-        const QColor font = ColorFromValue(c.Font);
-        ephFrm_->SetColors(background, ColorFromValue(c.HeaderFrame), font);
-        timeFrm_->SetColors(background, font);
-        memoFrm_->SetColors(background, font);
-        paramFrm_->SetColors(background, font);
-        xyPlotFrm_->SetColors(background, font);
-        if (cfg_.Active()) {
-            TScriptEditorSettings editorSettings;
-            editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));
-            timeFrm_->ApplySettings(editorSettings);
         }
-    }
+        starFrm_->FlushFollow();
+        const QSize s = size.isValid() && !size.isEmpty() ? size : starFrm_->ReportImageSize();
+        if (starFrm_->RenderToFile(file, s.width(), s.height())) return true;
+        Message(QStringLiteral("Could not write %1.").arg(file));
+        return false;
+    });
+    SetPaneReportImage(QStringLiteral("starchart"),
+                       [this] { return starFrm_->HasData() ? starFrm_->ReportImage() : QImage(); });
+    StarChartReportInfo = [this] {
+        const std::array<double, 4> c = starFrm_->ReportInfo();
+        return TStarChartReportInfo{c[0], c[1], c[2], c[3]};
+    };
+}
 
-    void TMVMainForm::ColorsCommand()
-    {
-        TColorsDlg dlg(this);
-        dlg.LoadFrom(cfg_);
-        if (dlg.exec() != QDialog::Accepted) return;
-        dlg.StoreTo(cfg_);
-        ApplyColors();
+void TMVMainForm::ApplyColors()
+{
+    // "Main\C1" background, "Main\C2" header and frames, "Main\C3" font
+    // (absent keys: their defaults); the XY and parametric plots take all
+    // three once they exist. The script editor re-reads its settings.
+    const TMainColors c = ReadMainColors(cfg_);
+    const QColor background = ColorFromValue(c.Background);
+    const QColor font = ColorFromValue(c.Font);
+    ephFrm_->SetColors(background, ColorFromValue(c.HeaderFrame), font);
+    timeFrm_->SetColors(background, font);
+    memoFrm_->SetColors(background, font);
+    paramFrm_->SetColors(background, font);
+    xyPlotFrm_->SetColors(background, font);
+    if (cfg_.Active()) {
+        TScriptEditorSettings editorSettings;
+        editorSettings.Load(cfg_, std::string(cfg::DateTimeControl));
+        timeFrm_->ApplySettings(editorSettings);
     }
+}
 
-    void TMVMainForm::DeltaTCommand(bool recalculate)
-    {
-        // Over the time dialog when opened from there.
-        QWidget* modal = QApplication::activeModalWidget();
-        TDeltaTDlg dlg(modal != nullptr ? modal : this);
-        if (ShowMessage) dlg.ShowMessage = [this](const QString& text) { Message(text); };
-        dlg.LoadFrom(std::filesystem::path(programDir_) / DeltaTDirectoryName);
-        const bool useInternal = UseInternalDeltaTTable();
-        const bool ok = dlg.exec() == QDialog::Accepted;
-        if (!recalculate) return;
-        if (ok) {
-            eph_->SetNeedsRecalculation(true);
-            Recalculate();
-        } else if (UseInternalDeltaTTable() != useInternal) {
-            // The switch acted at once: the results no longer match it.
-            eph_->SetNeedsRecalculation(true);
-        }
-    }
+void TMVMainForm::ColorsCommand()
+{
+    TColorsDlg dlg(this);
+    dlg.LoadFrom(cfg_);
+    if (dlg.exec() != QDialog::Accepted) return;
+    dlg.StoreTo(cfg_);
+    ApplyColors();
+}
 
-    void TMVMainForm::CalendarsCommand()
-    {
-        // Close alone; the reform date of the local Julian/Gregorian calendar and
-        // the current row's instant once a run filled it (else the dialog's start).
-        TCalendarsDlg dlg(this);
-        dlg.ShowMessage = [this](const QString& text) { Message(text); };
-        dlg.SetMode(TCalendarsDlgMode::Close);
-        try {
-            if (const auto* jg = dynamic_cast<const TJulianGregorianCal*>(eph_->LocalCalendarObject()))
-                dlg.SetIntroduction(jg->Introduction());
-            const TDateTimeList& list = eph_->DateTimeList();
-            const std::int32_t row = eph_->GridRowIndex();
-            if (eph_->RunCount() > 0 && row >= list.FirstIndex() && row <= list.LastIndex() &&
-                row <= eph_->LastCalculatedIndex())
-                dlg.SetJD(list.Items(row));
-        } catch (const EMiravelError&) {
-            // An instant or reform date outside the calendars' range: the start values.
-        }
-        dlg.exec();
-    }
-
-    std::string TMVMainForm::CatalogFile(const char* name) const
-    {
-        return (std::filesystem::path(programDir_) / name).string();
-    }
-
-    bool TMVMainForm::SelectObserverPlace(TObserverData & observer, std::int32_t & calendarType, double& reform)
-    {
-        TObserverDlg dlg(this);
-        dlg.ShowMessage = ShowMessage;
-        dlg.Open(CatalogFile("user.db"), observer);
-        return dlg.exec() == QDialog::Accepted && dlg.Choose(observer, calendarType, reform);
-    }
-
-    bool TMVMainForm::SelectFixedStar(TFixStar & star, bool browseOnly)
-    {
-        TFixStarDlg dlg(this);
-        dlg.ShowMessage = ShowMessage;
-        dlg.SetMode(browseOnly ? TFixStarDlg::fsBrowse : TFixStarDlg::fsChoose);
-        if (dlg.Open(CatalogFile("mv.db"))) dlg.OpenWith(star);
-        return dlg.exec() == QDialog::Accepted && !browseOnly && dlg.Choose(star);
-    }
-
-    bool TMVMainForm::SelectSmallBody(TSBEC & body)
-    {
-        TSmallBodiesDlg dlg(this);
-        dlg.ShowMessage = ShowMessage;
-        if (dlg.Open(CatalogFile("mv.db"), eph_->DataDir())) dlg.OpenWith(body);
-        return dlg.exec() == QDialog::Accepted && dlg.Choose(body);
-    }
-
-    void TMVMainForm::BrightStarCatalogueCommand()
-    {
-        // Browsing only, opened at fixed star 17.
-        SelectFixedStar(*eph_->FixedStar(bFixStar1), true);
-    }
-
-    void TMVMainForm::EventCalculatorCommand()
-    {
-        // Close alone, in UT with the observer of the ephemeris and its zone, from today.
-        TEventCalculatorDlg dlg(this);
-        dlg.ShowMessage = [this](const QString& text) { Message(text); };
-        dlg.SetMode(TEventCalculatorDlg::emClose);
-        dlg.SetObserver(eph_->Observer());
-        dlg.SetValidRange(eph_->FirstJD(), eph_->LastJD());
-        dlg.SetTimeShift(eph_->Observer().StdTimeZone());
-        dlg.SetStartText(QStringLiteral("TODAY"));
-        dlg.exec();
-    }
-
-    void TMVMainForm::RefreshStatusTexts()
-    {
-        status_->SetTexts(StatusPanelTexts(*eph_));
-    }
-
-    void TMVMainForm::RefreshCommandStates()
-    {
-        if (actions_.back() == nullptr) return;  // before the commands exist
-        for (const TActionDef& d : MainActionTable()) {
-            QAction* a = Action(d.Id);
-            a->setEnabled((d.Flags & afLater) == 0 && (d.Enabled == nullptr || d.Enabled(*this)));
-            if (d.Checked != nullptr) a->setChecked(d.Checked(*this));
-        }
-        Action(TActionId::actStarChartGoTo)
-            ->setText(eph_->EphType() == TEphType::TopoHorizontal ? QStringLiteral("Go to...")
-                                                                  : QStringLiteral("Go to / Show paths..."));
-    }
-
-    void TMVMainForm::BringToFront(QDockWidget * dock)
-    {
-        if (dock == nullptr) return;
-        dock->show();
-        dock->raise();
-    }
-
-    void TMVMainForm::TogglePane(QDockWidget * dock)
-    {
-        if (dock->isVisible())
-            dock->hide();
-        else
-            BringToFront(dock);
-        RefreshCommandStates();
-    }
-
-    void TMVMainForm::EphemerisDataCommand()
-    {
-        // The obsolete notification is off while the dialog is open.
-        auto saved = eph_->OnNeedRecalculation;
-        eph_->OnNeedRecalculation = nullptr;
-        struct TRestore {
-            TEphemeris& E;
-            std::function<void(TEphemeris&)>& Saved;
-            ~TRestore() { E.OnNeedRecalculation = Saved; }
-        } restore{*eph_, saved};
-        ephFrm_->EphemerisDataDialog();
-    }
-
-    void TMVMainForm::StatusPanelClicked(int panel, QPoint globalPos)
-    {
-        auto trigger = [this](TActionId id) {
-            QAction* a = Action(id);
-            if (a->isEnabled()) a->trigger();
-        };
-        switch (panel) {
-            case 0:
-            case 8:
-                trigger(TActionId::actEphemerisData);
-                break;
-            case 1:
-                diffMenu_->popup(QPoint(globalPos.x(), globalPos.y() - 90));
-                break;
-            case 2:
-            case 4:
-                trigger(TActionId::actEphemerisDateTime);
-                break;
-            case 3:
-                trigger(TActionId::actEphemerisObserver);
-                break;
-            case 5:
-                trigger(TActionId::actEphemerisSettings);
-                break;
-            case 6:
-                trigger(TActionId::actEphemerisNutation);
-                break;
-            case 7:
-                trigger(TActionId::actEphemerisRefraction);
-                break;
-            default:
-                break;
-        }
-    }
-
-    void TMVMainForm::CopySelection()
-    {
-        if (eph_->NeedsRecalculation()) return;
-        QGuiApplication::clipboard()->setText(ephFrm_->SelectionText());
-    }
-
-    void TMVMainForm::CopySelectionToMemo()
-    {
-        if (eph_->NeedsRecalculation()) return;
-        memoFrm_->AppendText(ephFrm_->SelectionText());
-        BringToFront(Dock(TPaneId::DCMemo));
-    }
-
-    void TMVMainForm::showEvent(QShowEvent * event)
-    {
-        QMainWindow::showEvent(event);
-        if (started_) return;
-        started_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (correctionFailed_)
-                Message(
-                    QString::fromLatin1(kCorrectionFileMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            if (toolBar_ != nullptr && cfg_.Active()) toolBar_->setVisible(ReadToolbarVisible(cfg_));
-            ApplyColors();
-            RefreshCommandStates();
-            RestoreStartState();
-            if (OnStarted) OnStarted();
-        });
-    }
-
-    void TMVMainForm::closeEvent(QCloseEvent * event)
-    {
-        if (calculating_) {
-            cancelRequested_ = true;
-            event->ignore();
-            return;
-        }
-        SaveState();
-        QMainWindow::closeEvent(event);
-    }
-
-    std::filesystem::path TMVMainForm::DocumentsDir() const
-    {
-        return std::filesystem::path(programDir_) / "Documents";
-    }
-
-    void TMVMainForm::OpenCfg()
-    {
-        if (programDir_.empty()) return;
-        const std::filesystem::path file = std::filesystem::path(programDir_) / ConfigFileName;
-        cfg_.SetFileName(file);
-        cfg_.SetOpenFlag(TFBOpenFlag::CreateNotExists);
-        if (cfg_.Open()) {
-            reopen_.Load(cfg_);
-            return;
-        }
-        if (cfg_.LastError() != fbeLoadFailed) return;
-        // A damaged or truncated "mv.ini" (a crash while writing leaves an empty
-        // file) is kept aside as "mv.ini.bak" and the program starts with defaults.
-        std::error_code ec;
-        std::filesystem::path backup = file;
-        backup += ".bak";
-        std::filesystem::rename(file, backup, ec);
-        if (ec) return;
-        if (cfg_.Open()) reopen_.Load(cfg_);
-    }
-
-    void TMVMainForm::RestoreStartState()
-    {
-        const std::string document = CommandLineDocument(commandLine_, std::filesystem::path(programDir_));
-        if (!document.empty()) {
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(std::filesystem::path(document), ec) &&
-                OpenFile(std::filesystem::path(document)))
-                return;
-            Recalculate();
-            return;
-        }
-        // The state of the last exit; the first start calculates the default
-        // request over the list of the time control pane's script.
-        if (cfg_.Active() && cfg_.GetTitle() == DocumentTitle) {
-            try {
-                docs_->LoadDocument(cfg_);
-                DocumentToMemo();
-                return;
-            } catch (const std::exception& e) {
-                Message(QString::fromStdString(e.what()));
-            }
-        }
+void TMVMainForm::DeltaTCommand(bool recalculate)
+{
+    // Over the time dialog when opened from there.
+    QWidget* modal = QApplication::activeModalWidget();
+    TDeltaTDlg dlg(modal != nullptr ? modal : this);
+    if (ShowMessage) dlg.ShowMessage = [this](const QString& text) { Message(text); };
+    dlg.LoadFrom(std::filesystem::path(programDir_) / DeltaTDirectoryName);
+    const bool useInternal = UseInternalDeltaTTable();
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (!recalculate) return;
+    if (ok) {
+        eph_->SetNeedsRecalculation(true);
         Recalculate();
+    } else if (UseInternalDeltaTTable() != useInternal) {
+        // The switch acted at once: the results no longer match it.
+        eph_->SetNeedsRecalculation(true);
     }
+}
 
-    bool TMVMainForm::OpenFile(const std::filesystem::path& file)
-    {
-        bool ok = false;
-        try {
-            ok = docs_->OpenByExtension(file);
-        } catch (const std::exception&) {
-            Message(QString::fromStdString(OpenFailedMessage(file.string()))
-                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            layout_->Reset();
-            RefreshCommandStates();
-            return false;
-        }
-        DocumentToMemo();
-        RefreshStatusTexts();
+void TMVMainForm::CalendarsCommand()
+{
+    // Close alone; the reform date of the local Julian/Gregorian calendar and
+    // the current row's instant once a run filled it (else the dialog's start).
+    TCalendarsDlg dlg(this);
+    dlg.ShowMessage = [this](const QString& text) { Message(text); };
+    dlg.SetMode(TCalendarsDlgMode::Close);
+    try {
+        if (const auto* jg = dynamic_cast<const TJulianGregorianCal*>(eph_->LocalCalendarObject()))
+            dlg.SetIntroduction(jg->Introduction());
+        const TDateTimeList& list = eph_->DateTimeList();
+        const std::int32_t row = eph_->GridRowIndex();
+        if (eph_->RunCount() > 0 && row >= list.FirstIndex() && row <= list.LastIndex() &&
+            row <= eph_->LastCalculatedIndex())
+            dlg.SetJD(list.Items(row));
+    } catch (const EMiravelError&) {
+        // An instant or reform date outside the calendars' range: the start values.
+    }
+    dlg.exec();
+}
+
+std::string TMVMainForm::CatalogFile(const char* name) const
+{
+    return (std::filesystem::path(programDir_) / name).string();
+}
+
+bool TMVMainForm::SelectObserverPlace(TObserverData& observer, std::int32_t& calendarType, double& reform)
+{
+    TObserverDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    dlg.Open(CatalogFile("user.db"), observer);
+    return dlg.exec() == QDialog::Accepted && dlg.Choose(observer, calendarType, reform);
+}
+
+bool TMVMainForm::SelectFixedStar(TFixStar& star, bool browseOnly)
+{
+    TFixStarDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    dlg.SetMode(browseOnly ? TFixStarDlg::fsBrowse : TFixStarDlg::fsChoose);
+    if (dlg.Open(CatalogFile("mv.db"))) dlg.OpenWith(star);
+    return dlg.exec() == QDialog::Accepted && !browseOnly && dlg.Choose(star);
+}
+
+bool TMVMainForm::SelectSmallBody(TSBEC& body)
+{
+    TSmallBodiesDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    if (dlg.Open(CatalogFile("mv.db"), eph_->DataDir())) dlg.OpenWith(body);
+    return dlg.exec() == QDialog::Accepted && dlg.Choose(body);
+}
+
+void TMVMainForm::BrightStarCatalogueCommand()
+{
+    // Browsing only, opened at fixed star 17.
+    SelectFixedStar(*eph_->FixedStar(bFixStar1), true);
+}
+
+void TMVMainForm::EventCalculatorCommand()
+{
+    // Close alone, in UT with the observer of the ephemeris and its zone, from today.
+    TEventCalculatorDlg dlg(this);
+    dlg.ShowMessage = [this](const QString& text) { Message(text); };
+    dlg.SetMode(TEventCalculatorDlg::emClose);
+    dlg.SetObserver(eph_->Observer());
+    dlg.SetValidRange(eph_->FirstJD(), eph_->LastJD());
+    dlg.SetTimeShift(eph_->Observer().StdTimeZone());
+    dlg.SetStartText(QStringLiteral("TODAY"));
+    dlg.exec();
+}
+
+void TMVMainForm::RefreshStatusTexts()
+{
+    status_->SetTexts(StatusPanelTexts(*eph_));
+}
+
+void TMVMainForm::RefreshCommandStates()
+{
+    if (actions_.back() == nullptr) return;  // before the commands exist
+    for (const TActionDef& d : MainActionTable()) {
+        QAction* a = Action(d.Id);
+        a->setEnabled((d.Flags & afLater) == 0 && (d.Enabled == nullptr || d.Enabled(*this)));
+        if (d.Checked != nullptr) a->setChecked(d.Checked(*this));
+    }
+    Action(TActionId::actStarChartGoTo)
+        ->setText(eph_->EphType() == TEphType::TopoHorizontal ? QStringLiteral("Go to...")
+                                                              : QStringLiteral("Go to / Show paths..."));
+}
+
+void TMVMainForm::BringToFront(QDockWidget* dock)
+{
+    if (dock == nullptr) return;
+    dock->show();
+    dock->raise();
+}
+
+void TMVMainForm::TogglePane(QDockWidget* dock)
+{
+    if (dock->isVisible())
+        dock->hide();
+    else
+        BringToFront(dock);
+    RefreshCommandStates();
+}
+
+void TMVMainForm::EphemerisDataCommand()
+{
+    // The obsolete notification is off while the dialog is open.
+    auto saved = eph_->OnNeedRecalculation;
+    eph_->OnNeedRecalculation = nullptr;
+    struct TRestore {
+        TEphemeris& E;
+        std::function<void(TEphemeris&)>& Saved;
+        ~TRestore() { E.OnNeedRecalculation = Saved; }
+    } restore{*eph_, saved};
+    ephFrm_->EphemerisDataDialog();
+}
+
+void TMVMainForm::StatusPanelClicked(int panel, QPoint globalPos)
+{
+    auto trigger = [this](TActionId id) {
+        QAction* a = Action(id);
+        if (a->isEnabled()) a->trigger();
+    };
+    switch (panel) {
+        case 0:
+        case 8:
+            trigger(TActionId::actEphemerisData);
+            break;
+        case 1:
+            diffMenu_->popup(QPoint(globalPos.x(), globalPos.y() - 90));
+            break;
+        case 2:
+        case 4:
+            trigger(TActionId::actEphemerisDateTime);
+            break;
+        case 3:
+            trigger(TActionId::actEphemerisObserver);
+            break;
+        case 5:
+            trigger(TActionId::actEphemerisSettings);
+            break;
+        case 6:
+            trigger(TActionId::actEphemerisNutation);
+            break;
+        case 7:
+            trigger(TActionId::actEphemerisRefraction);
+            break;
+        default:
+            break;
+    }
+}
+
+void TMVMainForm::CopySelection()
+{
+    if (eph_->NeedsRecalculation()) return;
+    QGuiApplication::clipboard()->setText(ephFrm_->SelectionText());
+}
+
+void TMVMainForm::CopySelectionToMemo()
+{
+    if (eph_->NeedsRecalculation()) return;
+    memoFrm_->AppendText(ephFrm_->SelectionText());
+    BringToFront(Dock(TPaneId::DCMemo));
+}
+
+void TMVMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (correctionFailed_)
+            Message(QString::fromLatin1(kCorrectionFileMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (toolBar_ != nullptr && cfg_.Active()) toolBar_->setVisible(ReadToolbarVisible(cfg_));
+        ApplyColors();
         RefreshCommandStates();
-        return ok;
-    }
+        RestoreStartState();
+        if (OnStarted) OnStarted();
+    });
+}
 
-    void TMVMainForm::SetPaneRenderer(const QString& name, TPaneRenderer renderer)
-    {
-        paneRenderers_[name] = std::move(renderer);
+void TMVMainForm::closeEvent(QCloseEvent* event)
+{
+    if (calculating_) {
+        cancelRequested_ = true;
+        event->ignore();
+        return;
     }
+    SaveState();
+    QMainWindow::closeEvent(event);
+}
 
-    std::vector<QString> TMVMainForm::PaneRendererNames() const
-    {
-        std::vector<QString> names;
-        for (const auto& [name, renderer] : paneRenderers_) names.push_back(name);
-        return names;
+std::filesystem::path TMVMainForm::DocumentsDir() const
+{
+    return std::filesystem::path(programDir_) / "Documents";
+}
+
+void TMVMainForm::OpenCfg()
+{
+    if (programDir_.empty()) return;
+    const std::filesystem::path file = std::filesystem::path(programDir_) / ConfigFileName;
+    cfg_.SetFileName(file);
+    cfg_.SetOpenFlag(TFBOpenFlag::CreateNotExists);
+    if (cfg_.Open()) {
+        reopen_.Load(cfg_);
+        return;
     }
+    if (cfg_.LastError() != fbeLoadFailed) return;
+    // A damaged or truncated "mv.ini" (a crash while writing leaves an empty
+    // file) is kept aside as "mv.ini.bak" and the program starts with defaults.
+    std::error_code ec;
+    std::filesystem::path backup = file;
+    backup += ".bak";
+    std::filesystem::rename(file, backup, ec);
+    if (ec) return;
+    if (cfg_.Open()) reopen_.Load(cfg_);
+}
 
-    int TMVMainForm::RenderPaneToFile(const QString& name, const QString& file, const QSize& size)
-    {
-        const auto it = paneRenderers_.find(name);
-        if (it == paneRenderers_.end() || !it->second) {
-            QStringList known;
-            for (const QString& n : PaneRendererNames()) known << n;
-            Message(QStringLiteral("Unknown pane \"%1\" (known: %2).").arg(name, known.join(QStringLiteral(", "))));
-            return 2;
-        }
-        return it->second(file, size) ? 0 : 1;
-    }
-
-    void TMVMainForm::OpenTemporaryDocument()
-    {
-        const std::filesystem::path file = std::filesystem::path(programDir_) / "Temporary" / "temp.mv";
+void TMVMainForm::RestoreStartState()
+{
+    const std::string document = CommandLineDocument(commandLine_, std::filesystem::path(programDir_));
+    if (!document.empty()) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) return;
-        try {
-            if (!docs_->OpenDocument(file)) return;
-        } catch (const std::exception&) {
-            Message(QString::fromStdString(OpenFailedMessage(file.string()))
-                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            layout_->Reset();
-            RefreshCommandStates();
+        if (std::filesystem::is_regular_file(std::filesystem::path(document), ec) &&
+            OpenFile(std::filesystem::path(document)))
             return;
+        Recalculate();
+        return;
+    }
+    // The state of the last exit; the first start calculates the default
+    // request over the list of the time control pane's script.
+    if (cfg_.Active() && cfg_.GetTitle() == DocumentTitle) {
+        try {
+            docs_->LoadDocument(cfg_);
+            DocumentToMemo();
+            return;
+        } catch (const std::exception& e) {
+            Message(QString::fromStdString(e.what()));
         }
-        DocumentToMemo();
-        RefreshStatusTexts();
+    }
+    Recalculate();
+}
+
+bool TMVMainForm::OpenFile(const std::filesystem::path& file)
+{
+    bool ok = false;
+    try {
+        ok = docs_->OpenByExtension(file);
+    } catch (const std::exception&) {
+        Message(QString::fromStdString(OpenFailedMessage(file.string()))
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        layout_->Reset();
         RefreshCommandStates();
+        return false;
     }
+    DocumentToMemo();
+    RefreshStatusTexts();
+    RefreshCommandStates();
+    return ok;
+}
 
-    bool TMVMainForm::event(QEvent * event)
-    {
-        if (event->type() == static_cast<QEvent::Type>(OpenTempDocumentEvent)) {
-            OpenTemporaryDocument();
-            return true;
-        }
-        return QMainWindow::event(event);
+void TMVMainForm::SetPaneRenderer(const QString& name, TPaneRenderer renderer)
+{
+    paneRenderers_[name] = std::move(renderer);
+}
+
+std::vector<QString> TMVMainForm::PaneRendererNames() const
+{
+    std::vector<QString> names;
+    for (const auto& [name, renderer] : paneRenderers_) names.push_back(name);
+    return names;
+}
+
+int TMVMainForm::RenderPaneToFile(const QString& name, const QString& file, const QSize& size)
+{
+    const auto it = paneRenderers_.find(name);
+    if (it == paneRenderers_.end() || !it->second) {
+        QStringList known;
+        for (const QString& n : PaneRendererNames()) known << n;
+        Message(QStringLiteral("Unknown pane \"%1\" (known: %2).").arg(name, known.join(QStringLiteral(", "))));
+        return 2;
     }
+    return it->second(file, size) ? 0 : 1;
+}
 
-    bool TMVMainForm::SaveFileAs(const std::filesystem::path& file)
-    {
-        MemoToDocument();
-        if (!docs_->SaveDocumentAs(file)) return false;
-        if (UpperCase(file.extension().string()) == ".MV") {
-            reopen_.Add(file.string());
-            RebuildReopenCommands();
-        }
+void TMVMainForm::OpenTemporaryDocument()
+{
+    const std::filesystem::path file = std::filesystem::path(programDir_) / "Temporary" / "temp.mv";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    try {
+        if (!docs_->OpenDocument(file)) return;
+    } catch (const std::exception&) {
+        Message(QString::fromStdString(OpenFailedMessage(file.string()))
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        layout_->Reset();
+        RefreshCommandStates();
+        return;
+    }
+    DocumentToMemo();
+    RefreshStatusTexts();
+    RefreshCommandStates();
+}
+
+bool TMVMainForm::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(OpenTempDocumentEvent)) {
+        OpenTemporaryDocument();
         return true;
     }
+    return QMainWindow::event(event);
+}
 
-    void TMVMainForm::SaveState()
-    {
-        if (programDir_.empty()) return;
-        layout_->SaveToFile(std::filesystem::path(programDir_) / "last.lyt");
-        if (!cfg_.Active()) return;
-        MemoToDocument();
-        docs_->SaveDocument(cfg_);
-        timeFrm_->Settings().Save(cfg_, std::string(cfg::DateTimeControl));
-        reopen_.Save(cfg_);
-        cfg_.Flush();
+bool TMVMainForm::SaveFileAs(const std::filesystem::path& file)
+{
+    MemoToDocument();
+    if (!docs_->SaveDocumentAs(file)) return false;
+    if (UpperCase(file.extension().string()) == ".MV") {
+        reopen_.Add(file.string());
+        RebuildReopenCommands();
     }
+    return true;
+}
 
-    void TMVMainForm::MemoToDocument()
-    {
-        TMemoData& m = docs_->Memo;
-        m.Text = memoFrm_->Editor().toPlainText().toStdString();
-        m.WordWrap = memoFrm_->WordWrap();
-        m.FontName = memoFrm_->Editor().font().family().toStdString();
-        if (memoFrm_->Editor().font().pointSize() > 0) m.FontSize = memoFrm_->Editor().font().pointSize();
-    }
+void TMVMainForm::SaveState()
+{
+    if (programDir_.empty()) return;
+    layout_->SaveToFile(std::filesystem::path(programDir_) / "last.lyt");
+    if (!cfg_.Active()) return;
+    MemoToDocument();
+    docs_->SaveDocument(cfg_);
+    timeFrm_->Settings().Save(cfg_, std::string(cfg::DateTimeControl));
+    reopen_.Save(cfg_);
+    cfg_.Flush();
+}
 
-    void TMVMainForm::DocumentToMemo()
-    {
-        const TMemoData& m = docs_->Memo;
-        memoFrm_->Editor().setPlainText(QString::fromStdString(m.Text));
-        memoFrm_->SetWordWrap(m.WordWrap);
-        QFont font(QString::fromStdString(m.FontName));
-        if (m.FontSize > 0) font.setPointSize(m.FontSize);
-        memoFrm_->Editor().setFont(font);
-        if (m.ShowRequested) BringToFront(Dock(TPaneId::DCMemo));
-    }
+void TMVMainForm::MemoToDocument()
+{
+    TMemoData& m = docs_->Memo;
+    m.Text = memoFrm_->Editor().toPlainText().toStdString();
+    m.WordWrap = memoFrm_->WordWrap();
+    m.FontName = memoFrm_->Editor().font().family().toStdString();
+    if (memoFrm_->Editor().font().pointSize() > 0) m.FontSize = memoFrm_->Editor().font().pointSize();
+}
 
-    void TMVMainForm::RebuildReopenCommands()
-    {
-        const auto& items = reopen_.Items();
-        static_assert(Index(TActionId::actFileReopen6) - Index(TActionId::actFileReopen1) + 1 == TReopenList::MaxCount,
-                      "one Reopen command per entry");
-        for (std::size_t n = 0; n < TReopenList::MaxCount; ++n) {
-            QAction* a = Action(static_cast<TActionId>(Index(TActionId::actFileReopen1) + n));
-            a->setVisible(n < items.size());
-            if (n < items.size()) a->setText(QString::fromStdString(reopen_.Caption(n, DocumentsDir())));
-        }
-        Action(TActionId::actFileReopen)->setEnabled(!items.empty());
-    }
+void TMVMainForm::DocumentToMemo()
+{
+    const TMemoData& m = docs_->Memo;
+    memoFrm_->Editor().setPlainText(QString::fromStdString(m.Text));
+    memoFrm_->SetWordWrap(m.WordWrap);
+    QFont font(QString::fromStdString(m.FontName));
+    if (m.FontSize > 0) font.setPointSize(m.FontSize);
+    memoFrm_->Editor().setFont(font);
+    if (m.ShowRequested) BringToFront(Dock(TPaneId::DCMemo));
+}
 
-    namespace {
-    const QString kFileFilter =
-        QStringLiteral("Miravel Ephemeris Files (*.mv);;Miravel Ephemeris Template Files (*.mvt);;All Files (*)");
+void TMVMainForm::RebuildReopenCommands()
+{
+    const auto& items = reopen_.Items();
+    static_assert(Index(TActionId::actFileReopen6) - Index(TActionId::actFileReopen1) + 1 == TReopenList::MaxCount,
+                  "one Reopen command per entry");
+    for (std::size_t n = 0; n < TReopenList::MaxCount; ++n) {
+        QAction* a = Action(static_cast<TActionId>(Index(TActionId::actFileReopen1) + n));
+        a->setVisible(n < items.size());
+        if (n < items.size()) a->setText(QString::fromStdString(reopen_.Caption(n, DocumentsDir())));
     }
+    Action(TActionId::actFileReopen)->setEnabled(!items.empty());
+}
 
-    void TMVMainForm::FileOpenCommand()
-    {
-        const std::filesystem::path current = docs_->Files.FileName();
-        const std::filesystem::path start = current.empty() ? DocumentsDir() : current.parent_path();
-        QFileDialog dlg(this, QStringLiteral("Open"), QString::fromStdString(start.string()), kFileFilter);
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setDefaultSuffix(QStringLiteral("mv"));
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-        OpenFile(std::filesystem::path(dlg.selectedFiles().first().toStdString()));
-    }
+namespace {
+const QString kFileFilter =
+    QStringLiteral("Miravel Ephemeris Files (*.mv);;Miravel Ephemeris Template Files (*.mvt);;All Files (*)");
+}
 
-    void TMVMainForm::FileSaveCommand()
-    {
-        const std::filesystem::path current = docs_->Files.FileName();
-        const std::filesystem::path start = current.empty() ? DocumentsDir() : current;
-        QFileDialog dlg(this, QStringLiteral("Save as"), QString::fromStdString(start.string()), kFileFilter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("mv"));
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-        SaveFileAs(std::filesystem::path(dlg.selectedFiles().first().toStdString()));
-    }
+void TMVMainForm::FileOpenCommand()
+{
+    const std::filesystem::path current = docs_->Files.FileName();
+    const std::filesystem::path start = current.empty() ? DocumentsDir() : current.parent_path();
+    QFileDialog dlg(this, QStringLiteral("Open"), QString::fromStdString(start.string()), kFileFilter);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("mv"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    OpenFile(std::filesystem::path(dlg.selectedFiles().first().toStdString()));
+}
 
-    void TMVMainForm::FileNewFromTemplateCommand()
-    {
-        TSelectTemplateDlg dlg(DocumentsDir(), this);
-        if (dlg.exec() != QDialog::Accepted) return;
-        const std::filesystem::path chosen = dlg.SelectedTemplate();
-        std::error_code ec;
-        if (!chosen.empty() && std::filesystem::is_regular_file(chosen, ec)) OpenFile(chosen);
-    }
+void TMVMainForm::FileSaveCommand()
+{
+    const std::filesystem::path current = docs_->Files.FileName();
+    const std::filesystem::path start = current.empty() ? DocumentsDir() : current;
+    QFileDialog dlg(this, QStringLiteral("Save as"), QString::fromStdString(start.string()), kFileFilter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("mv"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    SaveFileAs(std::filesystem::path(dlg.selectedFiles().first().toStdString()));
+}
 
-    void TMVMainForm::FileNewCommand()
-    {
-        // The new-document wizard's place: a new document from "standard.mvt".
-        const std::filesystem::path standard = DocumentsDir() / StandardTemplateName;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(standard, ec)) {
-            Message(QStringLiteral("The template %1 was not found.").arg(QString::fromStdString(standard.string())));
-            return;
-        }
-        OpenFile(standard);
-    }
+void TMVMainForm::FileNewFromTemplateCommand()
+{
+    TSelectTemplateDlg dlg(DocumentsDir(), this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const std::filesystem::path chosen = dlg.SelectedTemplate();
+    std::error_code ec;
+    if (!chosen.empty() && std::filesystem::is_regular_file(chosen, ec)) OpenFile(chosen);
+}
 
-    void TMVMainForm::dragEnterEvent(QDragEnterEvent * event)
-    {
-        if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+void TMVMainForm::FileNewCommand()
+{
+    // The new-document wizard's place: a new document from "standard.mvt".
+    const std::filesystem::path standard = DocumentsDir() / StandardTemplateName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(standard, ec)) {
+        Message(QStringLiteral("The template %1 was not found.").arg(QString::fromStdString(standard.string())));
+        return;
     }
+    OpenFile(standard);
+}
 
-    void TMVMainForm::dropEvent(QDropEvent * event)
-    {
-        if (calculating_ || !event->mimeData()->hasUrls()) return;
-        event->acceptProposedAction();
-        OpenDroppedFiles(event->mimeData()->urls());
-    }
+void TMVMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
 
-    void TMVMainForm::OpenDroppedFiles(const QList<QUrl>& urls)
-    {
-        for (const QUrl& url : urls) {
-            if (!url.isLocalFile()) continue;
-            const QFileInfo info(url.toLocalFile());
-            if (info.isFile()) OpenFile(std::filesystem::path(info.absoluteFilePath().toStdString()));
-        }
+void TMVMainForm::dropEvent(QDropEvent* event)
+{
+    if (calculating_ || !event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    OpenDroppedFiles(event->mimeData()->urls());
+}
+
+void TMVMainForm::OpenDroppedFiles(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile()) OpenFile(std::filesystem::path(info.absoluteFilePath().toStdString()));
     }
+}
 
 }  // namespace mv
