@@ -17,6 +17,7 @@
 
 #include "engine/Ephemeris.hpp"
 #include "time/DateTimeList.hpp"
+#include "ui/PanePictures.hpp"
 #include "ui/ParamPlotDlgs.hpp"
 
 namespace mv {
@@ -260,19 +261,13 @@ QImage TParamPlotFrm::Picture(int width, int height)
 
 bool TParamPlotFrm::RenderToFile(const QString& file, int width, int height)
 {
-    const QImage image = Picture(width, height);
-    const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return image.save(file, "JPEG", 100);
-    if (ext == QLatin1String("png")) return image.save(file, "PNG");
-    return image.save(file, "BMP");
+    return SavePanePicture(Picture(width, height), file);
 }
 
 QSize TParamPlotFrm::ReportImageSize() const
 {
     if (plot_.PreserveAspectRatio()) return {kReportWidth, kReportWidth};
-    const QSize pane = paintBox_->size();
-    if (pane.width() < 10 || pane.height() < 10 || !paintBox_->isVisible()) return {kReportWidth, 800};
-    return {kReportWidth, static_cast<int>(std::lround(pane.height() * double(kReportWidth) / pane.width()))};
+    return ReportPictureSize(*paintBox_, kReportWidth);
 }
 
 QImage TParamPlotFrm::ReportImage()
@@ -283,9 +278,7 @@ QImage TParamPlotFrm::ReportImage()
 
 void TParamPlotFrm::SaveAsGraphicsFile()
 {
-    const QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save as graphics file"), QString(),
-                                     QStringLiteral("Bitmap (*.bmp);;JPEG (*.jpg *.jpeg);;PNG (*.png)"));
+    const QString file = AskGraphicsFileName(this);
     if (file.isEmpty()) return;
     const QSize s = paintBox_->size();
     if (!RenderToFile(file, s.width(), s.height())) Message(QStringLiteral("Could not write %1.").arg(file));

@@ -33,6 +33,7 @@
 #include "time/DateTimeList.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
+#include "ui/PanePictures.hpp"
 #include "ui/StatusTexts.hpp"
 
 namespace mv {
@@ -859,18 +860,12 @@ QImage TStarChartFrm::Picture(int width, int height)
 bool TStarChartFrm::RenderToFile(const QString& file, int width, int height)
 {
     if (width < 1 || height < 1) return false;
-    const QImage image = Picture(width, height);
-    const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return image.save(file, "JPEG", 100);
-    if (ext == QLatin1String("png")) return image.save(file, "PNG");
-    return image.save(file, "BMP");
+    return SavePanePicture(Picture(width, height), file);
 }
 
 QSize TStarChartFrm::ReportImageSize() const
 {
-    const QSize pane = paintBox_->size();
-    if (pane.width() < 10 || pane.height() < 10 || !paintBox_->isVisible()) return {kReportWidth, 800};
-    return {kReportWidth, static_cast<int>(std::lround(pane.height() * double(kReportWidth) / pane.width()))};
+    return ReportPictureSize(*paintBox_, kReportWidth);
 }
 
 QImage TStarChartFrm::ReportImage()
@@ -881,9 +876,7 @@ QImage TStarChartFrm::ReportImage()
 
 void TStarChartFrm::SaveAsGraphicsFile()
 {
-    const QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save as graphics file"), QString(),
-                                     QStringLiteral("Bitmap (*.bmp);;JPEG (*.jpg *.jpeg);;PNG (*.png)"));
+    const QString file = AskGraphicsFileName(this);
     if (file.isEmpty()) return;
     const QSize s = paintBox_->size();
     if (!RenderToFile(file, s.width(), s.height())) Message(QStringLiteral("Could not write %1.").arg(file));
