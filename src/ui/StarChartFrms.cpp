@@ -564,6 +564,12 @@ void TStarChartFrm::ViewChanged()
     RefreshStatus();
 }
 
+void TStarChartFrm::RedrawChart()
+{
+    ViewChanged();
+    paintBox_->update();
+}
+
 void TStarChartFrm::ZoomIn()
 {
     chart_->SetViewAngle(std::max(2.0, chart_->ViewAngle() / 1.1));

@@ -122,6 +122,13 @@ public:
     std::function<void(std::int32_t)> GoToRow;
     // Makes the pane visible (ShowChart).
     std::function<void()> ShowPane;
+    // Colour exchange with the 3D viewer (done by the main window): called
+    // after OK in the chart's colour dialog; the main window reads entries
+    // 0 .. 16, 50 and 51 through Chart().ItemColor.
+    std::function<void()> ColorsAccepted;
+    // Redraws both layers after the chart's colours were set from outside
+    // (Chart().SetItemColor), then repaints.
+    void RedrawChart();
 
 private:
     friend class TStarChartPaintBox;
