@@ -4,53 +4,25 @@
 // than EMiravelError, any crash and any read outside a buffer
 // (AddressSanitizer) is a finding.
 // Built and run by tools/fuzz/run_defile_fuzz.sh.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "FuzzScratch.hpp"
 #include "common/Errors.hpp"
 #include "sources/DEFile.hpp"
 
 using namespace mv;
-
-namespace {
-
-const std::string& ScratchFile()
-{
-    static const std::string path = "/tmp/mv_defile_fuzz_" + std::to_string(::getpid()) + ".405";
-    return path;
-}
-
-template <class F>
-void Try(F&& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError&) {
-    }
-}
-
-}  // namespace
+using mv::fuzz::Try;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* out = std::fopen(ScratchFile().c_str(), "wb");
-    if (out == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-
-    // A fraction of the span from the input's last 8 bytes.
-    double frac = 0.5;
-    if (size >= 8) {
-        std::uint64_t u;
-        std::memcpy(&u, data + size - 8, 8);
-        frac = static_cast<double>(u % 1000003u) / 1000003.0;
-    }
+    const std::string& file = fuzz::ScratchFile("defile", ".405");
+    if (!fuzz::WriteScratch(file, data, size)) return 0;
+    const double frac = fuzz::TailFraction(data, size);
     try {
-        TDEFile f(ScratchFile());
+        TDEFile f(file);
         const double first = f.FirstJD(), last = f.LastJD();
         const double times[] = {first, last, first + (last - first) * 0.5, first + (last - first) * frac,
                                 first + f.Span() * 1.5};

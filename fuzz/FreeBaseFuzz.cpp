@@ -15,19 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.hpp"
 #include "store/FreeBase.hpp"
 
 using namespace mv;
 
 namespace {
 
-// tmpfs when there is one: the saves sync their files.
 const std::string& ScratchFile()
 {
-    static const std::string path =
-        (std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-        "/mv_freebase_fuzz_" + std::to_string(::getpid()) + ".fb";
-    return path;
+    return fuzz::ScratchFile("freebase", ".fb");
 }
 
 std::vector<std::uint8_t> ReadBack()
@@ -48,10 +45,7 @@ void Walk(const TFBNode& node, int& budget)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* out = std::fopen(ScratchFile().c_str(), "wb");
-    if (out == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    if (!fuzz::WriteScratch(ScratchFile(), data, size)) return 0;
 
     TFreeBase fb;
     fb.SetFileName(ScratchFile());

@@ -11,18 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzScratch.hpp"
 #include "common/Errors.hpp"
 #include "sources/SBECS.hpp"
 
 using namespace mv;
 
 namespace {
-
-const std::string& ScratchFile()
-{
-    static const std::string path = "/tmp/mv_sbec_fuzz_" + std::to_string(::getpid()) + ".mvd";
-    return path;
-}
 
 void Try(TSBEC& sb, Extended t, std::uint8_t flags)
 {
@@ -50,17 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSBECHeader h;
     (void)DecodeSBECHeader(data, size, h);
 
-    std::FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-    if (f == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string& file = fuzz::ScratchFile("sbec", ".mvd");
+    if (!fuzz::WriteScratch(file, data, size)) return 0;
 
     try {
-        (void)TSBEC::IsDataFile(ScratchFile());
+        (void)TSBEC::IsDataFile(file);
     } catch (const EMiravelError&) {
     }
     TSBEC sb;
-    sb.Load(ScratchFile());
+    sb.Load(file);
     if (!sb.Assigned) return 0;
 
     const std::uint8_t flags = size > 0 ? data[size - 1] : 0;

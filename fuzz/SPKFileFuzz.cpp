@@ -5,53 +5,26 @@
 // exception other than EMiravelError, any crash, any read outside a buffer
 // (AddressSanitizer) and any allocation beyond the file's own size is a
 // finding. Built and run by tools/fuzz/run_spk_fuzz.sh.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "FuzzScratch.hpp"
 #include "common/Errors.hpp"
 #include "sources/SPKFile.hpp"
 #include "sources/SPKSource.hpp"
 
 using namespace mv;
-
-namespace {
-
-const std::string& ScratchFile()
-{
-    static const std::string path = "/tmp/mv_spk_fuzz_" + std::to_string(::getpid()) + ".bsp";
-    return path;
-}
-
-template <class F>
-void Try(F&& f)
-{
-    try {
-        f();
-    } catch (const EMiravelError&) {
-    }
-}
-
-}  // namespace
+using mv::fuzz::Try;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* out = std::fopen(ScratchFile().c_str(), "wb");
-    if (out == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-
-    double frac = 0.5;
-    if (size >= 8) {
-        std::uint64_t u;
-        std::memcpy(&u, data + size - 8, 8);
-        frac = static_cast<double>(u % 1000003u) / 1000003.0;
-    }
+    const std::string& file = fuzz::ScratchFile("spk", ".bsp");
+    if (!fuzz::WriteScratch(file, data, size)) return 0;
+    const double frac = fuzz::TailFraction(data, size);
     Try([&] {
-        TSPKFile k(ScratchFile());
+        TSPKFile k(file);
         const double first = k.FirstJD(), last = k.LastJD();
         for (std::size_t i = 0; i < k.Segments().size() && i < 64; ++i) {
             const TSPKSegment& s = k.Segments()[i];
@@ -64,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     });
     Try([&] {
-        TSPKSource s({ScratchFile()});
+        TSPKSource s({file});
         s.TimeIsET = 1;
         s.EvaluateDeltaT = 0;
         const double times[] = {s.FirstJD, s.LastJD, s.FirstJD + (s.LastJD - s.FirstJD) * frac};

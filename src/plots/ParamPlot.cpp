@@ -446,11 +446,18 @@ void TParamPlot::DrawSeries(QPainter& p)
         const int half = fm.height() / 2;
         p.setFont(labelFont);
         p.setPen(Color(s.LabelColor));
+        // A label stays inside the plot area: left of its point where it
+        // would cross the right edge, moved down or up from the top or bottom.
+        const QPoint topLeft = ToPixel(XAxis.Min, YAxis.Max), bottomRight = ToPixel(XAxis.Max, YAxis.Min);
         for (std::size_t i : labelled) {
             const QString text = QString::fromStdString(LabelText(i));
             if (text.isEmpty()) continue;
-            p.drawText(QRect(px[i].x() + 3, px[i].y() - half, fm.horizontalAdvance(text) + 1, fm.height()),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+            const int w = fm.horizontalAdvance(text) + 1;
+            int x = px[i].x() + 3;
+            if (x + w > bottomRight.x() && px[i].x() - 3 - w >= topLeft.x()) x = px[i].x() - 3 - w;
+            const int y =
+                std::clamp(px[i].y() - half, topLeft.y() + 1, std::max(topLeft.y() + 1, bottomRight.y() - fm.height()));
+            p.drawText(QRect(x, y, w, fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
         }
     }
 }

@@ -389,6 +389,29 @@ void TXYPlotFrm::Rebuild()
     drawn_ = used;
     FitRanges();
     plot_->replot();
+    // The side margins grown to the widest tick label and the unit caption
+    // (the ticks are known only after a replot).
+    if (FitSideMargins()) plot_->replot();
+}
+
+bool TXYPlotFrm::FitSideMargins()
+{
+    auto room = [](const QCPAxis* axis) {
+        if (!axis->visible()) return 20;
+        const QFontMetrics tickFm(axis->tickLabelFont());
+        int widest = 0;
+        for (const QString& t : axis->tickVectorLabels()) widest = std::max(widest, tickFm.horizontalAdvance(t));
+        const int caption =
+            axis->label().isEmpty() ? 0 : QFontMetrics(axis->labelFont()).height() + axis->labelPadding();
+        return std::max(60, widest + axis->tickLabelPadding() + axis->tickLengthOut() + caption + 8);
+    };
+    QMargins m = plot_->axisRect()->margins();
+    const int left = room(plot_->yAxis), right = room(plot_->yAxis2);
+    if (left == m.left() && right == m.right()) return false;
+    m.setLeft(left);
+    m.setRight(right);
+    plot_->axisRect()->setMargins(m);
+    return true;
 }
 
 void TXYPlotFrm::DrawSeries(int slot)

@@ -121,6 +121,7 @@ private:
     void ApplyReset();
     void DrawSeries(int slot);
     void FitRanges();
+    bool FitSideMargins();
     void ApplyScales();
     void PlotMouseMove(QMouseEvent* event);
     void PlotMousePress(QMouseEvent* event);

@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -194,7 +195,15 @@ TEST_F(XYPlotFrmTest, XLabelsBySpan)
     Assign(10, 1, false);
     EXPECT_EQ(xy().Model().XLabelKind, kXLabelDateTime);
     EXPECT_EQ(xy().PlotMargins().bottom(), 70);
-    EXPECT_EQ(xy().PlotMargins().left(), 60);
+    // At least 60 pixels, and room for the widest tick label beside the unit caption.
+    {
+        const QCPAxis* y = xy().Plot().yAxis;
+        int widest = 0;
+        for (const QString& t : y->tickVectorLabels())
+            widest = std::max(widest, QFontMetrics(y->tickLabelFont()).horizontalAdvance(t));
+        const int caption = y->label().isEmpty() ? 0 : QFontMetrics(y->labelFont()).height();
+        EXPECT_GE(xy().PlotMargins().left(), std::max(60, widest + caption));
+    }
     EXPECT_EQ(xy().PlotMargins().right(), 20);
     EXPECT_NE(xy().Plot().xAxis->tickLabelRotation(), 0);
     const QVector<QString> labels = xy().Plot().xAxis->tickVectorLabels();
