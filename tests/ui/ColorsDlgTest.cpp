@@ -87,7 +87,6 @@ protected:
         EXPECT_EQ(lexer->paper(QsciLexerPascal::Comment), background);
     }
     std::int32_t Key(std::string_view key) const { return form->Cfg().ReadInteger(key, -1); }
-
 };
 
 TEST_F(PaneColorsTest, OpensWithStoredValuesAndDefaultsAndOkWritesAndApplies)

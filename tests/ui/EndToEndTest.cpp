@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ProgramRuns.hpp"
 #include "UiTestSupport.hpp"
 #include "store/Document.hpp"
 #include "store/FreeBase.hpp"
@@ -34,9 +35,7 @@ int DistinctColours(const QImage& image)
 TEST(EndToEndTest, ScreenshotAndStateRestoredAtSecondStart)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (!QFileInfo::exists(program) || xvfb.isEmpty()) GTEST_SKIP() << "needs the built program and xvfb-run";
+    if (test::DesktopProgram().isEmpty()) GTEST_SKIP() << "needs the built program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const fs::path base(dir.path().toStdString());
@@ -46,17 +45,12 @@ TEST(EndToEndTest, ScreenshotAndStateRestoredAtSecondStart)
     const fs::path programDir = base / "program dir";
 
     auto run = [&](const QString& shot, const QStringList& extra) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args = {QStringLiteral("-a"),           program,
-                            QStringLiteral("--data-dir"),   QString::fromStdString(programDir.string()),
-                            QStringLiteral("--screenshot"), shot,
-                            QStringLiteral("--size"),       QStringLiteral("900x640")};
-        args << extra;
-        p.start(xvfb, args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        const test::TProgramRun r = test::RunDesktop(
+            QString::fromStdString(programDir.string()),
+            QStringList{QStringLiteral("--screenshot"), shot, QStringLiteral("--size"), QStringLiteral("900x640")} +
+                extra);
+        EXPECT_TRUE(r.Finished);
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
     };
 
     const QString shot1 = dir.filePath(QStringLiteral("first.png"));

@@ -18,9 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -28,6 +26,7 @@
 #include <filesystem>
 
 #include "MainWindowFixture.hpp"
+#include "ProgramRuns.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "store/Document.hpp"
@@ -323,24 +322,16 @@ TEST_F(ParamPlotFrmTest, PicturesAndTheRenderOption)
 TEST(ParamPlotEndToEnd, RenderPaneOfTheExampleDocument)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (!QFileInfo::exists(program) || xvfb.isEmpty()) GTEST_SKIP() << "needs the built program and xvfb-run";
+    if (test::DesktopProgram().isEmpty()) GTEST_SKIP() << "needs the built program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    namespace fs = std::filesystem;
-    const fs::path base(dir.path().toStdString());
-    const fs::path docs = fs::path(MV_SOURCE_DIR) / "data" / "documents";
-    fs::copy_file(docs / "mars-retrograde.mv", base / "mars.mv");
-    fs::copy_file(docs / "sun-today.mv", base / "sun.mv");
+    ASSERT_TRUE(test::CopyExample("mars-retrograde.mv", dir.filePath(QStringLiteral("mars.mv"))));
+    ASSERT_TRUE(test::CopyExample("sun-today.mv", dir.filePath(QStringLiteral("sun.mv"))));
     auto run = [&](const QString& picture, const QString& doc) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xvfb, {QStringLiteral("-a"), program, QStringLiteral("--data-dir"),
-                       dir.filePath(QStringLiteral("prog")), QStringLiteral("--render-pane"),
-                       QStringLiteral("paramplot"), picture, QStringLiteral("--size"), QStringLiteral("900x600"), doc});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return p.exitCode();
+        const test::TProgramRun r = test::RenderPane(dir.filePath(QStringLiteral("prog")), QStringLiteral("paramplot"),
+                                                     picture, QStringLiteral("900x600"), doc);
+        EXPECT_TRUE(r.Finished);
+        return r.ExitCode;
     };
     const QString picture = dir.filePath(QStringLiteral("loop.png"));
     ASSERT_EQ(run(picture, dir.filePath(QStringLiteral("mars.mv"))), 0);

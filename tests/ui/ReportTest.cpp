@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "MainWindowFixture.hpp"
+#include "ProgramRuns.hpp"
 #include "TableReadBack.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
@@ -493,24 +494,18 @@ TEST_F(ReportWindowTest, ExportWritesTheGridsTexts)
 TEST(ReportEndToEnd, ReportOptionWritesAPdf)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    if (!QFileInfo::exists(program) || !HavePoppler()) GTEST_SKIP() << "needs the built program and poppler-utils";
+    if (test::DesktopProgram().isEmpty() || !HavePoppler()) GTEST_SKIP() << "needs the built program and poppler-utils";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto run = [&](const QStringList& extra, QString* err) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!env.contains(QStringLiteral("DISPLAY")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(program, QStringList{QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("program"))} + extra);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (err != nullptr) *err = QString::fromLocal8Bit(p.readAllStandardError());
-        return p.exitCode();
+    auto run = [&](const QStringList& args, QString* err) {
+        const test::TProgramRun r = test::RunDesktop(dir.filePath(QStringLiteral("program")), args);
+        EXPECT_TRUE(r.Finished);
+        if (err != nullptr) *err = r.Errors;
+        return r.ExitCode;
     };
     const QString pdf = dir.filePath(QStringLiteral("week.pdf"));
     const QString doc = dir.filePath(QStringLiteral("moon-berlin-week.mv"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MV_SOURCE_DIR "/data/documents/moon-berlin-week.mv"), doc));
+    ASSERT_TRUE(test::CopyExample("moon-berlin-week.mv", doc));
     QString err;
     ASSERT_EQ(run({QStringLiteral("--report"), pdf, QStringLiteral("--report-pages"), QStringLiteral("1"),
                    QStringLiteral("--report-title"), QStringLiteral("Moon's week"), doc},
@@ -543,22 +538,17 @@ TEST(ReportEndToEnd, ReportOptionWritesAPdf)
 TEST(ReportEndToEnd, ReportOfADocumentWithAPlotHasItsPicture)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    if (!QFileInfo::exists(program) || !HavePoppler()) GTEST_SKIP() << "needs the built program and poppler-utils";
+    if (test::DesktopProgram().isEmpty() || !HavePoppler()) GTEST_SKIP() << "needs the built program and poppler-utils";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString pdf = dir.filePath(QStringLiteral("mars.pdf"));
     const QString doc = dir.filePath(QStringLiteral("mars-retrograde.mv"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MV_SOURCE_DIR "/data/documents/mars-retrograde.mv"), doc));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("DISPLAY")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(program, {QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("program")), QStringLiteral("--report"),
-                      pdf, QStringLiteral("--report-pages"), QStringLiteral("1,3"), doc});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    ASSERT_TRUE(test::CopyExample("mars-retrograde.mv", doc));
+    const test::TProgramRun r = test::RunDesktop(
+        dir.filePath(QStringLiteral("program")),
+        {QStringLiteral("--report"), pdf, QStringLiteral("--report-pages"), QStringLiteral("1,3"), doc});
+    ASSERT_TRUE(r.Finished);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
     const int pages = PdfPages(pdf);
     ASSERT_GE(pages, 2);
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

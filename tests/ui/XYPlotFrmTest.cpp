@@ -19,9 +19,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +28,7 @@
 #include <fstream>
 
 #include "MainWindowFixture.hpp"
+#include "ProgramRuns.hpp"
 #include "UiTestSupport.hpp"
 #include "common/ValueStream.hpp"
 #include "engine/Ephemeris.hpp"
@@ -623,22 +622,16 @@ TEST_F(XYPlotFrmTest, MeasuredRebuildAndRowLineTimes)
 TEST(XYPlotEndToEndTest, ExampleDocumentRendersItsPlot)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (!QFileInfo::exists(program) || xvfb.isEmpty()) GTEST_SKIP() << "needs the built program and xvfb-run";
+    if (test::DesktopProgram().isEmpty()) GTEST_SKIP() << "needs the built program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const fs::path base(dir.path().toStdString());
-    const fs::path doc = base / "moon sun.mv";
-    fs::copy_file(fs::path(MV_SOURCE_DIR) / "data" / "documents" / "moon-sun-2027.mv", doc);
+    const QString doc = dir.filePath(QStringLiteral("moon sun.mv"));
+    ASSERT_TRUE(test::CopyExample("moon-sun-2027.mv", doc));
     const QString shot = dir.filePath(QStringLiteral("xyplot.png"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfb, {QStringLiteral("-a"), program, QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("prog")),
-                   QStringLiteral("--render-pane"), QStringLiteral("xyplot"), shot, QStringLiteral("--size"),
-                   QStringLiteral("960x540"), QString::fromStdString(doc.string())});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const test::TProgramRun r = test::RenderPane(dir.filePath(QStringLiteral("prog")), QStringLiteral("xyplot"), shot,
+                                                 QStringLiteral("960x540"), doc);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(960, 540));
