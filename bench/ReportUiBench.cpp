@@ -1,4 +1,4 @@
-// The report to PDF: five pages (a 2049-row x 60-column table over many
+// The report to PDF: five pages (the 2049-row x 60-column table over many
 // pages, four 1200 x 800 pictures), laid out and written by the report engine.
 #include <benchmark/benchmark.h>
 
@@ -8,27 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "LargeTable.hpp"
 #include "ui/Reports.hpp"
 
 namespace {
 
 mv::TReportContent Content()
 {
-    mv::TTextTable t;
-    t.FixedCols = 2;
-    const int cols = 60, rows = 2 + 2049;
-    t.Cells.assign(rows, std::vector<std::string>(cols));
-    for (int c = 2; c < cols; c += 12) {
-        t.Cells[0][c] = "Body " + std::to_string(c);
-        t.HeaderSpans.push_back({c, std::min(12, cols - c)});
-    }
-    for (int c = 0; c < cols; ++c) t.Cells[1][c] = "caption " + std::to_string(c);
-    char buf[64];
-    for (int r = 2; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            std::snprintf(buf, sizeof buf, "%.7f", 1.0 + r * 1e-4 + c);
-            t.Cells[r][c] = buf;
-        }
+    const mv::TTextTable t = mv::bench::LargeTable();
     std::array<QImage, mv::kReportPageCount> pictures{};
     for (int p = 1; p < mv::kReportPageCount; ++p) {
         QImage image(1200, 800, QImage::Format_RGB32);
