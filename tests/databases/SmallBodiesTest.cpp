@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "CatalogTestSupport.hpp"
+#include "SmallBodyTestFiles.hpp"
 #include "TestSupport.hpp"
 #include "databases/SmallBodies.hpp"
 #include "sources/SBECS.hpp"
@@ -34,19 +35,7 @@ struct FileSpec {
 
 std::vector<std::uint8_t> MakeFile(const FileSpec& s)
 {
-    TSBECWriterOptions o;
-    o.Header.ObjectName = s.Name;
-    o.Header.ObjectType = s.Type;
-    o.Header.ObjectID = s.ID;
-    o.Header.ObjectIDText = std::to_string(s.ID);
-    o.Header.CreationDate = s.Created;
-    o.Header.PositionScale = 1.0e8;
-    o.Header.VelocityScale = 1.0e10;
-    o.Header.NameDescription = "Named after " + s.Name;
-    o.Header.Source = "JPL Horizons";
-    o.Header.Rights = "public domain";
-    for (std::size_t i = 0; i < s.Lines.size() && i < o.Header.DataLines.size(); ++i)
-        o.Header.DataLines[i] = s.Lines[i];
+    TSBECWriterOptions o = test::SmallBodyFileOptions(s.Name, s.Type, s.ID, s.Created, s.Lines, "JPL Horizons");
     o.FirstJD = 2451544.5;
     o.StepSeconds = 86400;
     o.NodesPerRecord = 4;

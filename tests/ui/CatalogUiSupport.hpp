@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "SmallBodyTestFiles.hpp"
 #include "databases/CatalogBuilders.hpp"
 #include "sources/SBECS.hpp"
 #include "sources/SBECWriter.hpp"
@@ -75,19 +76,7 @@ struct TBodySpec {
 // A data file over JD 2451400.5 .. 2451700.5, daily nodes.
 inline void WriteBodyFile(const std::filesystem::path& file, const TBodySpec& s)
 {
-    TSBECWriterOptions o;
-    o.Header.ObjectName = s.Name;
-    o.Header.ObjectType = s.Type;
-    o.Header.ObjectID = s.ID;
-    o.Header.ObjectIDText = std::to_string(s.ID);
-    o.Header.CreationDate = s.Created;
-    o.Header.PositionScale = 1.0e8;
-    o.Header.VelocityScale = 1.0e10;
-    o.Header.NameDescription = "Named after " + s.Name;
-    o.Header.Source = "test orbit";
-    o.Header.Rights = "public domain";
-    for (std::size_t i = 0; i < s.Lines.size() && i < o.Header.DataLines.size(); ++i)
-        o.Header.DataLines[i] = s.Lines[i];
+    TSBECWriterOptions o = test::SmallBodyFileOptions(s.Name, s.Type, s.ID, s.Created, s.Lines, "test orbit");
     o.FirstJD = 2451400.5;
     o.StepSeconds = 86400;
     o.NodesPerRecord = 101;
