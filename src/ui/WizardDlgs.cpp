@@ -381,7 +381,7 @@ TWizardDlg::TWizardDlg(TEphemeris& eph, QWidget* parent)
     stepPanel->setObjectName(QStringLiteral("StepPanel"));
     stepPanel->setAutoFillBackground(true);
     stepPanel->setStyleSheet(QStringLiteral("QFrame#StepPanel { %1 } QLabel { %1 }").arg(kBandStyle));
-    stepPanel->setMinimumWidth(170);
+    stepPanel->setFixedWidth(200);
     auto* stepLayout = new QVBoxLayout(stepPanel);
     stepLayout->setContentsMargins(12, 16, 12, 16);
     stepLayout->setSpacing(10);

@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "UiTestSupport.hpp"
+#include "common/Constants.hpp"
 #include "engine/EphemerisTypes.hpp"
 #include "engine/Observer.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
 #include "time/Calendars.hpp"
-#include "time/TextFormats.hpp"
 #include "ui/EphDataDlgs.hpp"
 #include "ui/TimeDlgs.hpp"
 
@@ -56,6 +56,12 @@ protected:
         wizard.SetRefObject(bSun);
         wizard.SetBodies(Set({bMars, bMoon, bSun}));
         wizard.SetAvailableBodies(AvailableBodiesOf(2));
+        TTimeDlgData time;
+        time.TimeScale = 0;
+        time.JD1 = "Today + 100";
+        time.StepsA = 100;
+        time.StepSize = "1d 0:00:00";
+        wizard.SetTimeData(time);
     }
     QApplication& app = test::App();  // before any widget
     TEphemeris eph{404, std::string()};
@@ -297,8 +303,8 @@ TEST_F(WizardDlgTest, ObserverPageTexts)
 
     TObserverData o;
     o.SetPlace("Nowhere (Test)");
-    o.SetGeoLatitude(0.5L);
-    o.SetGeoLongitude(-1.25L);
+    o.SetGeoLatitude(52.5L * kDegToRad);
+    o.SetGeoLongitude(-13.25L * kDegToRad);  // east
     o.SetGeoElevation(9990);
     o.SetStdTimeZone(19800);
     wizard.SetObserver(o);
@@ -306,12 +312,9 @@ TEST_F(WizardDlgTest, ObserverPageTexts)
     QTableWidget& g = wizard.ObserverGrid();
     const char* labels[] = {"Location",  "Geographic latitude", "Geographic longitude",
                             "Elevation", "Time zone",           "Local calendar"};
-    const QString values[] = {QStringLiteral("Nowhere (Test)"),
-                              QString::fromStdString(FormatLatitude(RadToDMS(0.5L))),
-                              QString::fromStdString(FormatLongitude(RadToDMS(-1.25L))),
-                              QString(),
-                              QStringLiteral("GMT+5:30"),
-                              QStringLiteral("Hebrew calendar")};
+    const QString values[] = {QStringLiteral("Nowhere (Test)"), QStringLiteral("52° 30' 00'' N"),
+                              QStringLiteral("13° 15' 00'' E"), QString(),
+                              QStringLiteral("GMT+5:30"),       QStringLiteral("Hebrew calendar")};
     for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(g.item(r, 0)->text(), QString::fromLatin1(labels[r]));
         EXPECT_EQ(g.item(r, 1)->text(), values[r]) << r;
