@@ -118,6 +118,8 @@ TEST_F(WizardFlowTest, CancelOnAnyPageKeepsDocumentAndResults)
     const std::uint8_t mode = eph.EphMode();
     const std::string script = form->TimeControlFrm().Control().Text();
     const std::string place = eph.Observer().Place();
+    const std::string starBefore = eph.FixedStar(bFixStar1)->Name();
+    const std::uint8_t calendarBefore = eph.LocalCalendar();
     const TTimeDlgData span = form->TimeControlFrm().Control().TimeDlgData();
     for (int page = 0; page < TWizardDlg::wpCount; ++page) {
         SCOPED_TRACE(page);
@@ -128,8 +130,21 @@ TEST_F(WizardFlowTest, CancelOnAnyPageKeepsDocumentAndResults)
             QListWidget& types = w.TypeList();
             QTest::mouseClick(types.viewport(), Qt::LeftButton, {}, types.visualItemRect(types.item(8)).center());
             EXPECT_EQ(w.Type(), 8);
+            // The wizard's own star and observer copies change.
+            w.ExecBodySelection = [](TBodySelectionDlg& d) {
+                TFixStar star;
+                star.SetName("Vega");
+                return d.AssignFixedStar(0, star);
+            };
+            w.SelectObserver = [](TObserverData& o, std::int32_t& calendar, double&) {
+                o.SetPlace("Quito (Ecuador)");
+                calendar = 3;
+                return true;
+            };
             while (w.CurrentPage() < page && w.Next()) {
+                if (w.CurrentPage() == TWizardDlg::wpBodies) w.MoreCommand();
                 if (w.CurrentPage() == TWizardDlg::wpTime) w.TimeFrame().StepsAEdit().setValue(5);
+                if (w.CurrentPage() == TWizardDlg::wpObserver) w.ChangeObserverCommand();
             }
             EXPECT_EQ(w.CurrentPage(), page);
             Click(w.Button(TWizardDlg::wbCancel));
@@ -142,6 +157,8 @@ TEST_F(WizardFlowTest, CancelOnAnyPageKeepsDocumentAndResults)
         EXPECT_EQ(form->TimeControlFrm().Control().Text(), script);
         EXPECT_EQ(form->TimeControlFrm().Control().TimeDlgData(), span);
         EXPECT_EQ(eph.Observer().Place(), place);
+        EXPECT_EQ(eph.FixedStar(bFixStar1)->Name(), starBefore);
+        EXPECT_EQ(eph.LocalCalendar(), calendarBefore);
         EXPECT_EQ(form->Documents().Files.FileName(), doc);
         EXPECT_EQ(form->MemoFrm().Editor().toPlainText(), QStringLiteral("notes of the old document"));
         EXPECT_TRUE(form->Action(QStringLiteral("actFileSave"))->isEnabled());
