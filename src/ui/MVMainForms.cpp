@@ -56,6 +56,7 @@
 #include "ui/StatusBars.hpp"
 #include "ui/StatusTexts.hpp"
 #include "ui/TimeControlFrms.hpp"
+#include "ui/WizardDlgs.hpp"
 #include "ui/XYPlotFrms.hpp"
 
 namespace mv {
@@ -1052,14 +1053,130 @@ void TMVMainForm::FileNewFromTemplateCommand()
 
 void TMVMainForm::FileNewCommand()
 {
-    // The new-document wizard's place: a new document from "standard.mvt".
-    const std::filesystem::path standard = DocumentsDir() / StandardTemplateName;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(standard, ec)) {
-        Message(QStringLiteral("The template %1 was not found.").arg(QString::fromStdString(standard.string())));
+    if (calculating_) return;
+    // The new-ephemeris wizard. The obsolete notification is off while it
+    // is open; Cancel gives back the EphMode (the wizard sets it for its
+    // captions) and the obsolete state from before.
+    const auto notify = eph_->OnNeedRecalculation;
+    eph_->OnNeedRecalculation = nullptr;
+    const std::int32_t oldMode = eph_->EphMode();
+    const bool oldObsolete = eph_->NeedsRecalculation();
+    // The script variables the new script starts from.
+    TScriptHost& host = timeControl_->Host();
+    try {
+        host.SetValue("JD0", TScriptValue::FromReal(2451544.5L));
+        host.SetValue("JD1", TScriptValue::FromReal(2451544.5L));
+        for (const char* name : {"TIMESHIFT", "TIMESCALE", "STEPSA", "STEPSB"})
+            host.SetValue(name, TScriptValue::FromInteger(0));
+    } catch (const EMiravelError&) {
+    }
+
+    TWizardDlg wizard(*eph_, this);
+    wizard.ShowMessage = [this](const QString& text) { Message(text); };
+    wizard.SelectFixedStar = [this](TFixStar& star) { return SelectFixedStar(star); };
+    wizard.SelectSmallBody = [this](TSBEC& body) { return SelectSmallBody(body); };
+    wizard.SelectObserver = [this](TObserverData& o, std::int32_t& c, double& r) {
+        return SelectObserverPlace(o, c, r);
+    };
+    wizard.DeltaTDialog = [this] { DeltaTCommand(false); };
+    // "Create 3D-view" only once this program has the 3D viewer's command.
+    wizard.SetViewerAvailable((ActionDef(TActionId::act3DViewerCreate).Flags & afLater) == 0);
+    wizard.SetType(2);
+    wizard.SetQuantities(0x7);
+    wizard.SetRefObject(bSun);
+    wizard.SetBodies((1u << bMars) | (1u << bMoon) | (1u << bSun));
+    wizard.SetAvailableBodies(AvailableBodiesOf(2));
+    for (int k = 0; k < 3; ++k) {
+        wizard.FixedStar(k).Assign(*eph_->FixedStar(bFixStar1 + k));
+        wizard.SmallBody(k).Assign(*eph_->SmallBody(bSmallBody1 + k));
+    }
+    wizard.RebuildReferenceList();
+    TTimeDlgData time;
+    time.Definition = 0;
+    time.TimeScale = 0;
+    time.TimeShift = "StdTimeZone";
+    time.JD.clear();
+    time.JD0 = "Today";
+    time.JD1 = "Today + 100";
+    time.StepsA = 100;
+    time.StepsB = 0;
+    time.StepSize = "1d 0:00:00";
+    time.Discrete.clear();
+    wizard.SetTimeData(time);
+    wizard.SetLocalCalendar(eph_->LocalCalendar());
+    if (const auto* jg = dynamic_cast<const TJulianGregorianCal*>(eph_->LocalCalendarObject()))
+        wizard.SetReformDate(static_cast<double>(jg->Introduction()));
+    wizard.SetObserver(eph_->Observer());
+    for (int i = 0; i < kGlobalColumnCount; ++i) wizard.SetAddInfo(i, false);
+    wizard.SetCreateStarChart(false);
+    wizard.SetCreate3DView(false);
+
+    if (wizard.exec() != QDialog::Accepted) {
+        eph_->SetEphMode(oldMode);
+        eph_->SetNeedsRecalculation(oldObsolete);
+        eph_->OnNeedRecalculation = notify;
         return;
     }
-    OpenFile(standard);
+
+    // A new, untitled document.
+    docs_->Files.SetFileName({});
+    const std::int32_t mode = wizard.Type();
+    eph_->SetEphMode(mode);
+    eph_->SetRefObject(wizard.RefObject());
+    for (int k = 0; k < 3; ++k) {
+        eph_->FixedStar(bFixStar1 + k)->Assign(wizard.FixedStar(k));
+        eph_->SmallBody(bSmallBody1 + k)->Assign(wizard.SmallBody(k));
+    }
+    const TBodySet bodies = wizard.Bodies();
+    const std::uint16_t columns = wizard.Quantities() != 0 ? wizard.Quantities() : 1u;
+    for (std::int32_t id = 0; id < kBodyCount; ++id)
+        for (std::int32_t c = 0; c < kColumnCount; ++c)
+            eph_->SetSelected(id, c, BodyInSet(bodies, id) && ((columns >> c) & 1u) != 0);
+    // The observer first: the script's zone expressions read it.
+    ApplyChosenPlace(*eph_, wizard.Observer(), wizard.LocalCalendar(), wizard.ReformDate());
+    timeFrm_->SetScriptIsProtected(false);
+    timeControl_->ApplyTimeDlgData(wizard.TimeData());
+    timeFrm_->LoadFromControl();
+    timeFrm_->SetModified(false);
+    for (int i = 0; i < kGlobalColumnCount; ++i) eph_->SetGlobalSelected(i, wizard.AddInfo(i));
+    eph_->SetRefraction(mode == 6 ? 1 : 0);
+    eph_->SetNutation(1);
+    eph_->SetDiffMode(0);
+    eph_->AngleFmt = 0;
+    eph_->DateTimeFmt = 0;
+    eph_->DeltaTFmt = 1;
+    eph_->MoonDistFmt = 1;
+    eph_->SetCorrectionMode(1);
+    eph_->SetMoonCorrection(1);
+
+    // The panes start afresh: the standard layout with the result pane (and
+    // the views asked for), empty plots and chart, an empty memo.
+    layout_->Reset();
+    xyPlotFrm_->Reset();
+    paramFrm_->Reset();
+    starFrm_->Reset();
+    memoFrm_->Editor().clear();
+    docs_->Memo.Text.clear();
+    BringToFront(Dock(TPaneId::DCEphemeris));
+    if (wizard.Create3DView()) BringToFront(Dock(TPaneId::DCD3Viewer));
+    if (wizard.CreateStarChart()) BringToFront(Dock(TPaneId::DCStarChart));
+
+    eph_->OnNeedRecalculation = notify;
+    eph_->SetNeedsRecalculation(true);
+    RefreshCommandStates();
+    const bool ok = Recalculate();
+    // Row 0 unless the script went to an instant of its own.
+    const TDateTimeList& list = eph_->DateTimeList();
+    if (ok && timeControl_->Row() < -9990 && list.Count() > 0 && list.FirstIndex() <= 0 && list.LastIndex() >= 0) {
+        ephFrm_->GoToRowIndex(0);
+        FollowRow();
+    }
+    auto run = [this](TActionId id) {
+        QAction* a = Action(id);
+        if (a->isEnabled()) a->trigger();
+    };
+    if (wizard.Create3DView()) run(TActionId::act3DViewerCreate);
+    if (wizard.CreateStarChart()) run(TActionId::actStarChartCreateChart);
 }
 
 void TMVMainForm::dragEnterEvent(QDragEnterEvent* event)

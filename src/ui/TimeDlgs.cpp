@@ -64,9 +64,9 @@ std::int32_t ShiftSeconds(const std::string& text, const TObserverData& observer
 
 }  // namespace
 
-const char* const TTimeDlg::ExamplesHint = "Enter '?' for examples";
+const char* const TTimeSpanFrame::ExamplesHint = "Enter '?' for examples";
 
-QStringList TTimeDlg::TimeExamples()
+QStringList TTimeSpanFrame::TimeExamples()
 {
     return {QStringLiteral("Today"),
             QStringLiteral("Tomorrow"),
@@ -83,7 +83,7 @@ QStringList TTimeDlg::TimeExamples()
             QStringLiteral("Opposition(Today, Mars)")};
 }
 
-QStringList TTimeDlg::SpanExamples()
+QStringList TTimeSpanFrame::SpanExamples()
 {
     return {QStringLiteral("1d 00:00"),      QStringLiteral("0d 01:00"),     QStringLiteral("00:10:00"),
             QStringLiteral("day"),           QStringLiteral("7 * day"),      QStringLiteral("hour"),
@@ -91,12 +91,12 @@ QStringList TTimeDlg::SpanExamples()
             QStringLiteral("MeanLocalTime"), QStringLiteral("CET"),          QStringLiteral("00:00")};
 }
 
-TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended lastJD, QWidget* parent)
-    : QDialog(parent), observer_(observer), firstJD_(firstJD), lastJD_(lastJD)
+TTimeSpanFrame::TTimeSpanFrame(const TObserverData& observer, Extended firstJD, Extended lastJD, QWidget* parent)
+    : QWidget(parent), observer_(observer), firstJD_(firstJD), lastJD_(lastJD)
 {
-    setWindowTitle(QStringLiteral("Time span"));
-    setObjectName(QStringLiteral("TimeDlg"));
+    setObjectName(QStringLiteral("TimeSpanFrame"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto* defBox = new QGroupBox(QStringLiteral("Definition"));
     auto* defLayout = new QVBoxLayout(defBox);
@@ -173,24 +173,19 @@ TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended las
     discLayout->addLayout(discButtons);
     layout->addWidget(discBox, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TTimeDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TTimeDlg::reject);
-    layout->addWidget(buttons);
-
     connect(defGroup, &QButtonGroup::idClicked, this, [this](int) { UpdateEnabled(); });
     connect(ut_, &QRadioButton::toggled, this, [this](bool) { UpdateEnabled(); });
     connect(deltaT_, &QPushButton::clicked, this, [this] {
         if (DeltaTDialog) DeltaTDialog();
     });
-    connect(loadDiscrete_, &QPushButton::clicked, this, &TTimeDlg::LoadDiscrete);
-    connect(saveDiscrete_, &QPushButton::clicked, this, &TTimeDlg::SaveDiscrete);
+    connect(loadDiscrete_, &QPushButton::clicked, this, &TTimeSpanFrame::LoadDiscrete);
+    connect(saveDiscrete_, &QPushButton::clicked, this, &TTimeSpanFrame::SaveDiscrete);
     connect(events_, &QPushButton::clicked, this, [this] { EventsForDiscrete(); });
 
     SetData(TTimeDlgData::FrameDefaults());
 }
 
-void TTimeDlg::AttachExamples(QLineEdit* edit, const QStringList& examples)
+void TTimeSpanFrame::AttachExamples(QLineEdit* edit, const QStringList& examples)
 {
     connect(edit, &QLineEdit::textEdited, this, [this, edit, examples](const QString& text) {
         if (!text.contains(QLatin1Char('?'))) return;
@@ -203,7 +198,7 @@ void TTimeDlg::AttachExamples(QLineEdit* edit, const QStringList& examples)
     });
 }
 
-std::optional<QString> TTimeDlg::EventText(int mode, const QString& start)
+std::optional<QString> TTimeSpanFrame::EventText(int mode, const QString& start)
 {
     TEventCalculatorDlg dialog(this);
     dialog.SetMode(mode);
@@ -225,7 +220,7 @@ std::optional<QString> TTimeDlg::EventText(int mode, const QString& start)
     return dialog.ResultText();
 }
 
-bool TTimeDlg::EventForField(QLineEdit& edit)
+bool TTimeSpanFrame::EventForField(QLineEdit& edit)
 {
     const auto text = EventText(TEventCalculatorDlg::emOK, edit.text());
     if (!text || text->trimmed().isEmpty()) return false;
@@ -233,7 +228,7 @@ bool TTimeDlg::EventForField(QLineEdit& edit)
     return true;
 }
 
-bool TTimeDlg::EventsForDiscrete()
+bool TTimeSpanFrame::EventsForDiscrete()
 {
     const auto text = EventText(TEventCalculatorDlg::emCreateList, QString());
     if (!text) return false;
@@ -246,7 +241,7 @@ bool TTimeDlg::EventsForDiscrete()
     return true;
 }
 
-void TTimeDlg::UpdateEnabled()
+void TTimeSpanFrame::UpdateEnabled()
 {
     const int def = definition_[2]->isChecked() ? 2 : definition_[1]->isChecked() ? 1 : 0;
     jd0_->setEnabled(def != 2);
@@ -262,7 +257,7 @@ void TTimeDlg::UpdateEnabled()
     deltaT_->setEnabled(ut_->isChecked());
 }
 
-void TTimeDlg::SetData(const TTimeDlgData& d)
+void TTimeSpanFrame::SetData(const TTimeDlgData& d)
 {
     const int def = d.Definition >= 0 && d.Definition <= 2 ? d.Definition : 0;
     definition_[def]->setChecked(true);
@@ -278,7 +273,7 @@ void TTimeDlg::SetData(const TTimeDlgData& d)
     UpdateEnabled();
 }
 
-TTimeDlgData TTimeDlg::Data() const
+TTimeDlgData TTimeSpanFrame::Data() const
 {
     TTimeDlgData d;
     d.Definition = definition_[2]->isChecked() ? 2 : definition_[1]->isChecked() ? 1 : 0;
@@ -294,9 +289,59 @@ TTimeDlgData TTimeDlg::Data() const
     return d;
 }
 
-QString TTimeDlg::Check() const
+QString TTimeSpanFrame::Check() const
 {
     return QString::fromStdString(CheckTimeDlgData(Data(), observer_, firstJD_, lastJD_));
+}
+
+void TTimeSpanFrame::LoadDiscrete()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load time values"), QString(),
+                                                      QStringLiteral("Time value lists (*.tcl);;All files (*)"));
+    if (name.isEmpty()) return;
+    std::ifstream in(name.toStdString(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (!in && !in.eof()) {
+        QMessageBox::warning(this, window()->windowTitle(),
+                             QStringLiteral("The file \"%1\" could not be read.").arg(name));
+        return;
+    }
+    discrete_->setPlainText(QString::fromUtf8(s.str()));
+}
+
+void TTimeSpanFrame::SaveDiscrete()
+{
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save time values"), QString(),
+                                                      QStringLiteral("Time value lists (*.tcl);;All files (*)"));
+    if (name.isEmpty()) return;
+    std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
+    const QByteArray bytes = discrete_->toPlainText().toUtf8();
+    out.write(bytes.constData(), bytes.size());
+    out.close();
+    if (!out)
+        QMessageBox::warning(this, window()->windowTitle(),
+                             QStringLiteral("The file \"%1\" could not be written.").arg(name));
+}
+
+TTimeDlg::TTimeDlg(const TObserverData& observer, Extended firstJD, Extended lastJD, QWidget* parent)
+    : QDialog(parent), frame_(new TTimeSpanFrame(observer, firstJD, lastJD))
+{
+    setWindowTitle(QStringLiteral("Time span"));
+    setObjectName(QStringLiteral("TimeDlg"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame_, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TTimeDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TTimeDlg::reject);
+    layout->addWidget(buttons);
+    // The frame's hooks reach this dialog's (set by the callers after construction).
+    frame_->DeltaTDialog = [this] {
+        if (DeltaTDialog) DeltaTDialog();
+    };
+    frame_->ExecEventDlg = [this](TEventCalculatorDlg& dialog) {
+        return ExecEventDlg ? ExecEventDlg(dialog) : dialog.exec() == QDialog::Accepted;
+    };
 }
 
 void TTimeDlg::accept()
@@ -312,34 +357,6 @@ void TTimeDlg::accept()
         return;
     }
     QDialog::accept();
-}
-
-void TTimeDlg::LoadDiscrete()
-{
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load time values"), QString(),
-                                                      QStringLiteral("Time value lists (*.tcl);;All files (*)"));
-    if (name.isEmpty()) return;
-    std::ifstream in(name.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (!in && !in.eof()) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("The file \"%1\" could not be read.").arg(name));
-        return;
-    }
-    discrete_->setPlainText(QString::fromUtf8(s.str()));
-}
-
-void TTimeDlg::SaveDiscrete()
-{
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save time values"), QString(),
-                                                      QStringLiteral("Time value lists (*.tcl);;All files (*)"));
-    if (name.isEmpty()) return;
-    std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
-    const QByteArray bytes = discrete_->toPlainText().toUtf8();
-    out.write(bytes.constData(), bytes.size());
-    out.close();
-    if (!out)
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("The file \"%1\" could not be written.").arg(name));
 }
 
 }  // namespace mv
