@@ -466,6 +466,12 @@ bool TD3View::LoadFromDocument(const TFreeBase& store, const std::string& base)
                      static_cast<double>(store.ReadFloat(base + key + "\\Z", def.Z))};
     };
     ClearDrag();
+    if (store.GetEntry(base, TFBKind::Node) == nullptr) {
+        // A document from before the 3D viewer: the view as reset, on the new results.
+        Reset();
+        AfterCalculation();
+        return true;
+    }
     AfterCalculation();
     SetShowGrid(readBool("\\ShowGrid", 1));
     SetShowOrbits(readBool("\\ShowOrbits", 1));

@@ -171,7 +171,8 @@ public:
     int ToolPanelTop = 20;
     bool ToolPanelCollapsed = false;
     void SaveToDocument(TFreeBase& store, const std::string& base) const;
-    // False when stored camera or cube vectors were damaged (the view was reset).
+    // False when stored camera or cube vectors were damaged (the view was
+    // reset). A store without the section resets the view.
     bool LoadFromDocument(const TFreeBase& store, const std::string& base);
 
     // Called after every change of the scene (the pane repaints).

@@ -490,14 +490,33 @@ TEST_F(D3DocumentTest, SectionRoundTripAndDamagedKeys)
             EXPECT_NEAR(p.Y, q.Y, 1e-6);
         }
         EXPECT_EQ(b.Series(3).Positions.Count(), 20u);
-        // A section that is not there: the defaults (grid colour 8421504, white bodies).
+        // A document without the section (written before the 3D viewer): the view is reset.
         TD3View c;
         c.SetEngine(eph.get());
+        c.Series(3).Visible = true;
         EXPECT_TRUE(c.LoadFromDocument(store, "Nothing"));
+        EXPECT_FALSE(c.Series(3).Visible);
+        EXPECT_TRUE(c.Series(10).Visible);  // a calculation shows the Sun
+        EXPECT_FALSE(c.HasPositions());
+        store.Close();
+    }
+    {
+        // A section with one key: the other keys' defaults (grid colour
+        // 8421504, white bodies, every body shown, the panel collapsed).
+        mv::TFreeBase store;
+        store.SetFileName(File("e.mv"));
+        store.SetOpenFlag(mv::TFBOpenFlag::CreateNotExists);
+        ASSERT_TRUE(store.Open());
+        store.WriteInteger("3D-Viewer\\ShowGrid", 1);
+        TD3View c;
+        c.SetEngine(eph.get());
+        EXPECT_TRUE(c.LoadFromDocument(store, "3D-Viewer"));
         EXPECT_EQ(c.BodyColor(mv::kD3GridColor), 8421504u);
         EXPECT_EQ(c.BodyColor(3), 16777215u);
         EXPECT_TRUE(c.Series(3).Visible);
+        EXPECT_EQ(c.Series(3).Name, "Mars");
         EXPECT_TRUE(c.ToolPanelCollapsed);
+        EXPECT_EQ(c.CentralBody(), 10);
         store.Close();
     }
     // Damaged keys: a NaN, a zero vector, parallel axes, a scale out of range,
