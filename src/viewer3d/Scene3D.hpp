@@ -113,7 +113,7 @@ public:
     double ArrowScale = 1;
     QColor ArrowColor = QColor::fromRgbF(0.65f, 0.65f, 0.65f);
     // Spheres are drawn at least this many pixels in radius.
-    double MinSpherePixels = 3;
+    double MinSpherePixels = 4;
     // Orbit dots are square, this many pixels wide.
     int DotPixels = 2;
     std::vector<TPointCloud> Clouds;
