@@ -32,6 +32,7 @@
 #include "sources/DE404.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
+#include "starchart/StarChart.hpp"
 #include "store/Config.hpp"
 #include "store/Document.hpp"
 #include "store/Paths.hpp"
@@ -42,6 +43,7 @@
 #include "timecontrol/TimeControl.hpp"
 #include "ui/CalendarsDlgs.hpp"
 #include "ui/ColorsDlgs.hpp"
+#include "ui/D3ViewerFrms.hpp"
 #include "ui/DeltaTDlgs.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/EventCalculatorDlgs.hpp"
@@ -65,18 +67,6 @@ namespace {
 
 constexpr const char* kTitle = "Miravel Ephemeris";
 constexpr const char* kObsoleteNotice = "Obsolete data. Press F9 to recalculate.";
-
-// A pane whose frame comes in a later version.
-QWidget* LaterPane(const QString& caption)
-{
-    auto* w = new QWidget;
-    auto* layout = new QVBoxLayout(w);
-    auto* label = new QLabel(QStringLiteral("The %1 pane comes in a later version.").arg(caption));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return w;
-}
 
 }  // namespace
 
@@ -200,6 +190,7 @@ TMVMainForm::TMVMainForm(const std::string& programDir, QWidget* parent) : QMain
     ConnectParamPlot();
     ConnectXYPlot();
     ConnectStarChart();
+    ConnectD3Viewer();
     docs_->OnAddToReopenList = [this](const std::filesystem::path& file) {
         reopen_.Add(file.string());
         RebuildReopenCommands();
@@ -323,7 +314,7 @@ void TMVMainForm::CreateDocks()
         {"DCMemo", "Memo", memoFrm_, Qt::BottomDockWidgetArea},
         {"DCXYPlot", "XY-Plot", (xyPlotFrm_ = new TXYPlotFrm), Qt::BottomDockWidgetArea},
         {"DCParamPlot", "Parametric plot", (paramFrm_ = new TParamPlotFrm), Qt::BottomDockWidgetArea},
-        {"DCD3Viewer", "3D-Viewer", LaterPane(QStringLiteral("3D viewer")), Qt::BottomDockWidgetArea},
+        {"DCD3Viewer", "3D-Viewer", (d3Frm_ = new TD3ViewerFrm), Qt::BottomDockWidgetArea},
         {"DCStarChart", "Star chart", (starFrm_ = new TStarChartFrm), Qt::BottomDockWidgetArea},
     };
     QDockWidget* firstBottom = nullptr;
@@ -483,6 +474,7 @@ bool TMVMainForm::Recalculate()
         // The script's Row: the list index the grid opens at.
         if (timeControl_->Row() >= -9990) ephFrm_->GoToRowIndex(timeControl_->Row());
         paramFrm_->BuildPoints();
+        d3Frm_->AfterCalculation();
         if (!openingDocument_) starFrm_->AfterCalculation();
         // The plots, the 3D viewer and the star chart take the new results
         // here once they exist; then they follow the current row.
@@ -504,6 +496,7 @@ void TMVMainForm::FollowRow()
     // while it is busy or in the horizontal type.
     paramFrm_->UpdateCursor();
     xyPlotFrm_->UpdateCursor();
+    d3Frm_->FollowRow();
     starFrm_->FollowRow();
 }
 
@@ -595,6 +588,96 @@ void TMVMainForm::ConnectStarChart()
         const std::array<double, 4> c = starFrm_->ReportInfo();
         return TStarChartReportInfo{c[0], c[1], c[2], c[3]};
     };
+}
+
+void TMVMainForm::ConnectD3Viewer()
+{
+    d3Frm_->SetEngine(eph_.get());
+    d3Frm_->SchemeDir = QString::fromStdString(programDir_);
+    d3Frm_->ShowMessage = [this](const QString& text) { Message(text); };
+    d3Frm_->GoToRow = [this](std::int32_t row) {
+        ephFrm_->GoToRowIndex(row);
+        FollowRow();
+    };
+    d3Frm_->PopupMenu().addActions({Action(TActionId::act3DViewerCreate), Action(TActionId::act3DViewerBodySelection),
+                                    Action(TActionId::act3DViewerCentralBody), Action(TActionId::act3DViewerColors),
+                                    Action(TActionId::act3DViewerShowGrid), Action(TActionId::act3DViewerShowOrbits),
+                                    Action(TActionId::act3DViewerXYPlane), Action(TActionId::act3DViewerYZPlane),
+                                    Action(TActionId::act3DViewerZoomOptimal), Action(TActionId::act3DViewerReset),
+                                    Action(TActionId::act3DViewerCopy),
+                                    Action(TActionId::act3DViewerSaveAsGraphicsFile)});
+    docs_->SetSection(TDocumentPane::Viewer3D, d3Frm_);
+    // The star chart's colour dialog gives its colours to the view.
+    starFrm_->ColorsAccepted = [this] { StarChartColorsToD3(); };
+    // --render-pane 3dviewer: the report's picture unless a size is given.
+    SetPaneRenderer(QStringLiteral("3dviewer"), [this](const QString& file, const QSize& size) {
+        if (!d3Frm_->HasPositions()) {
+            Message(QStringLiteral("The 3D viewer shows no bodies."));
+            return false;
+        }
+        const int side = TD3ViewerFrm::ReportImageSize;
+        const QSize s = size.isValid() && !size.isEmpty() ? size : QSize(side, side);
+        if (d3Frm_->RenderToFile(file, s.width(), s.height())) return true;
+        Message(QStringLiteral("Could not write %1.").arg(file));
+        return false;
+    });
+    SetPaneReportImage(QStringLiteral("3dviewer"),
+                       [this] { return d3Frm_->HasPositions() ? d3Frm_->ReportImage() : QImage(); });
+}
+
+namespace {
+
+// 0x00BBGGRR <-> the chart's opaque 0xAARRGGBB.
+std::uint32_t ChartColorOf(std::uint32_t bgr)
+{
+    return 0xFF000000u | ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
+}
+
+std::uint32_t ViewColorOf(std::uint32_t argb)
+{
+    return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16);
+}
+
+constexpr int kChartBackground = 50;
+constexpr int kChartGrid = 51;
+
+}  // namespace
+
+void TMVMainForm::D3ColorsToStarChart(bool backgroundAndGrid)
+{
+    const TD3View& view = d3Frm_->View();
+    TStarChart& chart = starFrm_->Chart();
+    for (int id = 0; id < kD3SeriesCount; ++id) chart.SetItemColor(id, ChartColorOf(view.BodyColor(id)));
+    if (backgroundAndGrid) {
+        chart.SetItemColor(kChartBackground, ChartColorOf(view.BodyColor(kD3BackgroundColor)));
+        chart.SetItemColor(kChartGrid, ChartColorOf(view.BodyColor(kD3GridColor)));
+    }
+}
+
+void TMVMainForm::StarChartColorsToD3()
+{
+    const TStarChart& chart = starFrm_->Chart();
+    for (int id = 0; id < kD3SeriesCount; ++id) d3Frm_->SetBodyColor(id, ViewColorOf(chart.ItemColor(id)));
+    d3Frm_->SetBackgroundColor(ViewColorOf(chart.ItemColor(kChartBackground)));
+    d3Frm_->SetGridColor(ViewColorOf(chart.ItemColor(kChartGrid)));
+}
+
+void TMVMainForm::D3ViewerCreateCommand()
+{
+    if (d3Frm_->CreateDialog()) {
+        BringToFront(Dock(TPaneId::DCD3Viewer));
+        D3ColorsToStarChart(false);
+        starFrm_->RedrawChart();
+    }
+    RefreshCommandStates();
+}
+
+void TMVMainForm::D3ViewerColorsCommand()
+{
+    BringToFront(Dock(TPaneId::DCD3Viewer));
+    if (d3Frm_->ColorsDialog()) D3ColorsToStarChart(true);
+    // Redrawn after Cancel too.
+    starFrm_->RedrawChart();
 }
 
 void TMVMainForm::ApplyColors()

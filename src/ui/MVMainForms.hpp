@@ -46,6 +46,7 @@ class TObserverData;
 class TSBEC;
 class TMemoFrm;
 class TParamPlotFrm;
+class TD3ViewerFrm;
 class TStarChartFrm;
 class TTimeControlFrm;
 class TMVStatusBar;
@@ -78,6 +79,7 @@ public:
     TParamPlotFrm& ParamPlotFrm() const { return *paramFrm_; }
     TXYPlotFrm& XYPlotFrm() const { return *xyPlotFrm_; }
     TStarChartFrm& StarChartFrm() const { return *starFrm_; }
+    TD3ViewerFrm& D3ViewerFrm() const { return *d3Frm_; }
     TMVStatusBar& StatusPanels() const { return *status_; }
     // A pane and a command by id; never nullptr once the window is built.
     QDockWidget* Dock(TPaneId pane) const { return docks_[static_cast<std::size_t>(pane)]; }
@@ -223,6 +225,17 @@ private:
     // documents, row clicks, picture writer).
     void ConnectXYPlot();
     void ConnectStarChart();
+    // The 3D viewer pane's connections (engine, commands, rows, documents,
+    // pictures) and its colour exchange with the star chart.
+    void ConnectD3Viewer();
+    // "Create 3D-View..." and "Colors..." of the 3D viewer with the colour
+    // exchange: the view's body colours 0 .. 16 (and, from its colour dialog,
+    // background and grid) become the chart's entries 0 .. 16 (50, 51).
+    void D3ViewerCreateCommand();
+    void D3ViewerColorsCommand();
+    void D3ColorsToStarChart(bool backgroundAndGrid);
+    // After OK in the chart's colour dialog: its entries 0 .. 16, 50, 51 to the view.
+    void StarChartColorsToD3();
     void Message(const QString& text);
     void ApplyColors();
     // The colours dialog; on OK "Main\C1" .. "Main\C3" are written and applied.
@@ -251,6 +264,7 @@ private:
     TParamPlotFrm* paramFrm_ = nullptr;
     TXYPlotFrm* xyPlotFrm_ = nullptr;
     TStarChartFrm* starFrm_ = nullptr;
+    TD3ViewerFrm* d3Frm_ = nullptr;
     // A document is being opened: its calculation keeps the star chart (its section follows).
     bool openingDocument_ = false;
     TMVStatusBar* status_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "engine/Ephemeris.hpp"
 #include "time/DateTimeList.hpp"
+#include "ui/D3ViewerFrms.hpp"
 #include "ui/EphemerisFrms.hpp"
 #include "ui/MVMainForms.hpp"
 #include "ui/ParamPlotFrms.hpp"
@@ -148,6 +149,29 @@ struct TMainActionTable {
         f.RefreshCommandStates();
     }
     static void PlotCopy(F& f) { f.xyPlotFrm_->CopyToClipboard(); }
+
+    // The 3D viewer: every command shows the pane, then acts.
+    template <auto Command>
+    static void OnViewer(F& f)
+    {
+        f.BringToFront(f.Dock(TPaneId::DCD3Viewer));
+        (f.d3Frm_->*Command)();
+        f.RefreshCommandStates();
+    }
+    static bool ViewerGridShown(const F& f) { return f.d3Frm_->View().ShowGrid(); }
+    static bool ViewerOrbitsShown(const F& f) { return f.d3Frm_->View().ShowOrbits(); }
+    static void ViewerToggleGrid(F& f)
+    {
+        f.BringToFront(f.Dock(TPaneId::DCD3Viewer));
+        f.d3Frm_->SetShowGrid(!ViewerGridShown(f));
+        f.RefreshCommandStates();
+    }
+    static void ViewerToggleOrbits(F& f)
+    {
+        f.BringToFront(f.Dock(TPaneId::DCD3Viewer));
+        f.d3Frm_->SetShowOrbits(!ViewerOrbitsShown(f));
+        f.RefreshCommandStates();
+    }
     static void PlotSave(F& f) { f.xyPlotFrm_->SaveAsGraphicsFile(); }
 
     static std::span<const TActionDef> Rows();
@@ -231,24 +255,24 @@ std::span<const TActionDef> TMainActionTable::Rows()
         {A::actParamPlotCopyToBitmap, "actParamPlotCopyToBitmap", "&Copy", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->CopyToClipboard(); }},
         {A::actParamPlotSaveAsGraphicsFile, "actParamPlotSaveAsGraphicsFile", "Save as &graphics file...", {}, M::Plots, 0, nullptr, nullptr, [](F& f) { f.paramFrm_->SaveAsGraphicsFile(); }},
         // 3D viewer
-        {A::act3DViewerCreate, "act3DViewerCreate", "Create 3D-View...", Qt::Key_F5, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerBodySelection, "act3DViewerBodySelection", "BodySelection", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerCentralBody, "act3DViewerCentralBody", "CentralBody", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerColors, "act3DViewerColors", "Colors", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerShowGrid, "act3DViewerShowGrid", "ShowGrid", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerShowOrbits, "act3DViewerShowOrbits", "ShowOrbits", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerXYPlane, "act3DViewerXYPlane", "XYPlane", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerYZPlane, "act3DViewerYZPlane", "YZPlane", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerZoomIn, "act3DViewerZoomIn", "ZoomIn", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerZoomOut, "act3DViewerZoomOut", "ZoomOut", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerZoomOptimal, "act3DViewerZoomOptimal", "ZoomOptimal", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerRotateLeft, "act3DViewerRotateLeft", "RotateLeft", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerRotateRight, "act3DViewerRotateRight", "RotateRight", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerRotateUp, "act3DViewerRotateUp", "RotateUp", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerRotateDown, "act3DViewerRotateDown", "RotateDown", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerReset, "act3DViewerReset", "Reset", {}, M::Viewer3D, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerCopy, "act3DViewerCopy", "Copy", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
-        {A::act3DViewerSaveAsGraphicsFile, "act3DViewerSaveAsGraphicsFile", "SaveAsGraphicsFile", {}, M::None, Later, &T::CurrentViewerTypes, nullptr, nullptr},
+        {A::act3DViewerCreate, "act3DViewerCreate", "Create 3D-View...", Qt::Key_F5, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, [](F& f) { f.D3ViewerCreateCommand(); }},
+        {A::act3DViewerBodySelection, "act3DViewerBodySelection", "Body selection...", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::BodySelectionDialog>},
+        {A::act3DViewerCentralBody, "act3DViewerCentralBody", "&Heliocentric / planetocentric view...", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::CentralBodyDialog>},
+        {A::act3DViewerColors, "act3DViewerColors", "Colors...", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, [](F& f) { f.D3ViewerColorsCommand(); }},
+        {A::act3DViewerShowGrid, "act3DViewerShowGrid", "Show &grid", {}, M::Viewer3D, Sep, &T::CurrentViewerTypes, &T::ViewerGridShown, &T::ViewerToggleGrid},
+        {A::act3DViewerShowOrbits, "act3DViewerShowOrbits", "Show &orbits", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, &T::ViewerOrbitsShown, &T::ViewerToggleOrbits},
+        {A::act3DViewerXYPlane, "act3DViewerXYPlane", "&XY-Plane", {}, M::Viewer3D, Sep, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::XYPlaneView>},
+        {A::act3DViewerYZPlane, "act3DViewerYZPlane", "&YZ-Plane", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::YZPlaneView>},
+        {A::act3DViewerZoomIn, "act3DViewerZoomIn", "Zoom &in", {}, M::Viewer3D, Sep, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::ZoomIn>},
+        {A::act3DViewerZoomOut, "act3DViewerZoomOut", "Zoom &out", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::ZoomOut>},
+        {A::act3DViewerZoomOptimal, "act3DViewerZoomOptimal", "Optimal &zoom", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::ZoomOptimal>},
+        {A::act3DViewerRotateLeft, "act3DViewerRotateLeft", "Rotate left", {}, M::None, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::RotateLeft>},
+        {A::act3DViewerRotateRight, "act3DViewerRotateRight", "Rotate right", {}, M::None, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::RotateRight>},
+        {A::act3DViewerRotateUp, "act3DViewerRotateUp", "Rotate up", {}, M::None, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::RotateUp>},
+        {A::act3DViewerRotateDown, "act3DViewerRotateDown", "Rotate down", {}, M::None, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::RotateDown>},
+        {A::act3DViewerReset, "act3DViewerReset", "&Reset", {}, M::Viewer3D, Sep, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::Reset>},
+        {A::act3DViewerCopy, "act3DViewerCopy", "&Copy", {}, M::Viewer3D, Sep, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::CopyToClipboard>},
+        {A::act3DViewerSaveAsGraphicsFile, "act3DViewerSaveAsGraphicsFile", "Save as graphics file...", {}, M::Viewer3D, 0, &T::CurrentViewerTypes, nullptr, &T::OnViewer<&TD3ViewerFrm::SaveAsGraphicsFile>},
         // Star chart (enabled by the chart's own state)
         {A::actStarChartCreateChart, "actStarChartCreateChart", "&Create chart...", Qt::Key_F6, M::StarChart, 0, &T::StarChartTypes, nullptr, &T::StarChartCreate},
         {A::actStarChartView, "actStarChartView", "View...", {}, M::StarChart, 0, nullptr, nullptr, [](F& f) { f.BringToFront(f.Dock(P::DCStarChart)); f.starFrm_->ViewDialog(); }},

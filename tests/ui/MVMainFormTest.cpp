@@ -47,10 +47,8 @@ TEST_F(MainFormTest, PanesAndCommandCaptions)
         ASSERT_NE(d, nullptr) << name;
         EXPECT_EQ(d->windowTitle(), QString::fromLatin1(caption));
     }
-    // The panes of a later version say so.
-    const auto labels = form->Dock(QStringLiteral("DCD3Viewer"))->widget()->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_TRUE(labels[0]->text().contains(QStringLiteral("later version")));
+    // The 3D viewer is its pane; its commands wait for current results.
+    EXPECT_EQ(form->Dock(QStringLiteral("DCD3Viewer"))->widget()->objectName(), QStringLiteral("D3ViewerFrm"));
     EXPECT_FALSE(Enabled("act3DViewerZoomIn"));
 
     const std::tuple<const char*, const char*, QKeySequence> commands[] = {

@@ -211,7 +211,7 @@ TEST_F(MainActionsTest, TypeRulesOverTheTenTypes)
                            {TActionId::actEphemerisNutation, 2, 3},
                            {TActionId::actViewStarChart, 2, 6},
                            {TActionId::actViewD3Viewer, 0, 6},
-                           {TActionId::act3DViewerCreate, 99, 99}};  // not in this build
+                           {TActionId::act3DViewerCreate, 0, 6}};
     for (int mode = 0; mode <= 9; ++mode) {
         form->Ephemeris().SetEphMode(mode);
         EXPECT_TRUE(form->Recalculate()) << "type " << mode;

@@ -15,6 +15,8 @@
 //   moon-venus-evening.mv the crescent Moon beside Venus in the evening sky
 //                         at Berlin on 2026 August 15, every 10 minutes:
 //                         a horizontal star chart held on the Moon
+//   inner-planets-3d.mv   Mercury, Venus, the Earth and Mars around the Sun,
+//                         every 2 days through 2027: a heliocentric 3D view
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -39,6 +41,11 @@ using namespace mv;
 // mode, held centred, written with data.
 std::unique_ptr<TDocumentSection> MakeStarChartSection(int body, double fieldOfView, double lat, double lon,
                                                        int gridMode, bool holdCentered);
+
+// The 3D viewer's section (D3ViewerSection.cpp): the bodies shown, the central
+// body, the turn of the view from the XY plane (pitch, turn in degrees) and the zoom.
+std::unique_ptr<TDocumentSection> MakeD3ViewerSection(std::initializer_list<int> bodies, int centralBody, double pitch,
+                                                      double turn, double scale);
 
 namespace {
 
@@ -85,7 +92,8 @@ public:
 // parametric plot's section when one is given).
 template <class F>
 bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo, F setup,
-          TDocumentSection* paramPlot = nullptr, TDocumentSection* starChart = nullptr)
+          TDocumentSection* paramPlot = nullptr, TDocumentSection* starChart = nullptr,
+          TDocumentSection* viewer3d = nullptr)
 {
     TEphemeris eph(404, "");
     TTimeControl control(eph.Observer());
@@ -95,6 +103,7 @@ bool Make(const fs::path& file, const TTimeDlgData& dlg, const std::string& memo
     host.SetUI(&ui);
     if (paramPlot != nullptr) host.SetSection(TDocumentPane::ParamPlot, paramPlot);
     if (starChart != nullptr) host.SetSection(TDocumentPane::StarChart, starChart);
+    if (viewer3d != nullptr) host.SetSection(TDocumentPane::Viewer3D, viewer3d);
     setup(eph);
     if (gXYPlot != nullptr) {
         gXYPlot->Model.UpdateAxisUnits(eph);
@@ -223,6 +232,19 @@ int main(int argc, char** argv)
                 SelectColumns(e, {10, 9, 0, 1, 3, 4, 5}, {0, 1, 2});
             },
             nullptr, chart.get());
+        // Seen from 35 degrees above the ecliptic, the inner planets fill the view.
+        const auto view = MakeD3ViewerSection({0, 1, 13, 3}, 10, -55, 0, 0.85);
+        ok &= Make(
+            dir / "inner-planets-3d.mv", Steps("2027-01-01 00:00", 182, "2d 00:00:00"),
+            "Mercury, Venus, the Earth and Mars around the Sun through 2027, every 2 days. The 3D-Viewer pane "
+            "(View > 3D-viewer) shows their orbits; turn the view with the left mouse button, step through the "
+            "rows with the mouse wheel, and centre it on the Earth with 3D-Viewer > Heliocentric / planetocentric "
+            "view to see Mars' loop.",
+            [](TEphemeris& e) {
+                e.SetEphMode(0);
+                SelectColumns(e, {0, 1, 13, 3}, {0, 1, 2});
+            },
+            nullptr, nullptr, view.get());
     } catch (const EMiravelError& e) {
         std::cerr << e.what() << "\n";
         return 1;
