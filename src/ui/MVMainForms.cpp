@@ -571,8 +571,10 @@ void TMVMainForm::ConnectStarChart()
     };
     starFrm_->ShowPane = [this] { BringToFront(Dock(TPaneId::DCStarChart)); };
     starFrm_->PopupMenu().addActions({Action(TActionId::actStarChartCreateChart), Action(TActionId::actStarChartView),
-                                      Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartZoomIn),
-                                      Action(TActionId::actStarChartZoomOut), Action(TActionId::actStarChartReset),
+                                      Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartGoTo),
+                                      Action(TActionId::actStarChartOptions), Action(TActionId::actStarChartColors),
+                                      Action(TActionId::actStarChartZoomIn), Action(TActionId::actStarChartZoomOut),
+                                      Action(TActionId::actStarChartReset),
                                       Action(TActionId::actStarChartSaveAsGraphicsFile),
                                       Action(TActionId::actStarChartCopyToClipboard)});
     docs_->SetSection(TDocumentPane::StarChart, starFrm_);
