@@ -858,6 +858,35 @@ TEST_F(StarChartFrmTest, ViewDialogRejectsBadTexts)
     }
 }
 
+// The example document in a 1200 x 800 window: the chart pane gets room
+// (not a strip under the other bottom panes) and shows the document's view,
+// drawn at the drawing area's final size.
+TEST_F(StarChartFrmTest, ExampleDocumentGetsRoomAndItsView)
+{
+    form->resize(1200, 800);
+    QApplication::processEvents();
+    const std::filesystem::path doc = std::filesystem::path(dir.path().toStdString()) / "moon.mv";
+    std::filesystem::copy_file(std::filesystem::path(MV_SOURCE_DIR) / "data" / "documents" / "moon-venus-evening.mv",
+                               doc);
+    ASSERT_TRUE(form->OpenFile(doc));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    TStarChartFrm& pane = Pane();
+    ASSERT_TRUE(pane.HasData());
+    const TStarChart& c = pane.Chart();
+    EXPECT_TRUE(c.Horizontal());
+    EXPECT_EQ(c.CenteredBody, 9);
+    EXPECT_EQ(c.ViewAngle(), 70);
+    const double alt = static_cast<double>(c.Series()[9].Current.Lat);
+    EXPECT_NEAR(c.ViewLatitude(), std::fabs(alt) < 0.25 ? 0.25 : alt, 1e-9);
+    const QSize box = pane.PaintBox().size();
+    std::printf("chart area %dx%d in a %dx%d window\n", box.width(), box.height(), form->width(), form->height());
+    EXPECT_GE(box.height(), form->height() / 3);
+    EXPECT_EQ(c.BodyLayer().size(), box);
+    // The Moon is drawn at the centre of the area.
+    const QString centre = pane.ObjectAt(QPoint(box.width() / 2, box.height() / 2));
+    EXPECT_TRUE(centre.startsWith(QStringLiteral("Moon"))) << centre.toStdString();
+}
+
 // The real program under Xvfb renders the shipped example's chart with
 // --render-pane starchart; a document without a chart gives 1.
 TEST(StarChartEndToEnd, RenderPaneOfTheExampleDocument)
