@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -856,6 +857,72 @@ TEST_F(StarChartFrmTest, ViewDialogRejectsBadTexts)
             EXPECT_EQ(c.ViewLatitude(), 10);
         }
     }
+}
+
+// The create dialog's field of view and epoch texts: bad or out-of-range
+// texts fall back to the proposal, the field of view is clamped silently.
+TEST_F(StarChartFrmTest, CreateDialogTexts)
+{
+    const TEphemeris& e = form->Ephemeris();
+    const TChartProposal p = TStarChartFrm::Propose(e);
+    struct TCase {
+        const char *Fov, *Epoch;
+        double ExpectedFov;   // < 0: the proposal
+        double ExpectedYear;  // 0: the proposal
+    };
+    // clang-format off
+    const TCase cases[] = {{"abc", "abc", -1, 0},
+                           {"1", "1000.00", 2, 1000},
+                           {"500", "5000", 140, 0},  // degrees taken into [0, 360)
+                           {"200", "3001", 180, 0},
+                           {"12 30", "-4000", 12.5, 0},
+                           {"30", "2050.5", 30, 2050.5}};
+    // clang-format on
+    for (const TCase& t : cases) {
+        ASSERT_TRUE(Create([&](QDialog& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("FieldOfView"))->setText(QString::fromLatin1(t.Fov));
+            QLineEdit* epoch = dlg.findChild<QLineEdit*>(QStringLiteral("Epoch"));
+            epoch->setText(QString::fromLatin1(t.Epoch));
+            emit epoch->editingFinished();
+        })) << t.Fov;
+        const TStarChart& c = Pane().Chart();
+        EXPECT_EQ(c.ViewAngle(), t.ExpectedFov < 0 ? std::nearbyint(4 * p.FieldOfView) / 4 : t.ExpectedFov) << t.Fov;
+        EXPECT_EQ(c.Epoch(), t.ExpectedYear == 0 ? p.Epoch : JDFromDecimalYear(t.ExpectedYear)) << t.Epoch;
+    }
+}
+
+// The "Progress" window: while a chart is drawn with item 55 set and the pane
+// showing; never with the item off.
+TEST_F(StarChartCatalogTest, ProgressWindowDuringARedraw)
+{
+    ASSERT_TRUE(Create());
+    TStarChartFrm& pane = Pane();
+    TStarChart& c = pane.Chart();
+    ASSERT_TRUE(c.StarsLoaded());
+    const auto forward = c.OnProgress;
+    for (bool item : {true, false}) {
+        c.SetItemFlag(chartitem::Progress, item);
+        int shown = 0, calls = 0;
+        QString text;
+        c.OnProgress = [&](int percent, const std::string& t) {
+            forward(percent, t);
+            ++calls;
+            if (pane.ProgressWindow() != nullptr) {
+                ++shown;
+                text = pane.ProgressWindow()->findChild<QLabel*>()->text();
+            }
+        };
+        pane.RedrawChart();
+        if (item) {
+            EXPECT_GT(shown, 5);
+            EXPECT_EQ(text, QStringLiteral("Creating chart. Please wait."));
+        } else {
+            EXPECT_EQ(shown, 0);
+        }
+        EXPECT_EQ(pane.ProgressWindow(), nullptr);  // closed at the end
+        std::printf("item 55 %s: %d progress steps, window shown at %d\n", item ? "on" : "off", calls, shown);
+    }
+    c.OnProgress = forward;
 }
 
 // The example document in a 1200 x 800 window: the chart pane gets room
