@@ -101,9 +101,18 @@ TStarChartGoToDlg::TStarChartGoToDlg(const TStarChart& chart, const TEphemeris& 
     connect(checkList_, &QListWidget::itemClicked, this, [this] { Clicked(false); });
     connect(plainList_, &QListWidget::itemClicked, this, [this] { Clicked(false); });
     connect(constellations_, &QListWidget::itemClicked, this, [this] { Clicked(true); });
-    connect(checkList_, &QListWidget::itemDoubleClicked, this, [this] { Clicked(false), accept(); });
-    connect(plainList_, &QListWidget::itemDoubleClicked, this, [this] { Clicked(false), accept(); });
-    connect(constellations_, &QListWidget::itemDoubleClicked, this, [this] { Clicked(true), accept(); });
+    connect(checkList_, &QListWidget::itemDoubleClicked, this, [this] {
+        Clicked(false);
+        accept();
+    });
+    connect(plainList_, &QListWidget::itemDoubleClicked, this, [this] {
+        Clicked(false);
+        accept();
+    });
+    connect(constellations_, &QListWidget::itemDoubleClicked, this, [this] {
+        Clicked(true);
+        accept();
+    });
 
     auto* buttons = OkCancel(*this);
     ok_ = buttons->button(QDialogButtonBox::Ok);

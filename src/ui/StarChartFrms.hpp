@@ -4,9 +4,9 @@
 // epoch, the displayed instant, the time shift and the kind of position, and
 // a small "Nav/Zoom" panel pans and zooms. The pane runs the create-chart,
 // view, epoch, go-to, options and colour dialogs (the last three in
-// StarChartDlgs), shows a "Progress" window during long loads, follows the grid's row (directly, or after 400 ms
-// while the chart is held centred or horizontal) and keeps its document
-// section "Star Chart".
+// StarChartDlgs), shows a "Progress" window during long loads, follows the
+// grid's row (directly, or after 400 ms while the chart is held centred or
+// horizontal) and keeps its document section "Star Chart".
 #pragma once
 
 #include <QImage>
@@ -54,8 +54,8 @@ public:
     ~TStarChartFrm() override;
 
     // The engine whose results are charted and the catalogue database with
-    // the bright stars (not owned; before any other call).
-    // The engine also gives the physical data of the body under the mouse.
+    // the bright stars (not owned; before any other call). The engine also
+    // gives the physical data of the body under the mouse.
     void Attach(TEphemeris& eph, const std::string& catalogFile);
     TStarChart& Chart() { return *chart_; }
     const TStarChart& Chart() const { return *chart_; }
@@ -170,7 +170,6 @@ private:
     QWidget* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
-    bool progressActive_ = false;
     std::string catalogFile_;
     TStarChartPaintBox* paintBox_ = nullptr;
     std::array<QLabel*, 6> panels_{};
