@@ -87,6 +87,22 @@ int ChartItemByName(std::string_view text)
     return -1;
 }
 
+const std::vector<std::string>& ChartConstellationNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        const auto abbrev = ChartConstellationAbbrev();
+        for (std::size_t k = 0; k < abbrev.size() && out.size() < static_cast<std::size_t>(kConstellationCount); ++k)
+            for (int n = 1; n <= kConstellationCount; ++n)
+                if (ConstellationAbbreviation(n) == abbrev[k]) {
+                    out.emplace_back(ConstellationName(n));
+                    break;
+                }
+        return out;
+    }();
+    return names;
+}
+
 bool chart::TPosition::NoData() const
 {
     const double d = static_cast<double>(Dist), a = static_cast<double>(Lon), b = static_cast<double>(Lat);
@@ -482,6 +498,21 @@ bool TStarChart::CenterOnBody(int body)
     double lon = static_cast<double>(s.Current.Lon), lat = static_cast<double>(s.Current.Lat);
     if (!horizontal_) PrecessDegrees(lon, lat, s.Current.JD, epoch_);
     SetView(viewAngle_, lat, lon);
+    return true;
+}
+
+bool TStarChart::CenterOnConstellation(int n)
+{
+    if (n < 1 || n > kConstellationCount || static_cast<std::size_t>(n) > labels_.size()) return false;
+    double lon = labels_[static_cast<std::size_t>(n - 1)][0], lat = labels_[static_cast<std::size_t>(n - 1)][1];
+    if (horizontal_) {
+        SyncObserver();
+        double az = 0, alt = 0;
+        e2h_.EquToHor(lon, lat, az, alt);
+        lon = az;
+        lat = alt;
+    }
+    SetView(55, lat, lon);
     return true;
 }
 

@@ -62,6 +62,11 @@ const std::vector<TChartItemName>& ChartItemNames();
 // 0 .. 60; -1 when neither.
 int ChartItemByName(std::string_view text);
 
+// The 88 constellation names in the order of the label anchors (alphabetical
+// by full name; Serpens once, at its first part): entry n - 1 is the name of
+// CenterOnConstellation (n).
+const std::vector<std::string>& ChartConstellationNames();
+
 // The chart's own position and path types (the plots and the 3D scene have
 // theirs): in namespace chart, known as TStarChart::TPosition and TSeries.
 namespace chart {
@@ -199,6 +204,11 @@ public:
     // Centres on a chart body's displayed position (keeps the field of view);
     // false when the body has no position there.
     bool CenterOnBody(int body);
+    // Centres on the label anchor of constellation n (1 .. 88, the order of
+    // ChartConstellationNames) at the chart epoch, turned horizontal for the
+    // displayed instant in a horizontal chart, with a 55 degree field of
+    // view; false for another n.
+    bool CenterOnConstellation(int n);
     std::int32_t CenteredBody = 3;
     bool HoldCentered = false;
     // 1 equatorial grid, 2 horizontal grid, 3 both (horizontal charts).
@@ -228,6 +238,10 @@ public:
     // Reads the view, epoch, grid mode, centred body, colours, flags and the
     // paths' ShowPositions; returns the stored HasData.
     bool LoadFromDocument(const TFreeBase& store, const std::string& base);
+    // Whether a stored section can be loaded: finite view values, an epoch in
+    // JD 625673.5 .. 2816787.5, a grid mode 0 .. 3 and a chart body as the
+    // centred body (missing keys count with their defaults).
+    static bool SectionValid(const TFreeBase& store, const std::string& base);
     // With the chart available: paths, epoch, field of view, the list's index
     // 0 (forced), centred on body; otherwise no data. Then redraws.
     void ShowChart(int body, Extended epoch, double fieldOfView);

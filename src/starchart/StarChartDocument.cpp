@@ -1,4 +1,5 @@
 // The star chart's section of an ephemeris document.
+#include <cmath>
 #include <string>
 
 #include "starchart/StarChart.hpp"
@@ -32,6 +33,21 @@ void TStarChart::SaveToDocument(TFreeBase& store, const std::string& base) const
     store.WriteInteger(base + "\\HasData", hasData_ ? 1 : 0);
 }
 
+bool TStarChart::SectionValid(const TFreeBase& store, const std::string& base)
+{
+    const Extended reals[] = {store.ReadFloat(base + "\\ViewPort\\Longitude", 0),
+                              store.ReadFloat(base + "\\ViewPort\\Latitude", 0),
+                              store.ReadFloat(base + "\\ViewPort\\dLat", 90)};
+    for (Extended v : reals)
+        if (!std::isfinite(static_cast<double>(v)) || std::fabs(static_cast<double>(v)) > 1e6) return false;
+    const Extended epoch = store.ReadFloat(base + "\\Epoch", kChartDefaultEpoch);
+    if (!(epoch >= 625673.5L && epoch <= 2816787.5L)) return false;
+    const std::int32_t grid = store.ReadInteger(base + "\\GridMode", 1);
+    if (grid < 0 || grid > 3) return false;
+    const std::int32_t body = store.ReadInteger(base + "\\CenteredBody", 10);
+    return body >= 0 && body < kChartSeriesCount && body != 2 && (body < 11 || body > 13);
+}
+
 bool TStarChart::LoadFromDocument(const TFreeBase& store, const std::string& base)
 {
     const bool wasEnabled = DrawingEnabled;
@@ -39,7 +55,7 @@ bool TStarChart::LoadFromDocument(const TFreeBase& store, const std::string& bas
     const double lon = static_cast<double>(store.ReadFloat(base + "\\ViewPort\\Longitude", 0));
     const double lat = static_cast<double>(store.ReadFloat(base + "\\ViewPort\\Latitude", 0));
     const double angle = static_cast<double>(store.ReadFloat(base + "\\ViewPort\\dLat", 90));
-    epoch_ = store.ReadFloat(base + "\\Epoch", kChartDefaultEpoch);
+    SetEpoch(store.ReadFloat(base + "\\Epoch", kChartDefaultEpoch));
     GridMode = store.ReadInteger(base + "\\GridMode", 1);
     CenteredBody = store.ReadInteger(base + "\\CenteredBody", 10);
     HoldCentered = store.ReadInteger(base + "\\HoldCentered", 0) != 0;

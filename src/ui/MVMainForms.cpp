@@ -563,10 +563,30 @@ void TMVMainForm::ConnectStarChart()
         ephFrm_->GoToRowIndex(row);
         FollowRow();
     };
-    starFrm_->ShowPane = [this] { BringToFront(Dock(TPaneId::DCStarChart)); };
+    starFrm_->ShowPane = [this] {
+        QDockWidget* dock = Dock(TPaneId::DCStarChart);
+        BringToFront(dock);
+        // A chart needs room: a docked pane left with a strip (a layout made
+        // while it was out of view) grows to half the window.
+        if (dock->isFloating()) return;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        const bool rows = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+        const int want = (rows ? height() : width()) / 2;
+        if ((rows ? dock->height() : dock->width()) >= want * 2 / 3) return;
+        // The result pane above gives way when it shares the column.
+        QDockWidget* grid = Dock(TPaneId::DCEphemeris);
+        const Qt::DockWidgetArea gridArea = dockWidgetArea(grid);
+        if (rows && grid->isVisible() && !grid->isFloating() &&
+            (gridArea == Qt::TopDockWidgetArea || gridArea == Qt::BottomDockWidgetArea) && gridArea != area)
+            resizeDocks({grid, dock}, {std::max(120, height() / 4), want}, Qt::Vertical);
+        else
+            resizeDocks({dock}, {want}, rows ? Qt::Vertical : Qt::Horizontal);
+    };
     starFrm_->PopupMenu().addActions({Action(TActionId::actStarChartCreateChart), Action(TActionId::actStarChartView),
-                                      Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartZoomIn),
-                                      Action(TActionId::actStarChartZoomOut), Action(TActionId::actStarChartReset),
+                                      Action(TActionId::actStarChartEpoch), Action(TActionId::actStarChartGoTo),
+                                      Action(TActionId::actStarChartOptions), Action(TActionId::actStarChartColors),
+                                      Action(TActionId::actStarChartZoomIn), Action(TActionId::actStarChartZoomOut),
+                                      Action(TActionId::actStarChartReset),
                                       Action(TActionId::actStarChartSaveAsGraphicsFile),
                                       Action(TActionId::actStarChartCopyToClipboard)});
     docs_->SetSection(TDocumentPane::StarChart, starFrm_);

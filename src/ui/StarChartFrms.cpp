@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -27,13 +28,18 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/Constants.hpp"
+#include "databases/BrightStars.hpp"
+#include "engine/ApparentPlace.hpp"
 #include "engine/Ephemeris.hpp"
 #include "starchart/StarChart.hpp"
 #include "store/FreeBase.hpp"
 #include "time/DateTimeList.hpp"
+#include "time/DeltaT.hpp"
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
 #include "ui/PanePictures.hpp"
+#include "ui/StarChartDlgs.hpp"
 #include "ui/StatusTexts.hpp"
 
 namespace mv {
@@ -228,7 +234,7 @@ TStarChartFrm::TStarChartFrm(QWidget* parent) : QWidget(parent), chart_(std::mak
         b->setAutoRepeat(true);
         b->setAutoRepeatDelay(delay);
         b->setAutoRepeatInterval(10);
-        connect(b, &QToolButton::clicked, this, slot);
+        if (slot != nullptr) connect(b, &QToolButton::clicked, this, slot);
         nl->addWidget(b);
         return b;
     };
@@ -238,6 +244,14 @@ TStarChartFrm::TStarChartFrm(QWidget* parent) : QWidget(parent), chart_(std::mak
     button("SBDecLonVP", QStringLiteral("\u25B6"), &TStarChartFrm::DecLongitude, 300);
     button("SBZoomIn", QStringLiteral("+"), &TStarChartFrm::ZoomIn, 300);
     button("SBZoomOut", QStringLiteral("-"), &TStarChartFrm::ZoomOut, 300);
+    // Go to waits a second before it would repeat (it opens its dialog once a click);
+    // TBView opens the view dialog.
+    QToolButton* goTo = button("SBGoTo", QStringLiteral("Go to"), nullptr, 1000);
+    goTo->setAutoRepeat(false);
+    connect(goTo, &QToolButton::clicked, this, [this] { GoToDialog(); });
+    QToolButton* view = button("TBView", QStringLiteral("View"), nullptr, 1000);
+    view->setAutoRepeat(false);
+    connect(view, &QToolButton::clicked, this, [this] { ViewDialog(); });
     auto* fov = new QComboBox(nav);
     fov->setEditable(true);
     fov->setObjectName(QStringLiteral("EViewAngle"));
@@ -272,6 +286,7 @@ TStarChartFrm::TStarChartFrm(QWidget* parent) : QWidget(parent), chart_(std::mak
         paintBox_->update();
         RefreshStatus();
     };
+    chart_->OnProgress = [this](int percent, const std::string& text) { Progress(percent, Qs(text)); };
     chart_->DrawingEnabled = false;
     chart_->ResetFlags();
     chart_->SetView(180, 0, 90);
@@ -282,6 +297,7 @@ TStarChartFrm::TStarChartFrm(QWidget* parent) : QWidget(parent), chart_(std::mak
 TStarChartFrm::~TStarChartFrm()
 {
     chart_->OnChange = nullptr;
+    chart_->OnProgress = nullptr;
 }
 
 QWidget& TStarChartFrm::PaintBox() const
@@ -300,9 +316,11 @@ std::array<double, 4> TStarChartFrm::ReportInfo() const
             chart_->ViewLatitude()};
 }
 
-void TStarChartFrm::Attach(const TEphemeris& eph, const std::string& catalogFile)
+void TStarChartFrm::Attach(TEphemeris& eph, const std::string& catalogFile)
 {
     eph_ = &eph;
+    ephMut_ = &eph;
+    if (SchemeDir.empty()) SchemeDir = std::filesystem::path(catalogFile).parent_path().string();
     catalogFile_ = catalogFile;
     chart_->AttachEphemeris(&eph);
     const std::filesystem::path dataDir(eph.DataDir());
@@ -322,8 +340,59 @@ void TStarChartFrm::EnsureStars()
 {
     if (!chart_->StarsLoaded() && !catalogFile_.empty() && std::filesystem::exists(catalogFile_))
         chart_->LoadStars(catalogFile_, 1);
-    if (chart_->ItemFlag(chartitem::FaintStars) && chart_->ItemFlag(chartitem::Stars)) chart_->LoadFaintStars();
-    if (chart_->ItemFlag(chartitem::DeepSky)) chart_->LoadDeepSkyObjects();
+    // The two files are read once, on request: the progress window shows while they load.
+    const bool faint = chart_->ItemFlag(chartitem::FaintStars) && chart_->ItemFlag(chartitem::Stars) &&
+                       !chart_->FaintStarsLoaded() && std::filesystem::exists(chart_->FaintStarFile);
+    const bool deep = chart_->ItemFlag(chartitem::DeepSky) && !chart_->DeepSkyLoaded() &&
+                      std::filesystem::exists(chart_->DeepSkyFile);
+    if (faint) {
+        Progress(0, QStringLiteral("Loading faint stars. Please wait."));
+        chart_->LoadFaintStars();
+        Progress(deep ? 50 : 100, {});
+    }
+    if (deep) {
+        Progress(faint ? 50 : 0, QStringLiteral("Loading deep sky objects. Please wait."));
+        chart_->LoadDeepSkyObjects();
+        Progress(100, {});
+    }
+}
+
+void TStarChartFrm::Progress(int percent, const QString& text)
+{
+    // Only after the stars were loaded once, and only while the pane shows.
+    if (!chart_->StarsLoaded() || !isVisible()) {
+        if (progress_ != nullptr) progress_->hide();
+        return;
+    }
+    if (progress_ == nullptr) {
+        progress_ = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
+        progress_->setObjectName(QStringLiteral("ProgressWindow"));
+        progress_->setWindowTitle(QStringLiteral("Progress"));
+        auto* v = new QVBoxLayout(progress_);
+        progressText_ = new QLabel(progress_);
+        progressBar_ = new QProgressBar(progress_);
+        progressBar_->setRange(0, 100);
+        v->addWidget(progressText_);
+        v->addWidget(progressBar_);
+        progress_->resize(280, 70);
+    }
+    if (percent >= 100) {
+        progress_->hide();
+        return;
+    }
+    if (!text.isEmpty()) progressText_->setText(text);
+    progressBar_->setValue(std::clamp(percent, 0, 100));
+    if (!progress_->isVisible()) {
+        const QPoint centre = mapToGlobal(rect().center());
+        progress_->move(centre - QPoint(progress_->width() / 2, progress_->height() / 2));
+        progress_->show();
+    }
+    progress_->repaint();
+}
+
+QWidget* TStarChartFrm::ProgressWindow() const
+{
+    return progress_ != nullptr && progress_->isVisible() ? progress_ : nullptr;
 }
 
 // ---- proposals and the create dialog -------------------------------------------------
@@ -371,6 +440,10 @@ bool TStarChartFrm::CreateChartDialog()
     if (eph_ == nullptr) return false;
     if (!TStarChart::ChartAvailable(*eph_)) {
         Message(QStringLiteral("A star chart needs apparent or topocentric positions of the current results."));
+        return false;
+    }
+    if (eph_->NeedsRecalculation()) {
+        Message(QStringLiteral("Obsolete data. Press F9 to recalculate."));
         return false;
     }
     if (eph_->DateTimeList().Count() == 0 || eph_->LastCalculatedIndex() < 0) {
@@ -430,15 +503,15 @@ bool TStarChartFrm::CreateChartDialog()
         connect(all, &QPushButton::clicked, &dlg, [checkAll] { checkAll(Qt::Checked); });
         connect(none, &QPushButton::clicked, &dlg, [checkAll] { checkAll(Qt::Unchecked); });
         form->addRow(QStringLiteral("Paths"), pathBox);
-        connect(epochEdit, &QLineEdit::editingFinished, &dlg, [this, epochEdit, prop] {
+        // A typed year counts when its JD lies after the planetary source's
+        // first date and not after its last; otherwise the last good value returns.
+        auto lastEpoch = std::make_shared<Extended>(prop.Epoch);
+        connect(epochEdit, &QLineEdit::editingFinished, &dlg, [this, epochEdit, lastEpoch] {
             bool ok = false;
             const double year = epochEdit->text().trimmed().toDouble(&ok);
-            Extended jd = prop.Epoch;
             const Extended typed = ok ? JDFromDecimalYear(year) : 0;
-            const TDateTimeList& list = eph_->DateTimeList();
-            (void)list;
-            if (ok && typed > 625673.5L && typed <= 2816787.5L) jd = typed;
-            epochEdit->setText(QString::number(static_cast<double>(DecimalYearFromJD(jd)), 'f', 2));
+            if (ok && typed > eph_->FirstJD() && typed <= eph_->LastJD()) *lastEpoch = typed;
+            epochEdit->setText(QString::number(static_cast<double>(DecimalYearFromJD(*lastEpoch)), 'f', 2));
         });
     } else {
         auto* grid = new QGroupBox(QStringLiteral("Grid"), &dlg);
@@ -457,6 +530,36 @@ bool TStarChartFrm::CreateChartDialog()
     connect(center, &QComboBox::currentIndexChanged, &dlg, [this, center, fovEdit] {
         fovEdit->setText(DegreesText(ProposedFieldOfView(*eph_, center->currentData().toInt())));
     });
+    // "Colors..." and "Options..." work on the dialog's copies, taken back on OK.
+    TChartColors colors{};
+    TChartFlags flags{};
+    for (int n = 0; n < kChartItemCount; ++n) {
+        colors[static_cast<std::size_t>(n)] = chart_->ItemColor(n);
+        flags[static_cast<std::size_t>(n)] = chart_->ItemFlag(n);
+    }
+    auto* colorsButton = new QPushButton(QStringLiteral("Colors..."), &dlg);
+    colorsButton->setObjectName(QStringLiteral("ColorsButton"));
+    auto* optionsButton = new QPushButton(QStringLiteral("Options..."), &dlg);
+    optionsButton->setObjectName(QStringLiteral("OptionsButton"));
+    for (QPushButton* b : {colorsButton, optionsButton}) b->setAutoDefault(false);
+    bool colorsTaken = false;
+    connect(colorsButton, &QPushButton::clicked, &dlg, [this, &dlg, &colors, &colorsTaken] {
+        TStarChartColorsDlg c(colors, SchemeDir, &dlg);
+        c.ShowMessage = [this](const QString& t) { Message(t); };
+        if (c.exec() != QDialog::Accepted) return;
+        colors = c.Colors();
+        colorsTaken = true;
+    });
+    connect(optionsButton, &QPushButton::clicked, &dlg, [this, &dlg, &flags] {
+        TStarChartOptionsDlg o(flags, std::filesystem::exists(chart_->FaintStarFile),
+                               std::filesystem::exists(chart_->DeepSkyFile), &dlg);
+        if (o.exec() == QDialog::Accepted) flags = o.Flags();
+    });
+    auto* more = new QHBoxLayout;
+    more->addWidget(colorsButton);
+    more->addWidget(optionsButton);
+    more->addStretch(1);
+    form->addRow(more);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -469,11 +572,15 @@ bool TStarChartFrm::CreateChartDialog()
     const double fieldOfView = ReadFieldOfView(fovEdit->text(), prop.FieldOfView);
     Extended epoch = kChartDefaultEpoch;
     chart_->DrawingEnabled = false;
+    for (int n = 0; n < kChartItemCount; ++n) {
+        chart_->SetItemColor(n, colors[static_cast<std::size_t>(n)]);
+        chart_->SetItemFlag(n, flags[static_cast<std::size_t>(n)]);
+    }
     if (!prop.Horizontal) {
         bool ok = false;
         const double year = epochEdit->text().trimmed().toDouble(&ok);
         const Extended jd = ok ? JDFromDecimalYear(year) : prop.Epoch;
-        epoch = jd > 625673.5L && jd <= 2816787.5L ? jd : prop.Epoch;
+        epoch = jd > eph_->FirstJD() && jd <= eph_->LastJD() ? jd : prop.Epoch;
         for (int i = 0; i < paths->count(); ++i) {
             const int b = paths->item(i)->data(Qt::UserRole).toInt();
             const bool on = paths->item(i)->checkState() == Qt::Checked;
@@ -486,6 +593,7 @@ bool TStarChartFrm::CreateChartDialog()
     chart_->HoldCentered = hold->isChecked();
     chart_->DrawingEnabled = true;
     ShowChart(body, epoch, fieldOfView);
+    if (colorsTaken && ColorsAccepted) ColorsAccepted();
     return HasData();
 }
 
@@ -683,6 +791,76 @@ bool TStarChartFrm::ViewDialog()
     return true;
 }
 
+bool TStarChartFrm::GoToDialog()
+{
+    if (eph_ == nullptr) return false;
+    TStarChartGoToDlg dlg(*chart_, *eph_, this);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    chart_->DrawingEnabled = false;
+    for (const auto& [body, on] : dlg.Paths()) {
+        chart_->Series()[static_cast<std::size_t>(body)].ShowPositions = on;
+        if (on) chart_->SetItemFlag(body, true);
+    }
+    chart_->HoldCentered = dlg.Hold();
+    if (dlg.ChosenConstellation() > 0)
+        chart_->CenterOnConstellation(dlg.ChosenConstellation());
+    else if (dlg.ChosenBody() >= 0)
+        chart_->CenterOnBody(dlg.ChosenBody());
+    chart_->DrawingEnabled = true;
+    ViewChanged();
+    return true;
+}
+
+bool TStarChartFrm::CenterOnBody(int body)
+{
+    const bool ok = chart_->CenterOnBody(body);
+    ViewChanged();
+    return ok;
+}
+
+bool TStarChartFrm::CenterOnConstellation(int n)
+{
+    const bool ok = chart_->CenterOnConstellation(n);
+    ViewChanged();
+    return ok;
+}
+
+void TStarChartFrm::ApplyFlags(const std::array<bool, 61>& flags)
+{
+    chart_->DrawingEnabled = false;
+    for (int n = 0; n < kChartItemCount; ++n) chart_->SetItemFlag(n, flags[static_cast<std::size_t>(n)]);
+    EnsureStars();
+    chart_->DrawingEnabled = true;
+    ViewChanged();
+}
+
+bool TStarChartFrm::OptionsDialog()
+{
+    TChartFlags flags{};
+    for (int n = 0; n < kChartItemCount; ++n) flags[static_cast<std::size_t>(n)] = chart_->ItemFlag(n);
+    TStarChartOptionsDlg dlg(flags, std::filesystem::exists(chart_->FaintStarFile),
+                             std::filesystem::exists(chart_->DeepSkyFile), this);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    ApplyFlags(dlg.Flags());
+    return true;
+}
+
+bool TStarChartFrm::ColorsDialog()
+{
+    TChartColors colors{};
+    for (int n = 0; n < kChartItemCount; ++n) colors[static_cast<std::size_t>(n)] = chart_->ItemColor(n);
+    TStarChartColorsDlg dlg(colors, SchemeDir, this);
+    dlg.ShowMessage = [this](const QString& t) { Message(t); };
+    if (dlg.exec() != QDialog::Accepted) return false;
+    colors = dlg.Colors();
+    chart_->DrawingEnabled = false;
+    for (int n = 0; n < kChartItemCount; ++n) chart_->SetItemColor(n, colors[static_cast<std::size_t>(n)]);
+    chart_->DrawingEnabled = true;
+    RedrawChart();
+    if (ColorsAccepted) ColorsAccepted();
+    return true;
+}
+
 bool TStarChartFrm::ReadEpochText(const QString& text, Extended& jd)
 {
     bool ok = false;
@@ -764,7 +942,7 @@ QString TStarChartFrm::ObjectAt(QPoint p) const
         double bl = static_cast<double>(s.Current.Lon), bb = static_cast<double>(s.Current.Lat);
         if (!chart_->Horizontal()) TStarChart::PrecessDegrees(bl, bb, s.Current.JD, chart_->Epoch());
         const double limit = std::max(near, (b == 9 || b == 10) ? 0.25 : 0.0);
-        if (AngularDistance(lon, lat, bl, bb) < limit) return Qs(s.Name);
+        if (AngularDistance(lon, lat, bl, bb) < limit) return BodyText(static_cast<int>(b));
     }
     double ra = lon, dec = lat;
     if (chart_->Horizontal()) (*chart_).HorizontalSystem().HorToEqu(lon, lat, ra, dec);
@@ -773,6 +951,8 @@ QString TStarChartFrm::ObjectAt(QPoint p) const
         if (AngularDistance(ra, dec, static_cast<double>(star->RA), static_cast<double>(star->Dec)) >= near) continue;
         QString t = star->Flamsteed > 0 ? QStringLiteral("%1 %2").arg(star->Flamsteed).arg(Qs(star->Con))
                                         : QStringLiteral("HR %1").arg(star->HR);
+        if (!star->Bayer.empty())
+            t += QStringLiteral(" | ") + BayerName(star->Bayer) + QLatin1Char(' ') + Qs(star->Con);
         if (!star->Name.empty()) t += QStringLiteral(" | ") + Qs(star->Name);
         t += QStringLiteral(" | Vmag: %1").arg(static_cast<double>(star->Vmag), 0, 'f', 2);
         if (!star->Spectral.empty()) t += QStringLiteral(" | ") + Qs(star->Spectral);
@@ -788,6 +968,52 @@ QString TStarChartFrm::ObjectAt(QPoint p) const
         return t;
     }
     return {};
+}
+
+QString TStarChartFrm::BayerName(const std::string& code)
+{
+    QString t = Qs(BayerText(code));
+    // The Greek letter's name with a capital first letter ("alpha 2" -> "Alpha 2").
+    if (!code.empty() && code[0] == '*' && !t.isEmpty()) t[0] = t[0].toUpper();
+    return t;
+}
+
+QString TStarChartFrm::BodyText(int body) const
+{
+    const TStarChart::TSeries& s = chart_->Series()[static_cast<std::size_t>(body)];
+    QString t = Qs(s.Name);
+    if (ephMut_ == nullptr || body < 0 || body > 10 || body == 2) return t;
+    // Physical data for the position's instant.
+    try {
+        TEphemeris& e = *ephMut_;
+        const Extended jde = e.UseET() != 0 ? s.Current.JD : UTToET(s.Current.JD);
+        TVector earthPos{}, earthVel{};
+        e.GetBodyState(13, false, earthPos, earthVel, jde);
+        const TBodyStateFunc state = [&e](std::int32_t id, bool j2000, TVector& pos, TVector& vel, Extended t0) {
+            e.GetBodyState(id, j2000, pos, vel, t0);
+        };
+        const TApparentPlace ap = ApparentPlace(state, body, false, false, true, e.MagMode(), earthPos, earthVel, jde);
+        auto fixed1 = [](Extended v) { return QString::number(static_cast<double>(v), 'f', 1); };
+        if (body <= 8) {
+            t += QStringLiteral(" | Vmag: ") + fixed1(ap.Magnitude);
+            if (body == 0 || body == 1 || body == 3) {
+                TVector pos{}, vel{};
+                e.GetBodyState(body, false, pos, vel, jde);
+                const TPhaseGeometry g = PhaseGeometry(pos, earthPos);
+                t += QStringLiteral(" | Phase: ") + fixed1(100 * ap.Phase) + QLatin1Char('%');
+                t += QStringLiteral(" | Elongation: ") + fixed1(g.Elongation / kPi * 180) + QStringLiteral("\u00B0");
+                t += QStringLiteral(" | App. diam: ") + fixed1(ap.Diameter) + QLatin1Char('"');
+            }
+        } else if (body == 9) {
+            t += QStringLiteral(" | Phase: ") + fixed1(100 * ap.Phase) + QLatin1Char('%');
+            t += QStringLiteral(" | App. diam: ") + fixed1(ap.Diameter / 60) + QLatin1Char('\'');
+        } else {
+            t += QStringLiteral(" | App. diam: ") + fixed1(ap.Diameter / 60) + QLatin1Char('\'');
+        }
+    } catch (const std::exception&) {
+        // Outside the source's range: the name alone.
+    }
+    return t;
 }
 
 QString TStarChartFrm::TimeShiftText(double seconds)
@@ -841,6 +1067,12 @@ void TStarChartFrm::SaveToDocument(TFreeBase& store, const std::string& base)
 
 void TStarChartFrm::LoadFromDocument(TFreeBase& store, const std::string& base)
 {
+    if (!TStarChart::SectionValid(store, base)) {
+        // A damaged section: the chart starts afresh, the document opens.
+        Reset();
+        chart_->SetEpoch(kChartDefaultEpoch);
+        return;
+    }
     chart_->DrawingEnabled = false;
     const bool hasData = chart_->LoadFromDocument(store, base);
     chart_->DrawingEnabled = true;

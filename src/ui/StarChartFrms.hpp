@@ -3,9 +3,10 @@
 // status bar below it tells the position and object under the mouse, the
 // epoch, the displayed instant, the time shift and the kind of position, and
 // a small "Nav/Zoom" panel pans and zooms. The pane runs the create-chart,
-// view and epoch dialogs, follows the grid's row (directly, or after 400 ms
-// while the chart is held centred or horizontal) and keeps its document
-// section "Star Chart".
+// view, epoch, go-to, options and colour dialogs (the last three in
+// StarChartDlgs), shows a "Progress" window during long loads, follows the
+// grid's row (directly, or after 400 ms while the chart is held centred or
+// horizontal) and keeps its document section "Star Chart".
 #pragma once
 
 #include <QImage>
@@ -25,6 +26,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QTimer;
 
 namespace mv {
@@ -52,8 +54,9 @@ public:
     ~TStarChartFrm() override;
 
     // The engine whose results are charted and the catalogue database with
-    // the bright stars (not owned; before any other call).
-    void Attach(const TEphemeris& eph, const std::string& catalogFile);
+    // the bright stars (not owned; before any other call). The engine also
+    // gives the physical data of the body under the mouse.
+    void Attach(TEphemeris& eph, const std::string& catalogFile);
     TStarChart& Chart() { return *chart_; }
     const TStarChart& Chart() const { return *chart_; }
     bool HasData() const;
@@ -85,6 +88,18 @@ public:
     void CenterHere();
     bool ViewDialog();
     bool EpochDialog();
+    // "Go to / Show paths" ("Go to" in a horizontal chart): true after OK.
+    bool GoToDialog();
+    // "Options" and "Colors" on the chart's flags and colours: true after OK
+    // (the colour dialog then calls ColorsAccepted).
+    bool OptionsDialog();
+    bool ColorsDialog();
+    // Centring commands of the go-to dialog (the view is redrawn).
+    bool CenterOnBody(int body);
+    bool CenterOnConstellation(int n);
+    // Where the colour scheme dialogs start (the program directory; by
+    // default the catalogue database's directory).
+    std::string SchemeDir;
     // Epoch dialog input: the JD for a decimal year text; false for a text
     // that is not a number; jd unchanged (true) for a year out of range.
     static bool ReadEpochText(const QString& text, Extended& jd);
@@ -94,8 +109,15 @@ public:
     static QString TimeShiftText(double seconds);
     // Mouse position on the pane (pixels): the status bar's position panels.
     void MouseAt(QPoint p);
-    // The object under a pixel ("" when none).
+    // The object under a pixel ("" when none): a body with its magnitude,
+    // phase, elongation and apparent diameter, a star with its Flamsteed or
+    // HR number, Bayer name, name, magnitude and spectrum, or a deep-sky
+    // object with its kind, constellation and magnitude.
     QString ObjectAt(QPoint p) const;
+    // "Alpha 2" for the Bayer code "*a2"; a code without "*" unchanged.
+    static QString BayerName(const std::string& code);
+    // The "Progress" window of long loads (nullptr while none is open).
+    QWidget* ProgressWindow() const;
     // Rubber band from a to b (pane pixels): zooms when wider and higher than 5.
     bool RubberBand(QPoint a, QPoint b);
 
@@ -138,9 +160,16 @@ private:
     void RefreshStatus();
     void ReadViewAngleEdit();
     void SphereAt(QPoint p, double& lon, double& lat) const;
+    QString BodyText(int body) const;
+    void Progress(int percent, const QString& text);
+    void ApplyFlags(const std::array<bool, 61>& flags);
 
     std::unique_ptr<TStarChart> chart_;
     const TEphemeris* eph_ = nullptr;
+    TEphemeris* ephMut_ = nullptr;
+    QWidget* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     std::string catalogFile_;
     TStarChartPaintBox* paintBox_ = nullptr;
     std::array<QLabel*, 6> panels_{};
