@@ -183,7 +183,7 @@ std::span<const TActionDef> TMainActionTable::Rows()
     using M = TMenuId;
     using P = TPaneId;
     using T = TMainActionTable;
-    constexpr std::uint8_t Sep = afSeparator, Grid = afGridMenu, Later = afLater;
+    constexpr std::uint8_t Sep = afSeparator, Grid = afGridMenu;
     constexpr std::uint8_t Tool = afToolBar, ToolGroup = afToolBar | afToolBarSeparator;
     // clang-format off
     static constexpr TActionDef rows[] = {
