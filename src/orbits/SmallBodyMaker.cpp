@@ -27,9 +27,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kArcsecPerRadian = 206264.80624709636;
-// 0.01" seen from 1 AU, in AU.
-constexpr double kNodeTolerance = 0.01 / kArcsecPerRadian;
+// 0.01" seen from 1 AU, in AU, less 5% for the terms beyond the leading one.
+constexpr double kNodeTolerance = 0.0095 / kArcsecPerRadian;
 constexpr double kMaxStepDays = 32.0;
+// The step control's tolerance for a file: the integration then drifts from
+// the exact solution by about 1e-10 AU per century (two-body test), far below
+// the nodes' 0.01" (5e-8 AU at 1 AU).
+constexpr Extended kFileTolerance = 1e-13L;
 // Node intervals one file holds: 512 records of 1024 nodes sharing their ends.
 constexpr long kMaxIntervals = static_cast<long>(kSBECMaxRecords) * (kSBECMaxNodes - 1);
 // Beyond the span, the planet table reaches this far (the last record may
@@ -93,7 +97,7 @@ std::string PerturberText(const TForceModel& m)
     std::string planets;
     bool any = false;
     for (int p = pMercury; p <= pPluto; ++p) any = any || m.Use[p];
-    if (!any) return "the Sun alone (two-body motion with the Sun's relativistic term)";
+    if (!any) return "the Sun alone (two-body motion)";
     std::string s = "the Sun (with its relativistic term), Mercury to Pluto with the Earth and the Moon apart";
     std::string asteroids;
     for (int p = pCeres; p <= pVesta; ++p)
@@ -367,6 +371,9 @@ bool MakeSmallBodyFile(const TOrbitalElements& el, const TSmallBodyRequest& requ
     // Forces.
     TForceModel model;
     model.Planets = planets.get();
+    model.Tolerance = kFileTolerance;
+    // Without perturbers: two-body motion, without the relativistic term too.
+    model.Relativity = request.Perturbers != TPerturbers::None;
     if (request.Perturbers != TPerturbers::None) {
         if (!planets) {
             error = "No planet table.";
