@@ -1,0 +1,82 @@
+// Small-body data files ("*.mvd") made from osculating elements: the orbit is
+// integrated numerically under the attraction of the Sun, the planets and
+// (optionally) the largest asteroids, forward and backward from the
+// elements' epoch, and sampled at equidistant nodes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orbits/ElementCatalog.hpp"
+
+namespace mv {
+
+enum class TPerturbers {
+    None,                // two-body motion about the Sun
+    Planets,             // Mercury to Pluto (Earth and Moon apart)
+    PlanetsAndAsteroids  // and Ceres, Pallas, Vesta (minor planets only)
+};
+
+struct TSmallBodyRequest {
+    double FromJD = 0.0;  // span of the file (TDB)
+    double ToJD = 0.0;
+    double StepDays = 0.0;  // node step; 0: chosen per orbit
+    TPerturbers Perturbers = TPerturbers::PlanetsAndAsteroids;
+    std::string DEFile;  // a JPL DE file for the planets; empty: the DE404 series
+};
+
+struct TSmallBodyResult {
+    std::string FileName;  // name only, in outDir
+    double FromJD = 0.0;   // first and last node
+    double ToJD = 0.0;
+    double StepDays = 0.0;
+    long Nodes = 0;
+};
+
+// Positions of the perturbing planets over a span, tabulated once (Chebyshev
+// fits per body and interval) and shared by every object of a run.
+class TPlanetTable;
+
+// Tabulates the planets for [fromJD, toJD] (plus a margin) from the DE404
+// series, or from the JPL DE file deFile when it is not empty. Returns null
+// with a message in error when the span is outside the source's range or the
+// file cannot be read. progress (may be empty) gets fractions 0..1 and may
+// return false to cancel (null, error "Cancelled.").
+std::shared_ptr<const TPlanetTable> MakePlanetTable(double fromJD, double toJD, const std::string& deFile,
+                                                    std::string& error,
+                                                    const std::function<bool(double fraction)>& progress = {});
+
+// Integrates one object over the request's span and writes its data file to
+// outDir (file name: the object's name by the rule of TSBEC::LoadByName). The
+// file is written under a temporary name in outDir and renamed when
+// complete: a cancelled (progress returned false) or failed run leaves no
+// file under the final name. Returns false with a message in error.
+bool MakeSmallBodyFile(const TOrbitalElements& elements, const TSmallBodyRequest& request, const std::string& outDir,
+                       TSmallBodyResult& result, std::string& error,
+                       const std::function<bool(double fraction)>& progress);
+
+// The same with a planet table made before (it must cover the request's
+// span); request.DEFile is then ignored.
+bool MakeSmallBodyFile(const TOrbitalElements& elements, const TSmallBodyRequest& request,
+                       const std::shared_ptr<const TPlanetTable>& planets, const std::string& outDir,
+                       TSmallBodyResult& result, std::string& error,
+                       const std::function<bool(double fraction)>& progress);
+
+// Several objects with one planet table: progress runs 0..1 over the whole
+// list; results holds one entry per file written. Stops at the first failure
+// (error names the object) or on cancel.
+bool MakeSmallBodyFiles(const std::vector<const TOrbitalElements*>& elements, const TSmallBodyRequest& request,
+                        const std::string& outDir, std::vector<TSmallBodyResult>& results, std::string& error,
+                        const std::function<bool(double fraction)>& progress);
+
+// The data file name of an object (the rule of TSBEC::LoadByName applied to
+// its object name, SmallBodyObjectName).
+std::string SmallBodyFileName(const TOrbitalElements& elements);
+// The object name written into the file: "Ceres", "Halley" -> "1P/Halley",
+// "C/1995 O1 (Hale-Bopp)"; an unnamed minor planet by its designation.
+std::string SmallBodyObjectName(const TOrbitalElements& elements);
+
+}  // namespace mv
