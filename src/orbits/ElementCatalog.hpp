@@ -40,11 +40,12 @@ struct TOrbitalElements {
     double M2 = 0.0;
     bool K1Default = false;  // K1 was not published; the usual 10 is used
 
-    double DiameterKm = 0.0;  // 0: unknown
-    double Albedo = 0.0;      // 0: unknown
-    double RotationHours = 0.0;
-    std::string OrbitClass;  // "MBA", "APO", "JFc", "HTC", ...
-    std::string OrbitId;     // JPL's orbit solution id
+    double PeriodYears = 0.0;    // orbital period; NaN: unknown or not elliptic
+    double DiameterKm = 0.0;     // NaN: unknown
+    double Albedo = 0.0;         // NaN: unknown
+    double RotationHours = 0.0;  // NaN: unknown
+    std::string OrbitClass;      // "MBA", "APO", "JFc", "HTC", ...
+    std::string OrbitId;         // JPL's orbit solution id
 };
 
 class TElementCatalog {

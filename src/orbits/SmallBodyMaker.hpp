@@ -25,7 +25,9 @@ struct TSmallBodyRequest {
     double ToJD = 0.0;
     double StepDays = 0.0;  // node step; 0: chosen per orbit
     TPerturbers Perturbers = TPerturbers::PlanetsAndAsteroids;
-    std::string DEFile;  // a JPL DE file for the planets; empty: the DE404 series
+    std::string DEFile;         // a JPL DE file for the planets; empty: DENumber or the DE404 series
+    std::int32_t DENumber = 0;  // with DEFile empty: the JPL DE files of this number in DEDirectory
+    std::string DEDirectory;
 };
 
 struct TSmallBodyResult {
@@ -34,6 +36,13 @@ struct TSmallBodyResult {
     double ToJD = 0.0;
     double StepDays = 0.0;
     long Nodes = 0;
+    std::string ObjectName;
+    // Largest error of the file's three-point interpolation, seen from 1 AU
+    // (arcseconds), measured at the midpoints between the nodes against the
+    // integration.
+    double InterpolationError = 0.0;
+    double ClosestApproach = 0.0;  // AU, to a perturbing body
+    std::string ClosestBody;       // its name
 };
 
 // Positions of the perturbing planets over a span, tabulated once (Chebyshev
@@ -48,6 +57,19 @@ class TPlanetTable;
 std::shared_ptr<const TPlanetTable> MakePlanetTable(double fromJD, double toJD, const std::string& deFile,
                                                     std::string& error,
                                                     const std::function<bool(double fraction)>& progress = {});
+// The same from the planets of the request (DEFile, DENumber and DEDirectory,
+// or the DE404 series), over [fromJD, toJD] widened to the epoch of the
+// asteroid perturbers when asteroids are wanted.
+std::shared_ptr<const TPlanetTable> MakePlanetTable(const TSmallBodyRequest& request, double fromJD, double toJD,
+                                                    std::string& error);
+
+// The node step (days) chosen for an orbit: the three-point interpolation
+// error 0.0625 h^3 |d^3r/dt^3| at the largest jerk of the two-body orbit
+// (found along the conic) kept under 0.01" seen from 1 AU; whole minutes,
+// at least one minute and at most 32 days.
+double ChooseNodeStep(const TOrbitalElements& elements);
+// The longest span (days) one data file holds at a node step.
+double MaxFileSpan(double stepDays);
 
 // Integrates one object over the request's span and writes its data file to
 // outDir (file name: the object's name by the rule of TSBEC::LoadByName). The
