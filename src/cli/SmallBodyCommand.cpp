@@ -239,9 +239,15 @@ int SmallBodyCommand(const std::vector<std::string>& args, std::ostream& out, st
             return 1;
         }
         if (toProgramDir) {
-            const std::string db = CatalogFile("mv.db", "", "smallbody");
-            TSmallBodyIndex index(db, outDir);
-            index.Rebuild();  // a file made again today keeps its creation date: Sync would not refresh it
+            // The desktop program indexes new files at its next start anyway:
+            // a missing catalogue only warns.
+            try {
+                const std::string db = CatalogFile("mv.db", "", "smallbody");
+                TSmallBodyIndex index(db, outDir);
+                index.Rebuild();  // a file made again today keeps its creation date: Sync would not refresh it
+            } catch (const std::exception& e) {
+                err << "mvcli smallbody: the small-body index was not updated: " << e.what() << "\n";
+            }
         }
         return 0;
     } catch (const EUsageError& e) {
