@@ -98,7 +98,6 @@ std::string IdText(const TOrbitalElements& el)
 
 std::string PerturberText(const TForceModel& m)
 {
-    std::string planets;
     bool any = false;
     for (int p = pMercury; p <= pPluto; ++p) any = any || m.Use[p];
     if (!any) return "the Sun alone (two-body motion)";

@@ -65,14 +65,22 @@ std::shared_ptr<const TPlanetTable> MakePlanetTable(const TSmallBodyRequest& req
 
 // The node step (days) chosen for an orbit: the three-point interpolation
 // error 0.0625 h^3 |d^3r/dt^3| at the largest jerk of the two-body orbit
-// (found along the conic) kept under 0.01" seen from 1 AU; whole minutes,
-// at least one minute and at most 32 days.
+// (found along the conic) kept under 0.0088" seen from 1 AU (the limit 0.01"
+// less a margin for the higher terms and the planets' share); whole minutes,
+// at least one minute and at most 32 days. MakeSmallBodyFile measures the
+// error the nodes reach (at the midpoints, against the integration) and,
+// when a chosen step misses 0.01" (a close approach to a planet), makes the
+// nodes finer once as far as the file holds them.
 double ChooseNodeStep(const TOrbitalElements& elements);
 // The longest span (days) one data file holds at a node step.
 double MaxFileSpan(double stepDays);
 
 // Integrates one object over the request's span and writes its data file to
-// outDir (file name: the object's name by the rule of TSBEC::LoadByName). The
+// outDir (file name: the object's name by the rule of TSBEC::LoadByName).
+// Perturbers: TPerturbers::None is two-body motion (no relativistic term
+// either); Planets adds Mercury to Pluto with the Earth and the Moon apart
+// and the Sun's relativistic term; PlanetsAndAsteroids adds Ceres, Pallas and
+// Vesta for minor planets (comets get the planets only). The
 // file is written under a temporary name in outDir and renamed when
 // complete: a cancelled (progress returned false) or failed run leaves no
 // file under the final name. Returns false with a message in error.

@@ -591,13 +591,74 @@ TEST(SmallBodyMaker, RefusesWhatTheFileCannotHoldAndLeavesNoPartialFile)
 
 TEST(SmallBodyMaker, NodeStepFollowsThePerihelion)
 {
-    // 0.0625 h^3 |jerk| = 0.0095" at 1 AU (jerk GM v / r^3 at perihelion for
+    // 0.0625 h^3 |jerk| = 0.0088" at 1 AU (jerk GM v / r^3 at perihelion for
     // Ceres: q 2.549 AU, v 0.01120 AU/day); closer perihelia need finer nodes.
     const double ceres = ChooseNodeStep(Object("Ceres"));
     const double eros = ChooseNodeStep(Object("Eros"));
     const double encke = ChooseNodeStep(Object("2P"));
-    EXPECT_NEAR(ceres, 1.544, 0.01);
+    EXPECT_NEAR(ceres, 1.505, 0.01);
     EXPECT_LT(eros, ceres);
     EXPECT_LT(encke, eros);
     EXPECT_NEAR(MaxFileSpan(1.0), 523776.0, 1e-9);
+}
+
+TEST(OrbitIntegrator, CloseApproachWithinAThousandthOfAnAU)
+{
+    // A body 0.0005 AU from the Earth at JD 2451545.0, moving 0.01 AU/day
+    // (17 km/s) relative to it, integrated 100 days both ways with the Earth
+    // and the Moon apart: the step control shortens the steps through the
+    // encounter, and the run is reversible across it.
+    const TPlanetTable& table = *Table1800To2200();
+    TForceModel model;
+    model.Planets = &table;
+    for (int p = pMercury; p <= pPluto; ++p) model.Use[p] = true;
+    model.Tolerance = 1e-15L;
+    const double t0 = 2451545.0;
+    const TVector earth = table.Position(pEarth, t0);
+    const TVector earth1 = table.Position(pEarth, t0 + 0.01), earth0 = table.Position(pEarth, t0 - 0.01);
+    Extended x0[6] = {earth[0] + 0.0005L, earth[1], earth[2], 0.0L, 0.0L, 0.0L};
+    for (int c = 0; c < 3; ++c) x0[3 + c] = (earth1[c] - earth0[c]) / 0.02L;
+    x0[4] += 0.01L;
+    const Extended gm = 0.0L;
+    std::string error;
+    // Start 100 days before, from the state integrated back from t0.
+    Extended before[6] = {};
+    TIntegrationStats back;
+    ASSERT_TRUE(IntegrateSamples(
+        model, 1, x0, &gm, t0, t0 - 100.0, 1.0, 1,
+        [&](std::size_t, const Extended* x) {
+            std::copy(x, x + 6, before);
+            return true;
+        },
+        error, &back))
+        << error;
+    // Through the encounter to 100 days after, and back again.
+    Extended after[6] = {}, again[6] = {};
+    TIntegrationStats through;
+    ASSERT_TRUE(IntegrateSamples(
+        model, 1, before, &gm, t0 - 100.0, t0 + 100.0, 1.0, 1,
+        [&](std::size_t, const Extended* x) {
+            std::copy(x, x + 6, after);
+            return true;
+        },
+        error, &through))
+        << error;
+    ASSERT_TRUE(IntegrateSamples(
+        model, 1, after, &gm, t0 + 100.0, t0 - 100.0, 1.0, 1,
+        [&](std::size_t, const Extended* x) {
+            std::copy(x, x + 6, again);
+            return true;
+        },
+        error))
+        << error;
+    const TVector b{before[0], before[1], before[2]};
+    const double d = Distance(b, again);
+    std::printf(
+        "close approach: %.5f AU from the %s, %ld steps (smallest %.2e days) over 200 days; back and forth "
+        "through it: %.2e AU\n",
+        through.ClosestApproach, PerturberName(through.ClosestBody), through.Steps, through.SmallestStep, d);
+    EXPECT_LT(through.ClosestApproach, 0.00055);
+    EXPECT_EQ(through.ClosestBody, pEarth);
+    EXPECT_LT(through.SmallestStep, 0.05);
+    EXPECT_LT(d, 1e-9);
 }
