@@ -5,6 +5,8 @@ MV_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
+  # Boost.Odeint (header-only): the orbit integrator of the small-body file maker
+  libboost-dev
   # Excel export; independent readers of the exported files and the PDF report in the tests
   libxlsxwriter-dev poppler-utils python3-openpyxl unzip
   # libswe (the Swiss Ephemeris): bench/PeerBench.cpp only, never the program or the tests
