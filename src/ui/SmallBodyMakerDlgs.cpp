@@ -131,15 +131,15 @@ TSmallBodyMakerDlg::TSmallBodyMakerDlg(QWidget* parent)
         if (!found_.empty()) Pick(foundList_->currentRow() >= 0 ? foundList_->currentRow() : 0);
     });
     foundList_->setObjectName(QStringLiteral("GFound"));
-    foundList_->setColumnWidth(fcObject, 200);
-    foundList_->setColumnWidth(fcType, 90);
+    foundList_->setColumnWidth(fcObject, 180);
+    foundList_->setColumnWidth(fcType, 84);
     foundList_->setColumnWidth(fcClass, 50);
     foundList_->setColumnWidth(fcEpoch, 80);
     foundList_->setColumnWidth(fcPerihelion, 64);
-    foundList_->setMinimumSize(540, 240);
+    foundList_->setMinimumSize(560, 240);
     connect(foundList_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Pick(row); });
     chosenList_->setObjectName(QStringLiteral("GChosen"));
-    chosenList_->setMinimumWidth(220);
+    chosenList_->setMinimumWidth(200);
     connect(chosenList_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { Unpick(row); });
     connect(add_, &QPushButton::clicked, this, &TSmallBodyMakerDlg::PickSelected);
     connect(remove_, &QPushButton::clicked, this, [this] {
@@ -212,7 +212,7 @@ TSmallBodyMakerDlg::TSmallBodyMakerDlg(QWidget* parent)
     layout->addWidget(span);
     layout->addWidget(status_);
     layout->addLayout(buttons);
-    resize(860, 560);
+    resize(900, 560);
     SetBusy(false);
 }
 
