@@ -95,6 +95,12 @@ install(FILES
 install(DIRECTORY
   ${CMAKE_SOURCE_DIR}/data/DeltaT ${CMAKE_SOURCE_DIR}/data/documents ${CMAKE_SOURCE_DIR}/data/scripts
   DESTINATION ${MV_DATA_INSTALL_DIR})
+# The element catalogues (mvcli smallbody) and the default small-body data
+# files built from them (tools/smallbodies).
+install(FILES ${CMAKE_SOURCE_DIR}/data/smallbodies/asteroids.csv ${CMAKE_SOURCE_DIR}/data/smallbodies/comets.csv
+  DESTINATION ${MV_DATA_INSTALL_DIR}/smallbodies)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/data/smallbodies/ DESTINATION ${MV_DATA_INSTALL_DIR}/smallbodies
+  FILES_MATCHING PATTERN "*.mvd")
 
 install(FILES ${MV_PACKAGING}/${MV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${MV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -31,6 +31,10 @@ const std::map<std::string, Subcommand>& Subcommands()
         {"places",
          {PlacesCommand,
           "places QUERY [--contains] [--favorites]   places of the location database (see mvcli places --help)"}},
+        {"smallbody",
+         {SmallBodyCommand,
+          "smallbody OBJECT... --from Y --to Y | smallbody --list QUERY   small-body data files from orbital elements "
+          "(see mvcli smallbody --help)"}},
         {"stars", {StarsCommand, "stars QUERY   search the Bright Star Catalogue (see mvcli stars --help)"}},
         {"calendars",
          {CalendarsCommand,

@@ -20,5 +20,6 @@ int ChartCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 int PlacesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int StarsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int ScriptCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int SmallBodyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace mv::cli

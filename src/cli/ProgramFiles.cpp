@@ -57,6 +57,20 @@ std::string EngineDataDir(const std::string& dataDirOption)
     return {};
 }
 
+std::string ProgramDataFilesDir()
+{
+    const auto& programDir = SeededProgramDirectory();
+    if (!programDir) return {};
+    return (*programDir / "Data Files").string();
+}
+
+std::string ReadOnlyDataFile(const std::string& relative)
+{
+    for (const fs::path& installed : ReadOnlyDataDirectories())
+        if (IsFile(installed / relative)) return (installed / relative).string();
+    return {};
+}
+
 std::string CatalogFile(const std::string& name, const std::string& dataDirOption, const std::string& what)
 {
     std::vector<fs::path> candidates;
@@ -77,7 +91,8 @@ std::string CatalogFile(const std::string& name, const std::string& dataDirOptio
         if (IsFile(c)) return c.string();
         looked += (looked.empty() ? "" : ", ") + c.string();
     }
-    throw EUsageError((what.empty() ? std::string() : what + ": ") + "the catalogue " + name + " is missing (looked for " + looked + ")");
+    throw EUsageError((what.empty() ? std::string() : what + ": ") + "the catalogue " + name +
+                      " is missing (looked for " + looked + ")");
 }
 
 TPlace FindPlace(const std::string& userDb, const std::string& name)

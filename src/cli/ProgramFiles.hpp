@@ -20,6 +20,13 @@ namespace mv::cli {
 // calculation that needs no files); else "" (the current directory).
 std::string EngineDataDir(const std::string& dataDirOption);
 
+// The per-user program directory's "Data Files" directory, made and seeded
+// when needed; empty when there is no writable program directory.
+std::string ProgramDataFilesDir();
+
+// The first read-only data directory holding relative (a file); empty when none does.
+std::string ReadOnlyDataFile(const std::string& relative);
+
 // A catalogue file ("mv.db", "user.db") as described above. Raises
 // EUsageError naming the places looked at when none holds it. what: the
 // command or option that needs it, for the message.

@@ -27,8 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kArcsecPerRadian = 206264.80624709636;
-// 0.01" seen from 1 AU, in AU, less 5% for the terms beyond the leading one.
-constexpr double kNodeTolerance = 0.0095 / kArcsecPerRadian;
+// 0.01" seen from 1 AU, in AU, less 12% for the terms beyond the leading one
+// and the planets' share of the jerk.
+constexpr double kNodeTolerance = 0.0088 / kArcsecPerRadian;
+// The error a file must keep (arcseconds at 1 AU): a chosen step that misses
+// it (a close approach to a planet) is made finer once.
+constexpr double kNodeLimit = 0.01;
 constexpr double kMaxStepDays = 32.0;
 // The step control's tolerance for a file: the integration then drifts from
 // the exact solution by about 1e-10 AU per century (two-body test), far below
@@ -337,11 +341,16 @@ bool MakeSmallBodyFile(const TOrbitalElements& elements, const TSmallBodyRequest
     return MakeSmallBodyFile(elements, request, table, outDir, result, error, progress);
 }
 
-bool MakeSmallBodyFile(const TOrbitalElements& el, const TSmallBodyRequest& request,
-                       const std::shared_ptr<const TPlanetTable>& planets, const std::string& outDir,
-                       TSmallBodyResult& result, std::string& error,
-                       const std::function<bool(double fraction)>& progress)
+namespace {
+
+// One run at the request's step (0: chosen per orbit). retryStep is set
+// (and false returned with an empty error) when a chosen step missed the
+// interpolation limit and a finer one fits the file.
+bool MakeOnce(const TOrbitalElements& el, const TSmallBodyRequest& request,
+              const std::shared_ptr<const TPlanetTable>& planets, const std::string& outDir, TSmallBodyResult& result,
+              std::string& error, const std::function<bool(double fraction)>& progress, double& retryStep)
 {
+    retryStep = 0.0;
     if (!CheckRequest(request, error)) return false;
     const std::string objectName = SmallBodyObjectName(el);
     if (!(el.Q > 0.0) || !(el.E >= 0.0) || !std::isfinite(el.EpochJD)) {
@@ -448,6 +457,16 @@ bool MakeSmallBodyFile(const TOrbitalElements& el, const TSmallBodyRequest& requ
         worst = std::max(worst, std::sqrt(d2));
     }
 
+    if (request.StepDays == 0.0 && worst * kArcsecPerRadian > kNodeLimit) {
+        double finer = step * std::cbrt(kNodeTolerance / worst);
+        finer = std::floor(finer * 1440.0) / 1440.0;
+        if (finer >= 1.0 / 1440.0 && (request.ToJD - request.FromJD) / finer < static_cast<double>(kMaxIntervals) - 2) {
+            retryStep = finer;
+            error.clear();
+            return false;
+        }
+    }
+
     // Scales: the largest distance and speed of the span, with a margin.
     double rmax = 0.0, vmax = 0.0;
     for (const auto& n : nodes) {
@@ -493,6 +512,22 @@ bool MakeSmallBodyFile(const TOrbitalElements& el, const TSmallBodyRequest& requ
     result.ClosestBody = stats.ClosestBody >= 0 ? PerturberName(stats.ClosestBody) : "";
     if (progress) progress(1.0);
     return true;
+}
+
+}  // namespace
+
+bool MakeSmallBodyFile(const TOrbitalElements& el, const TSmallBodyRequest& request,
+                       const std::shared_ptr<const TPlanetTable>& planets, const std::string& outDir,
+                       TSmallBodyResult& result, std::string& error,
+                       const std::function<bool(double fraction)>& progress)
+{
+    double retryStep = 0.0;
+    if (MakeOnce(el, request, planets, outDir, result, error, progress, retryStep)) return true;
+    if (retryStep == 0.0) return false;
+    // A close approach to a planet: the nodes made finer once.
+    TSmallBodyRequest finer = request;
+    finer.StepDays = retryStep;
+    return MakeOnce(el, finer, planets, outDir, result, error, progress, retryStep);
 }
 
 bool MakeSmallBodyFiles(const std::vector<const TOrbitalElements*>& elements, const TSmallBodyRequest& request,

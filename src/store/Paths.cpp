@@ -22,6 +22,7 @@ constexpr TSeedRule DefaultSeedRules[] = {
     {"DeltaT", "*", TSeedTarget::DeltaT},           {"scripts", "*.tct", TSeedTarget::Documents},
     {"documents", "*.mvt", TSeedTarget::Documents}, {"documents", "*.mv", TSeedTarget::Documents},
     {".", "*.db", TSeedTarget::ProgramDir},         {".", "*.dat", TSeedTarget::ProgramDir},
+    {"smallbodies", "*.mvd", TSeedTarget::DataFiles},
 };
 
 constexpr std::string_view DefaultRequiredDataFiles[] = {

@@ -74,7 +74,8 @@ struct TSeedRule {
 
 // DeltaT/* -> DeltaT, scripts/*.tct and documents/*.mvt, *.mv -> Documents,
 // the catalogue databases *.db and star files *.dat of the top level -> the
-// program directory.
+// program directory, the default small-body data files smallbodies/*.mvd ->
+// Data Files.
 std::span<const TSeedRule> SeedRules();
 
 struct TSeedResult {
