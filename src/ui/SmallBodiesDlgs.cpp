@@ -30,6 +30,7 @@
 #include "databases/SQLiteDB.hpp"
 #include "sources/SBECS.hpp"
 #include "ui/CatalogTables.hpp"
+#include "ui/SmallBodyMakerDlgs.hpp"
 
 namespace mv {
 
@@ -123,7 +124,9 @@ TSmallBodiesDlg::TSmallBodiesDlg(QWidget* parent)
       nameDesc_(new QLabel),
       commands_(new QHBoxLayout),
       install_(new QPushButton(QStringLiteral("Install data files..."))),
-      download_(new QPushButton(QStringLiteral("Download data files")))
+      download_(new QPushButton(QStringLiteral("Download data files"))),
+      create_(new QPushButton(QStringLiteral("Create from orbital elements..."))),
+      elementDir_(ElementCatalogDirectory())
 {
     setWindowTitle(QStringLiteral("Small Bodies"));
     filter_->setObjectName(QStringLiteral("CBObjType"));
@@ -208,6 +211,10 @@ TSmallBodiesDlg::TSmallBodiesDlg(QWidget* parent)
     });
     commands_->addWidget(install_);
     commands_->addWidget(download_);
+    create_->setObjectName(QStringLiteral("BtnFromElements"));
+    create_->setAutoDefault(false);
+    connect(create_, &QPushButton::clicked, this, &TSmallBodiesDlg::CreateFromElements);
+    commands_->addWidget(create_);
     commands_->addStretch(1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ok_ = buttons->button(QDialogButtonBox::Ok);
@@ -413,6 +420,16 @@ void TSmallBodiesDlg::AddCommand(QPushButton* button)
 {
     button->setAutoDefault(false);
     commands_->insertWidget(commands_->indexOf(download_) + 1, button);
+}
+
+void TSmallBodiesDlg::CreateFromElements()
+{
+    TSmallBodyMakerDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    if (!dlg.Open(elementDir_, dataDir_)) return;
+    // The new objects enter the index as soon as a run has written them.
+    dlg.FilesCreated = [this](const std::string& objectName) { Reindex(objectName); };
+    dlg.exec();
 }
 
 void TSmallBodiesDlg::SetDataAddress(const QString& address)

@@ -11,8 +11,10 @@
 // names made of their object names, rebuilds the index and moves to the
 // first installed object. "Download data files" and the help are shown only
 // when an address is configured (SetDataAddress); none is built in.
-// Further commands (e.g. making a data file from orbital elements) are added
-// with AddCommand; Reindex then rebuilds the index and moves to an object.
+// "Create from orbital elements..." opens TSmallBodyMakerDlg (SmallBodyMakerDlgs)
+// on the shipped element catalogues; the files it makes go to the data
+// directory and the index is rebuilt after each run. Further commands are
+// added with AddCommand; Reindex then rebuilds the index and moves to an object.
 //
 // TFileNotFoundDlg: a document names a data file that is not in the data
 // directory; the user installs it (then the index is synchronised and the
@@ -99,6 +101,12 @@ public:
     void AddCommand(QPushButton* button);
     // The maker's data web address; empty (the default) hides the download command.
     void SetDataAddress(const QString& address);
+    // "Create from orbital elements...": the maker dialog over the element
+    // catalogues of ElementCatalogDir (ElementCatalogDirectory() unless set),
+    // writing into the data directory; the index follows each run.
+    void CreateFromElements();
+    void SetElementCatalogDir(const std::string& dir) { elementDir_ = dir; }
+    const std::string& ElementCatalogDir() const { return elementDir_; }
 
     TSmallBodyIndex* Index() const { return index_.get(); }
     const std::string& DataDir() const { return dataDir_; }
@@ -109,6 +117,7 @@ public:
     QPushButton& OkButton() const { return *ok_; }
     QPushButton& InstallButton() const { return *install_; }
     QPushButton& DownloadButton() const { return *download_; }
+    QPushButton& CreateButton() const { return *create_; }
     // The detail table of a section title and whether it is shown.
     QTableWidget* DetailTable(const QString& title) const;
     bool DetailShown(const QString& title) const;
@@ -141,7 +150,9 @@ private:
     QHBoxLayout* commands_;
     QPushButton* install_;
     QPushButton* download_;
+    QPushButton* create_;
     QPushButton* ok_;
+    std::string elementDir_;
     bool moving_ = false;
 };
 
