@@ -158,7 +158,16 @@ for f in mv.ini mv.db user.db faint.dat deepsky.dat Documents/standard.mvt Docum
   [ -f "$user/$f" ] || fail "the per-user program directory lacks $f"
 done
 check
-cmp -s "$user/mv.db" "$prefix/$data/mv.db" || fail "the per-user mv.db is not the installed one"
+# The installed catalogue database was copied; the first start then listed
+# the seeded default set of small bodies in its small-body index.
+for f in Ceres.mvd Vesta.mvd 1P_Halley.mvd; do
+  [ -s "$user/Data Files/$f" ] || fail "the per-user Data Files lack the default small body $f"
+done
+check
+n=$(python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print(c.execute("SELECT COUNT(*) FROM bsc").fetchone()[0], c.execute("SELECT COUNT(*) FROM SmallBodies").fetchone()[0])' "$user/mv.db" 2>&1)
+m=$(python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print(c.execute("SELECT COUNT(*) FROM bsc").fetchone()[0])' "$prefix/$data/mv.db" 2>&1)
+echo "per-user mv.db: bright stars and small bodies $n (installed bright stars $m)"
+case "$n" in "$m 12") ;; *) fail "the per-user mv.db holds $n bright stars and small bodies, not $m and 12" ;; esac
 
 echo "-- the install tree was never written"
 check

@@ -241,7 +241,7 @@ TEST(WizardRoundTest, UserRoundGridEqualsMvcli)
         // Page 6: a star chart, then Finish; the chart's dialog comes after the calculation.
         ASSERT_EQ(w.CurrentPage(), TWizardDlg::wpMiscellaneous);
         EXPECT_TRUE(w.StarChartBox().isEnabled());
-        EXPECT_FALSE(w.ViewBox().isEnabled());  // no 3D viewer in this program yet
+        EXPECT_TRUE(w.ViewBox().isEnabled());  // positions: a 3D view can be made too
         Click(w.StarChartBox());
         span = w.TimeData();
         OnModalNamed(QStringLiteral("CreateChartDlg"), [&chartSeen](QDialog& d) {
