@@ -19,6 +19,7 @@
 #include "sources/DEFileSource.hpp"
 #include "sources/FixStar.hpp"
 #include "sources/SBECS.hpp"
+#include "ui/CheckListItems.hpp"
 #include "ui/ObserverDlgs.hpp"
 
 namespace mv {
@@ -28,20 +29,6 @@ namespace {
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-QListWidgetItem* AddCheckItem(QListWidget* list, const QString& text, std::int32_t id)
-{
-    auto* item = new QListWidgetItem(text, list);
-    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setCheckState(Qt::Unchecked);
-    item->setData(Qt::UserRole, id);
-    return item;
-}
-
-void SetItemEnabled(QListWidgetItem* item, bool on)
-{
-    item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
 }
 
 }  // namespace

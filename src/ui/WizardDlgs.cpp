@@ -25,6 +25,7 @@
 #include "time/JulianDate.hpp"
 #include "time/TextFormats.hpp"
 #include "ui/AddInfoDlgs.hpp"
+#include "ui/CheckListItems.hpp"
 #include "ui/EphDataDlgs.hpp"
 #include "ui/TimeDlgs.hpp"
 
@@ -61,25 +62,6 @@ constexpr const char* kObserverRows[6] = {"Location",  "Geographic latitude", "G
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-QListWidgetItem* AddCheckItem(QListWidget* list, const QString& text, std::int32_t id)
-{
-    auto* item = new QListWidgetItem(text, list);
-    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setCheckState(Qt::Unchecked);
-    item->setData(Qt::UserRole, id);
-    return item;
-}
-
-void SetItemEnabled(QListWidgetItem* item, bool on)
-{
-    item->setFlags(on ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
-}
-
-bool ItemEnabled(const QListWidgetItem* item)
-{
-    return item != nullptr && (item->flags() & Qt::ItemIsEnabled) != 0;
 }
 
 QListWidgetItem* MajorItem(const QListWidget& list, std::int32_t id)

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "CatalogUiSupport.hpp"
+#include "ProgramRuns.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "engine/Observer.hpp"
@@ -121,16 +122,7 @@ TEST(CatalogRoundTest, ChosenFromTheCataloguesGridEqualsMvcli)
                     QStringLiteral("tsv")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    // TSV fields holding quotes (the arcsecond sign) are quoted, their quotes doubled.
-    std::vector<QStringList> cli;
-    for (const QString& line :
-         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringList fields = line.split(QLatin1Char('\t'));
-        for (QString& f : fields)
-            if (f.size() >= 2 && f.startsWith(QLatin1Char('"')) && f.endsWith(QLatin1Char('"')))
-                f = f.mid(1, f.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        cli.push_back(fields);
-    }
+    const std::vector<QStringList> cli = test::TsvRows(QString::fromUtf8(p.readAllStandardOutput()));
     ASSERT_GE(cli.size(), 2u);
 
     TResultGrid& g = form->EphemerisFrm().Grid();

@@ -15,11 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ProgramRuns.hpp"
 #include "UiTestSupport.hpp"
 #include "engine/Ephemeris.hpp"
 #include "starchart/StarChart.hpp"
@@ -380,24 +379,16 @@ TEST_F(D3ViewerFrmTest, PicturesByExtensionAndColourSchemes)
 TEST(D3ViewerEndToEnd, RenderPaneOfTheExampleDocument)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (!QFileInfo::exists(program) || xvfb.isEmpty()) GTEST_SKIP() << "needs the built program and xvfb-run";
+    if (test::DesktopProgram().isEmpty()) GTEST_SKIP() << "needs the built program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    namespace fs = std::filesystem;
-    const fs::path base(dir.path().toStdString());
-    const fs::path docs = fs::path(MV_SOURCE_DIR) / "data" / "documents";
-    fs::copy_file(docs / "inner-planets-3d.mv", base / "inner.mv");
-    fs::copy_file(docs / "sun-today.mv", base / "sun.mv");
+    ASSERT_TRUE(test::CopyExample("inner-planets-3d.mv", dir.filePath(QStringLiteral("inner.mv"))));
+    ASSERT_TRUE(test::CopyExample("sun-today.mv", dir.filePath(QStringLiteral("sun.mv"))));
     auto run = [&](const QString& picture, const QString& doc) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xvfb, {QStringLiteral("-a"), program, QStringLiteral("--data-dir"),
-                       dir.filePath(QStringLiteral("prog")), QStringLiteral("--render-pane"),
-                       QStringLiteral("3dviewer"), picture, QStringLiteral("--size"), QStringLiteral("900x600"), doc});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return p.exitCode();
+        const test::TProgramRun r = test::RenderPane(dir.filePath(QStringLiteral("prog")), QStringLiteral("3dviewer"),
+                                                     picture, QStringLiteral("900x600"), doc);
+        EXPECT_TRUE(r.Finished);
+        return r.ExitCode;
     };
     const QString picture = dir.filePath(QStringLiteral("view.png"));
     ASSERT_EQ(run(picture, dir.filePath(QStringLiteral("inner.mv"))), 0);

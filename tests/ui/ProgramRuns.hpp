@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace mv::test {
 
@@ -69,6 +70,21 @@ inline TProgramRun RenderPane(const QString& dataDir, const QString& pane, const
 inline bool CopyExample(const char* example, const QString& target)
 {
     return QFile::copy(QStringLiteral(MV_SOURCE_DIR "/data/documents/") + QLatin1String(example), target);
+}
+
+// The rows of mvcli's "--format tsv" output; fields holding quotes (the
+// arcsecond sign) come quoted with their quotes doubled and are unquoted.
+inline std::vector<QStringList> TsvRows(const QString& text)
+{
+    std::vector<QStringList> rows;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList fields = line.split(QLatin1Char('\t'));
+        for (QString& f : fields)
+            if (f.size() >= 2 && f.startsWith(QLatin1Char('"')) && f.endsWith(QLatin1Char('"')))
+                f = f.mid(1, f.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        rows.push_back(fields);
+    }
+    return rows;
 }
 
 }  // namespace mv::test

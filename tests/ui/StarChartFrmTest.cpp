@@ -20,9 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +32,7 @@
 #include <QTabWidget>
 #include <fstream>
 
+#include "ProgramRuns.hpp"
 #include "UiTestSupport.hpp"
 #include "databases/CatalogBuilders.hpp"
 #include "engine/Ephemeris.hpp"
@@ -959,24 +958,16 @@ TEST_F(StarChartFrmTest, ExampleDocumentGetsRoomAndItsView)
 TEST(StarChartEndToEnd, RenderPaneOfTheExampleDocument)
 {
     test::App();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../miravel-ephemeris");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (!QFileInfo::exists(program) || xvfb.isEmpty()) GTEST_SKIP() << "needs the built program and xvfb-run";
+    if (test::DesktopProgram().isEmpty()) GTEST_SKIP() << "needs the built program";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    namespace fs = std::filesystem;
-    const fs::path base(dir.path().toStdString());
-    const fs::path docs = fs::path(MV_SOURCE_DIR) / "data" / "documents";
-    fs::copy_file(docs / "moon-venus-evening.mv", base / "moon.mv");
-    fs::copy_file(docs / "sun-today.mv", base / "sun.mv");
+    ASSERT_TRUE(test::CopyExample("moon-venus-evening.mv", dir.filePath(QStringLiteral("moon.mv"))));
+    ASSERT_TRUE(test::CopyExample("sun-today.mv", dir.filePath(QStringLiteral("sun.mv"))));
     auto run = [&](const QString& picture, const QString& doc) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xvfb, {QStringLiteral("-a"), program, QStringLiteral("--data-dir"),
-                       dir.filePath(QStringLiteral("prog")), QStringLiteral("--render-pane"),
-                       QStringLiteral("starchart"), picture, QStringLiteral("--size"), QStringLiteral("900x600"), doc});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return p.exitCode();
+        const test::TProgramRun r = test::RenderPane(dir.filePath(QStringLiteral("prog")), QStringLiteral("starchart"),
+                                                     picture, QStringLiteral("900x600"), doc);
+        EXPECT_TRUE(r.Finished);
+        return r.ExitCode;
     };
     const QString picture = dir.filePath(QStringLiteral("chart.png"));
     ASSERT_EQ(run(picture, dir.filePath(QStringLiteral("moon.mv"))), 0);
