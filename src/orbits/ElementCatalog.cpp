@@ -82,7 +82,11 @@ bool ElementsValid(const TOrbitalElements& el)
            (el.HasPerihelionTime ? std::isfinite(el.PerihelionJD) : std::isfinite(el.MeanAnomaly));
 }
 
-bool ReadAsteroids(const std::string& path, std::vector<TOrbitalElements>& out, std::string& error)
+// The rows of an element catalogue (a CSV file with a header line) through
+// make(row, elements), which returns false for a row to leave out; false with
+// a message for a file that cannot be read or holds no valid row.
+template <class F>
+bool ReadCatalogue(const std::string& path, std::vector<TOrbitalElements>& out, std::string& error, F make)
 {
     std::ifstream in(path);
     if (!in) {
@@ -99,8 +103,21 @@ bool ReadAsteroids(const std::string& path, std::vector<TOrbitalElements>& out, 
     while (std::getline(in, line)) {
         if (Trim(line).empty()) continue;
         const std::vector<std::string> cells = SplitCsv(line);
-        const TRowReader r{cols, cells};
         TOrbitalElements el;
+        if (!make(TRowReader{cols, cells}, el)) continue;
+        out.push_back(std::move(el));
+        ++added;
+    }
+    if (added == 0) {
+        error = "The element catalogue " + path + " holds no valid line";
+        return false;
+    }
+    return true;
+}
+
+bool ReadAsteroids(const std::string& path, std::vector<TOrbitalElements>& out, std::string& error)
+{
+    return ReadCatalogue(path, out, error, [](const TRowReader& r, TOrbitalElements& el) {
         el.Comet = false;
         const double number = r.Num("number");
         el.Number = std::isfinite(number) ? static_cast<std::int32_t>(number) : 0;
@@ -127,36 +144,13 @@ bool ReadAsteroids(const std::string& path, std::vector<TOrbitalElements>& out, 
         el.OrbitId = r.Text("orbit_id");
         const std::string label = el.Name.empty() ? el.Designation : el.Name;
         el.FullName = el.Number > 0 ? "(" + std::to_string(el.Number) + ") " + label : label;
-        if (!ElementsValid(el) || el.E >= 1.0 || !std::isfinite(el.A)) continue;
-        out.push_back(std::move(el));
-        ++added;
-    }
-    if (added == 0) {
-        error = "The element catalogue " + path + " holds no valid line";
-        return false;
-    }
-    return true;
+        return ElementsValid(el) && el.E < 1.0 && std::isfinite(el.A);
+    });
 }
 
 bool ReadComets(const std::string& path, std::vector<TOrbitalElements>& out, std::string& error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = "Cannot read the element catalogue " + path;
-        return false;
-    }
-    std::string line;
-    if (!std::getline(in, line)) {
-        error = "The element catalogue " + path + " is empty";
-        return false;
-    }
-    const auto cols = Columns(line);
-    std::size_t added = 0;
-    while (std::getline(in, line)) {
-        if (Trim(line).empty()) continue;
-        const std::vector<std::string> cells = SplitCsv(line);
-        const TRowReader r{cols, cells};
-        TOrbitalElements el;
+    return ReadCatalogue(path, out, error, [](const TRowReader& r, TOrbitalElements& el) {
         el.Comet = true;
         const double number = r.Num("number");
         el.Number = std::isfinite(number) ? static_cast<std::int32_t>(number) : 0;
@@ -193,15 +187,8 @@ bool ReadComets(const std::string& path, std::vector<TOrbitalElements>& out, std
         el.RotationHours = kNaN;
         el.OrbitClass = r.Text("class");
         el.OrbitId = r.Text("orbit_id");
-        if (!ElementsValid(el)) continue;
-        out.push_back(std::move(el));
-        ++added;
-    }
-    if (added == 0) {
-        error = "The element catalogue " + path + " holds no valid line";
-        return false;
-    }
-    return true;
+        return ElementsValid(el);
+    });
 }
 
 // Levenshtein distance (case already folded).
