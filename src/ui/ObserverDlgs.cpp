@@ -273,21 +273,23 @@ void TObserverDlg::Last()
     if (list_) MoveTo(static_cast<int>(list_->Rows().size()) - 1);
 }
 
+bool TObserverDlg::RunLocationEditor(TLocationEdit& edit)
+{
+    if (EditLocation) return EditLocation(edit);
+    TLocationDlg dlg(this);
+    dlg.ShowMessage = ShowMessage;
+    dlg.SetDatabaseFile(dbFile_);
+    dlg.Load(edit);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    edit = dlg.Edit();
+    return ok;
+}
+
 void TObserverDlg::InsertPlace()
 {
     if (!list_) return;
     TLocationEdit edit;
-    bool ok = false;
-    if (EditLocation) {
-        ok = EditLocation(edit);
-    } else {
-        TLocationDlg dlg(this);
-        dlg.ShowMessage = ShowMessage;
-        dlg.SetDatabaseFile(dbFile_);
-        dlg.Load(edit);
-        ok = dlg.exec() == QDialog::Accepted;
-        edit = dlg.Edit();
-    }
+    const bool ok = RunLocationEditor(edit);
     // Nothing is stored unless the editor ended with OK.
     if (!ok) return;
     TPlace place;
@@ -314,17 +316,7 @@ void TObserverDlg::EditPlace()
     if (!list_ || list_->CurrentPlace() == nullptr) return;
     TPlace place = *list_->CurrentPlace();
     TLocationEdit edit(place);
-    bool ok = false;
-    if (EditLocation) {
-        ok = EditLocation(edit);
-    } else {
-        TLocationDlg dlg(this);
-        dlg.ShowMessage = ShowMessage;
-        dlg.SetDatabaseFile(dbFile_);
-        dlg.Load(edit);
-        ok = dlg.exec() == QDialog::Accepted;
-        edit = dlg.Edit();
-    }
+    const bool ok = RunLocationEditor(edit);
     if (!ok) return;
     Guarded([&] {
         edit.ApplyTo(place);

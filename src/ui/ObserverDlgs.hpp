@@ -90,6 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The place editor (or the EditLocation hook) on edit; true on OK.
+    bool RunLocationEditor(TLocationEdit& edit);
     void Refresh();
     void RowChanged();
     void Message(const QString& text, bool beep = false);

@@ -86,6 +86,20 @@ QString DownloadDirectory()
     return QDir(dir).exists() ? dir : QDir::homePath();
 }
 
+namespace {
+
+// "Install Data File": the data files chosen in the Downloads directory.
+QStringList AskDataFiles(QWidget* parent)
+{
+    QFileDialog dlg(parent, QStringLiteral("Install Data File"), DownloadDirectory(),
+                    QStringLiteral("Miravel Ephemeris Data Files (*.mvd)"));
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setDefaultSuffix(QStringLiteral("mvd"));
+    return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
+}
+
+}  // namespace
+
 std::vector<TInstalledFile> InstallDataFilesWithProgress(const QStringList& files, const std::string& dataDir,
                                                          QWidget* parent)
 {
@@ -390,16 +404,7 @@ void TSmallBodiesDlg::Reindex(const std::string& objectName)
 
 void TSmallBodiesDlg::InstallCommand()
 {
-    QStringList files;
-    if (ChooseFiles) {
-        files = ChooseFiles();
-    } else {
-        QFileDialog dlg(this, QStringLiteral("Install Data File"), DownloadDirectory(),
-                        QStringLiteral("Miravel Ephemeris Data Files (*.mvd)"));
-        dlg.setFileMode(QFileDialog::ExistingFiles);
-        dlg.setDefaultSuffix(QStringLiteral("mvd"));
-        if (dlg.exec() == QDialog::Accepted) files = dlg.selectedFiles();
-    }
+    const QStringList files = ChooseFiles ? ChooseFiles() : AskDataFiles(this);
     if (!files.isEmpty()) Install(files);
 }
 
@@ -476,16 +481,7 @@ TFileNotFoundDlg::TFileNotFoundDlg(TSBEC& body, std::string dbFile, std::string 
     download_->hide();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     connect(install_, &QPushButton::clicked, this, [this] {
-        QStringList files;
-        if (ChooseFiles) {
-            files = ChooseFiles();
-        } else {
-            QFileDialog dlg(this, QStringLiteral("Install Data File"), DownloadDirectory(),
-                            QStringLiteral("Miravel Ephemeris Data Files (*.mvd)"));
-            dlg.setFileMode(QFileDialog::ExistingFiles);
-            dlg.setDefaultSuffix(QStringLiteral("mvd"));
-            if (dlg.exec() == QDialog::Accepted) files = dlg.selectedFiles();
-        }
+        const QStringList files = ChooseFiles ? ChooseFiles() : AskDataFiles(this);
         if (!files.isEmpty()) Install(files);
     });
     connect(download_, &QPushButton::clicked, this, [this] {
